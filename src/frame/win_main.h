@@ -1,0 +1,7 @@
+// Start-up, the frame loop and shutdown.
+#pragma once
+
+// Runs the program; the exit status is 0 after a normal shutdown and non-zero
+// when start-up ended on a failure.
+int RunProgram(int argc, char** argv);
+int WinMain(void* instance, void* previous, const char* commandLine, int showCommand);

@@ -1,0 +1,13 @@
+// Files and folders by logical path (see paths.h).
+#pragma once
+#include <cstdio>
+
+FILE* OpenFile(const char* logical, const char* mode);
+int FileExists(const char* logical);
+int DeleteFileA(const char* logical);          // 1 when deleted
+int CreateDirectoryA(const char* logical);     // 1 when made
+int MoveFileReplace(const char* fromLogical, const char* toLogical);  // atomic rename, 1 on success
+// Last-write time of a file in minutes since the epoch (from st_mtim); 1 on success.
+int FileWriteMinutes(const char* logical, long* minutes);
+// Flushes a stream's data to the disk; 1 on success.
+int SyncFile(FILE* f);
