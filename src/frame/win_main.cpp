@@ -1,21 +1,480 @@
 #include "frame/win_main.h"
 
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "frame/debug_log.h"
+#include "frame/display_modes.h"
+#include "frame/frame_clock.h"
+#include "frame/globals.h"
+#include "frame/main_window.h"
+#include "frame/screen.h"
+#include "frame/startup_pending.h"
+#include "graphics/cone_tables.h"
+#include "graphics/fog.h"
+#include "graphics/frame_begin.h"
+#include "graphics/helmet.h"
+#include "graphics/human_system.h"
+#include "graphics/object_file.h"
+#include "graphics/particles.h"
+#include "graphics/shared_textures.h"
+#include "graphics/view.h"
+#include "input/controllers.h"
+#include "net/host_services.h"
+#include "physics/car_tables.h"
+#include "physics/friction_curves.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/instance_link.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "race/session_services.h"
+#include "screens/driver_names.h"
+#include "screens/intro_screen.h"
+#include "screens/player_profile.h"
+#include "sound/sound_system.h"
+#include "ui/font.h"
+#include "ui/interface_colours.h"
+#include "ui/language.h"
+#include "ui/ui_elements.h"
+#include "world/env_texture.h"
+
+EObject* VehicleObjects[FAMILY_COUNT] = {};
+void (*InstanceRequestHook)(const char* request, char* answer, int size) = nullptr;
+
+static int OtherCopyRunning = 0;
+
+void BuildVersionText() { snprintf(VersionText, sizeof VersionText, "%d.%d%c%d", 0, 5, 'V', 2); }
+
+void SaveConfig() {
+  WriteConfigFile();
+  WriteCardConfig();
+  SaveInterfaceColours();
+  PlayerProfile::Save();
+}
+
+void FreeControllers() {
+  if (DedicatedMode < 2) ReleaseControllers();
+}
+
+void FreeMouse() {}
+
+static void ResetFloatingPoint() { fesetenv(FE_DFL_ENV); }
+
+// A start-up failure: the box, then the program ends with a failure status.
+static int EndWithError(const char* text) {
+  ShowErrorBox(text);
+  return 1;
+}
+
+static int EndWithWarning(const char* text, const char* caption) {
+  MessageBoxA(MainWindow, text, caption, MB_OK | MB_ICONWARNING);
+  return 1;
+}
+
+// Tests that a file can be made and deleted in a data folder.
+static int ProbeFolder(const char* folder, long* minutes) {
+  char path[260];
+  snprintf(path, sizeof path, "%s\\file.fl", folder);
+  FILE* f = OpenFile(path, "wb");
+  if (!f) return 0;
+  fclose(f);
+  if (minutes) FileWriteMinutes(path, minutes);
+  DeleteFileA(path);
+  return 1;
+}
+
+static int ContentTest() {
+  char path[260];
+  char text[300];
+  for (int i = -1; i < CAR_COUNT; ++i) {
+    const char* code = i < 0 ? "HEL" : CarTable[i].Code;
+    snprintf(path, sizeof path, "data\\skins\\%s_%s.jpg", code, "DEFAULT");
+    if (!FileExists(path)) {
+      snprintf(text, sizeof text, "%s %s", "Could not open file :", path);
+      ShowErrorBox(text);
+      return 0;
+    }
+    if (i < 0) continue;
+    snprintf(path, sizeof path, "data\\engine\\%s_default.eng", code);
+    if (!FileExists(path)) {
+      snprintf(text, sizeof text, "%s %s", "Could not open file :", path);
+      ShowErrorBox(text);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+static int ModeMatches(const DisplayModeEntry& m, int is16, int refresh, int w, int h) {
+  return m.Flag == 0 && (int)m.Is16Bit == is16 && (int)m.Refresh <= refresh && m.Width == w && m.Height == h;
+}
+
+static void ChooseDisplayMode() {
+  if (DedicatedMode >= 2) {
+    DisplayWidth = DisplayHeight = 0;
+    return;
+  }
+  if (ScreenInfo.Width == 0 && ScreenInfo.Height == 0) {
+    int w = 0, h = 0, refresh = 0, format = 0;
+    if (AdapterDesktop(&w, &h, &refresh, &format) && w > 0 && h > 0) {
+      int is16 = format == 23 || format == 24 || format == 25;
+      ScreenInfo = {is16, refresh, w, h};
+      QuickModes[3] = {(uint16_t)is16, w, h, refresh, -1};
+    } else {
+      ScreenInfo = {1, 0, 1024, 768};
+    }
+  }
+  int chosen = -1;
+  int count = AdapterModeCount();
+  for (int i = 0; i < count; ++i) {
+    const DisplayModeEntry& m = *AdapterMode(i);
+    for (QuickMode& q : QuickModes)
+      if (ModeMatches(m, q.Is16Bit, q.Refresh, q.Width, q.Height)) q.ModeIndex = i;
+    if (ModeMatches(m, ScreenInfo.Is16Bit, ScreenInfo.Refresh, ScreenInfo.Width, ScreenInfo.Height)) chosen = i;
+  }
+  if (chosen < 0 && count > 0) {
+    chosen = 0;
+    const DisplayModeEntry* m0 = AdapterMode(0);
+    ScreenInfo = {m0->Is16Bit, m0->Refresh, m0->Width, m0->Height};
+    for (int i = 0; i < count; ++i) {
+      const DisplayModeEntry& m = *AdapterMode(i);
+      if (m.Flag == 0 && m.Is16Bit && m.Refresh <= 100 && m.Width == 1024 && m.Height == 768) {
+        chosen = i;
+        ScreenInfo = {m.Is16Bit, m.Refresh, m.Width, m.Height};
+      }
+    }
+  }
+  DisplayWidth = ScreenInfo.Width;
+  DisplayHeight = ScreenInfo.Height;
+  if (StartWindowed) {
+    if (DesktopWidth > 0 && DisplayWidth > DesktopWidth - 128) DisplayWidth = DesktopWidth - 128;
+    if (DesktopHeight > 0 && DisplayHeight > DesktopHeight - 96) DisplayHeight = DesktopHeight - 96;
+  }
+}
+
+// Screens close themselves once the exit is requested; a screen that cannot
+// (nothing is drawn on a host without window, so no screen builds its frame)
+// must not keep the program alive: the loop ends 3 s after the request.
+static uint32_t ExitRequestTime = 0;
+static int ExitRequestSeen = 0;
+static void CheckExitDeadline() {
+  if (!ExitState) {
+    ExitRequestSeen = 0;
+    return;
+  }
+  uint32_t now = TimeGetTime();
+  if (!ExitRequestSeen) {
+    ExitRequestSeen = 1;
+    ExitRequestTime = now;
+  } else if (now - ExitRequestTime > 3000) {
+    RequestQuit();
+  }
+}
+
+static void PumpMessages() {
+  PollInstanceLink(InstanceRequestHook);
+  WindowMessage m;
+  while (PlatformPeekMessage(&m)) {
+    if (m.Message == WM_QUIT) {
+      RequestQuit();
+      continue;
+    }
+    MainWindowProc(MainWindow, m.Message, m.WParam, m.LParam);
+  }
+}
+
+Screen* FramePass(Screen* top) {
+  StepFrameRandom();
+  if (DedicatedMode == 2) UpdateHostWindow();
+  AdvanceFrameClock();
+  FrameBegun = 0;
+  ResetElements();
+  NoRenderFlag = (DedicatedMode >= 2 || DisplayWidth == 0 || DisplayHeight == 0) ? 1 : 0;
+  if (SpecialTexturesClearRequest) {
+    ClearSpecialTextures();
+    SpecialTexturesClearRequest = 0;
+  }
+  if (!NoRenderFlag) BeginFrameWithBackdrop();
+  if (DedicatedMode >= 2) {
+    LodFactor = 1.0f;
+  } else {
+    LodFactor = WidthAffectsLod && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * UserLod) : 1.0f / UserLod;
+  }
+  if (DisplayWidth == 0 || DisplayHeight == 0) {
+    TextWidthFactor = 1.0f;
+  } else {
+    float a = (float)DisplayWidth / (float)DisplayHeight;
+    if (TripleScreenFlag) a /= 3.0f;
+    float f = std::sqrt(1.333f / a);
+    TextWidthFactor = (f < 1.0f ? f : 1.0f) * 0.95f;
+  }
+  MessageAreaTop = -1.0f;
+  Screen* next = top->Frame(top);
+  PollMenuControls();
+  if (!NoRenderFlag) {
+    if (!FrameBegun) BeginFrameWithClear();
+    DrawInterface();
+    if (FrameCallback) FrameCallback(FrameCallbackArg);
+    if (!NoRenderFlag) EndRenderFrame();
+    if (!NoRenderFlag && ScreenshotRequest) ScreenshotRequest = 0;
+    if (!NoRenderFlag) ShowFrame();
+  }
+  if (!next) RequestQuit();
+  else if (MusicOn && MusicPlaying()) UpdateMusicStream();
+  ClearWheelFlags();
+  if (!QuitFlag) PumpMessages();
+  CheckExitDeadline();
+  if (PendingModeIndex >= 0) {
+    SetFullScreenMode(PendingModeIndex);
+    PendingModeIndex = -1;
+  }
+  if (PendingWindowed) {
+    SetWindowedMode();
+    PendingWindowed = 0;
+  }
+  if (ControllerRestartRequest) {
+    ControllerRestartRequest = 0;
+    StartControllers();
+  }
+  return next;
+}
+
+void ShutdownProgram() {
+  WriteDebugLog("shutting down");
+  DeleteFileA("data\\spr\\temp_spr.spr");
+  DeleteFileA("data\\mpr\\temp_mpr.mpr");
+  Tessel::Shutdown();
+  WriteDebugLog("free objects");
+  for (EObject*& o : VehicleObjects) {
+    if (!o) continue;
+    EObject::Free(o);
+    delete o;
+    o = nullptr;
+  }
+  WriteDebugLog("free languages");
+  FreeLanguage();
+  WriteDebugLog("free controllers");
+  FreeControllers();
+  WriteDebugLog("clear light map");
+  FreeEnvTexture();
+  WriteDebugLog("close sound");
+  SoundShutdown();
+  if (HeadTrackerStarted) {
+    WriteDebugLog("close TrackIR");
+    TrackIRShutdown();
+  }
+  WriteDebugLog("free humans");
+  HumanSystem::Free();
+  WriteDebugLog("free font");
+  FreeFont();
+  WriteDebugLog("free helmet");
+  FreeHelmet();
+  WriteDebugLog("free host list");
+  FreeHostList();
+  WriteDebugLog("kill graphics");
+  KillGraphics();
+  if (DedicatedMode < 2) {
+    WriteDebugLog("save calibrations");
+    SaveCalibration();
+  }
+  WriteDebugLog("save controls");
+  SaveControls();
+  WriteDebugLog("save config");
+  SaveConfig();
+  WriteDebugLog("free mouse");
+  FreeMouse();
+  WriteDebugLog("EXIT");
+  DestroyMainWindow();
+  StopInstanceLink();
+}
+
+int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+  // 1. Another copy of this program run by this user from this folder?
+  OtherCopyRunning = FindRunningCopy();
+  BuildVersionText();
+  if (!HandleStartArgument(OtherCopyRunning, commandLine)) return 0;
+  if (!OtherCopyRunning) StartInstanceLink();
+
+  ResetDebugLog();
+  LogVersion();
+
+  WriteDebugLogF("timer resolution %d ms", TimeGetMinPeriod());
+  int period = TimeGetMinPeriod();
+  if (!TimeBeginPeriod(period < 1 ? 1 : period)) return EndWithError("Could not set time period");
+  FillClockCorrectionPeriods();
+
+  PlayerProfile::SetDefaultSkins();
+  PlayerProfile::SetRegionalDefaults();
+
+  WriteDebugLog("read config");
+  ReadConfigFile();
+  ReadCardConfig();
+  LoadInterfaceColours();
+  ReadUpdateConfig();
+  ResetTextTable();
+
+  WriteDebugLog("get command line");
+  if (!FileArgumentAccepted() && commandLine && *commandLine) {
+    ParseCommandLine(commandLine);
+    if (StartMode == 0) return EndWithError(CommandLineErrorText());
+  }
+  if (DedicatedMode >= 2) StartWindowed = 1;
+
+  long minutes = 0;
+  if (!ProbeFolder("data", &minutes))
+    return EndWithWarning("Is KVO correctly installed on a hard drive?", "Could not write to data folder");
+  StartTimeMinutes = (int)minutes;
+
+  if (!ContentTest()) return 1;
+
+  if (DedicatedMode < 2) {
+    WriteDebugLog("preinit d3d");
+    int r = PreInitialiseD3D(UseHVS, ZBDSelect, HazeEffect, VerticalSync, AdapterSelect);
+    if (r == -2) return EndWithWarning("Probable error in graphics driver", "Could not detect any suitable screen modes");
+    if (r == -1) return EndWithWarning("DirectX 8.1 or later is required", "Could not pre-initialise D3D");
+    if (StartWindowed && CheckWindowedMode()) StartWindowed = 0;
+    if (UseHVS) SimpleTrack = 0;
+  }
+
+  static const char* const Folders[] = {"drv", "spr", "mpr", "knw", "raf", "layout", "skins_x", "views", "shots"};
+  for (const char* folder : Folders) {
+    char logical[64];
+    snprintf(logical, sizeof logical, "data\\%s", folder);
+    if (ProbeFolder(logical, nullptr)) continue;
+    if (!CreateDirectoryA(logical) || !ProbeFolder(logical, nullptr))
+      return EndWithWarning("Is KVO correctly installed on a hard drive?", "Could not create a data folder");
+  }
+
+  if (PlyName[0]) PlayerProfile::Load(1);
+
+  ChooseDisplayMode();
+
+  RegisterMessageHandlers();
+  if (DedicatedMode < 3) {
+    if (!CreateMainWindow(instance, showCommand, DedicatedMode == 2)) return EndWithError("Could not create window");
+    ErrorBoxOwner = MainWindow;
+    if (DedicatedMode < 2) {
+      WriteDebugLog("init controllers");
+      SetDefaultControls();
+      ResetAxisCalibration();
+      StartControllers();
+    }
+  }
+
+  BuildCrcTable();
+  InitTextPalette();
+  if (DedicatedMode >= 2) InitHostWindow();
+
+  WriteDebugLog("load bans");
+  LoadBans();
+  InitDownloadLocks();
+
+  WriteDebugLog("load font");
+  if (!LoadFont("data\\abc\\kvo.abc")) return EndWithError("Could not load font");
+  InitConeTables();
+  if (DedicatedMode == 2) PaintHostWindow();
+
+  if (DedicatedMode < 2) {
+    if (!StartGraphics()) {
+      FreeFont();
+      return EndWithError("Could not initialise graphics");
+    }
+    CheckGraphicsCaps();
+    if (!SetUpSharedTextures()) {
+      KillGraphics();
+      FreeFont();
+      return EndWithError("Could not set up textures");
+    }
+  }
+
+  WriteDebugLog("create english file");
+  WriteEnglishFile();
+  if (LanguageName[0]) {
+    WriteDebugLog("load language");
+    LoadLanguage(LanguageName);
+  }
+  SelectTranslationCodePage();
+  SelectKeyboardCodePage(0);
+
+  WriteDebugLog("initialisations");
+  ResetFloatingPoint();
+  BuildFrictionCurves();
+  TreeSway::Initialise();
+  ClearParticles();
+  LoadAINames();
+  LoadFKeyMessages();
+
+  if (DedicatedMode < 2) {
+    WriteDebugLog("human system");
+    if (!HumanSystem::Load(nullptr)) {
+      KillGraphics();
+      FreeFont();
+      return EndWithError("Could not load humans");
+    }
+  }
+
+  EdCharSize = 1.0f;
+
+  WriteDebugLog("tables");
+  BuildTrigTables();
+  InitFixedIdentity();
+  if (DedicatedMode < 2) {
+    WriteDebugLog("helmet");
+    LoadHelmet();
+  }
+  ClearBackdropStack();
+  ResetFloatingPoint();
+  SetDefaultView();
+
+  WriteDebugLog("default light map");
+  CreateFlatEnvTexture();
+
+  WriteDebugLog("load objects");
+  for (int i = 0; i < FAMILY_COUNT; ++i) {
+    char path[64];
+    snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
+    EObject* object = new EObject();
+    EObject::Clear(object);
+    if (!LoadModelFile(object, nullptr, path, 1)) {
+      delete object;
+      KillGraphics();
+      HumanSystem::Free();
+      FreeFont();
+      char text[300];
+      snprintf(text, sizeof text, "%s %s", "Could not open file :", path);
+      return EndWithError(text);
+    }
+    VehicleObjects[i] = object;
+  }
+
+  if (DedicatedMode < 2) {
+    EnableFog(0);
+    SetFogRange(0xFFFFFFFFu, 2.0f, 4096.0f);
+  }
+
+  WriteDebugLog("start intro");
+  Screen* top = IntroScreen::Create(nullptr);
+  if (OtherCopyRunning) AddMessage("Warning : another instance of KVO is running", &LightRed, -1);
+
+  WriteDebugLog("end of initialisation");
+  StartFrameClock();
+
+  while (!QuitFlag && top) top = FramePass(top);
+
+  ShutdownProgram();
+  return 0;
+}
 
 int RunProgram(int argc, char** argv) {
+  InstallExitSignals();
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
   return WinMain(nullptr, nullptr, line.c_str(), 1);
-}
-
-int WinMain(void*, void*, const char*, int) {
-  ResetDebugLog();
-  LogVersion();
-  WriteDebugLog("EXIT");
-  return 0;
 }

@@ -5,3 +5,9 @@
 // when start-up ended on a failure.
 int RunProgram(int argc, char** argv);
 int WinMain(void* instance, void* previous, const char* commandLine, int showCommand);
+
+struct Screen;
+// One pass of the frame loop with the given top screen; returns the next top screen.
+Screen* FramePass(Screen* top);
+// Frees every subsystem in the logged order.
+void ShutdownProgram();

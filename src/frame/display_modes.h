@@ -1,0 +1,12 @@
+// Display modes and window switching.
+#pragma once
+
+extern int StartWindowed;
+extern int TripleScreenFlag;
+int StartGraphics();
+void KillGraphics();
+int CheckWindowedMode();
+int SetFullScreenMode(int index);
+int SetWindowedMode();
+void EndRenderFrame();
+int ShowFrame();

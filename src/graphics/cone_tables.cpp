@@ -1,0 +1,3 @@
+#include "graphics/cone_tables.h"
+
+void InitConeTables() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Cone and tube tables of the suspension drawing.
+void InitConeTables();

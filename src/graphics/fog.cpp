@@ -1,0 +1,4 @@
+#include "graphics/fog.h"
+
+void EnableFog(int) {}
+void SetFogRange(unsigned, float, float) {}

@@ -1,0 +1,5 @@
+// The helmet "data\hmn\helmet.zne".
+#pragma once
+
+void LoadHelmet();
+void FreeHelmet();

@@ -1,0 +1,3 @@
+#include "graphics/particles.h"
+
+void ClearParticles() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Smoke and dust particles.
+void ClearParticles();

@@ -1,0 +1,3 @@
+#include "graphics/view.h"
+
+void SetDefaultView() {}

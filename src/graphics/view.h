@@ -1,0 +1,4 @@
+#pragma once
+
+// The camera.
+void SetDefaultView();

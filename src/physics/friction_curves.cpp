@@ -1,0 +1,3 @@
+#include "physics/friction_curves.h"
+
+void BuildFrictionCurves() {}

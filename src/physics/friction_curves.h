@@ -1,0 +1,4 @@
+// The four tyre friction curves, built once at start-up.
+#pragma once
+
+void BuildFrictionCurves();

@@ -1,0 +1,5 @@
+#include "race/session_services.h"
+
+// Without a session there is nothing to read or show.
+void PollMenuControls() {}
+void ShowReplaySpeed() {}

@@ -1,0 +1,5 @@
+// Race-session services the frame calls.
+#pragma once
+
+void PollMenuControls();
+void ShowReplaySpeed();

@@ -1,0 +1,4 @@
+#include "screens/driver_names.h"
+
+void LoadAINames() {}
+void LoadFKeyMessages() {}

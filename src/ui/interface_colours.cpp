@@ -1,0 +1,4 @@
+#include "ui/interface_colours.h"
+
+void LoadInterfaceColours() {}
+void SaveInterfaceColours() {}
