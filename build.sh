@@ -12,7 +12,7 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-15}"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libegl-dev libgl-dev libegl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
+  libsdl2-dev libegl-dev libgl-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libstb-dev libsquish-dev libsodium-dev libogg-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth)
 
