@@ -1,16 +1,9 @@
 #include "frame/startup_pending.h"
 
-#include "platform/files.h"
 
-void BuildCrcTable() {}
 void BuildTrigTables() {}
 void InitFixedIdentity() {}
 void InitTextPalette() {}
-int FileTimeMinutes(const char* path) {
-  long m = 0;
-  FileWriteMinutes(path, &m);
-  return (int)m;
-}
 
 Colour4 LightRed = {250, 140, 120, 255};
 int ShowMessageHistory = 0;

@@ -3,11 +3,9 @@
 #pragma once
 #include <cstdint>
 
-void BuildCrcTable();
 void BuildTrigTables();
 void InitFixedIdentity();
 void InitTextPalette();
-int FileTimeMinutes(const char* path);
 
 struct Colour4 {
   uint8_t R, G, B, A;

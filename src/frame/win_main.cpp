@@ -7,7 +7,9 @@
 #include <string>
 
 #include "frame/debug_log.h"
+#include "frame/crc.h"
 #include "frame/display_modes.h"
+#include "frame/file_helpers.h"
 #include "frame/frame_clock.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
@@ -76,13 +78,13 @@ static int EndWithWarning(const char* text, const char* caption) {
 }
 
 // Tests that a file can be made and deleted in a data folder.
-static int ProbeFolder(const char* folder, long* minutes) {
+static int ProbeFolder(const char* folder, int* minutes) {
   char path[260];
   snprintf(path, sizeof path, "%s\\file.fl", folder);
   FILE* f = OpenFile(path, "wb");
   if (!f) return 0;
   fclose(f);
-  if (minutes) FileWriteMinutes(path, minutes);
+  if (minutes) *minutes = (int)FileTimeMinutes(path);
   DeleteFileA(path);
   return 1;
 }
@@ -324,10 +326,10 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   }
   if (DedicatedMode >= 2) StartWindowed = 1;
 
-  long minutes = 0;
+  int minutes = 0;
   if (!ProbeFolder("data", &minutes))
     return EndWithWarning("Is KVO correctly installed on a hard drive?", "Could not write to data folder");
-  StartTimeMinutes = (int)minutes;
+  StartTimeMinutes = minutes;
 
   if (!ContentTest()) return 1;
 
