@@ -1,6 +1,7 @@
 #include "frame/text_helpers.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -133,7 +134,8 @@ float ParseFloatComma(const char* text) {
   copy[i] = 0;
   float value = 0;
   if (sscanf(copy, "%f", &value) != 1) return 0;
-  return value;
+  // "nan" and "inf" would pass every range clamp of the callers.
+  return std::isfinite(value) ? value : 0;
 }
 
 int NumberPlateDiffers(const void* a, const void* b) {

@@ -37,7 +37,7 @@ const char* FormatNameForDisplay(const char* text);
 int HasPrefixNoCase(const char* text, const char* prefix);
 
 // Reads a float from at most 15 characters of text, a comma standing for the
-// decimal point; 0 when nothing can be read.
+// decimal point; 0 when nothing can be read or the value is not finite.
 float ParseFloatComma(const char* text);
 // Compares the 8 number-plate bytes that follow the 24-byte name of two player
 // records; 0 when equal, 1 when they differ.

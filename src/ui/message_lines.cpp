@@ -112,7 +112,7 @@ static void SendRemoteCopy(const MessageLine& line, const char* passed, const Co
 }
 
 void AddMessage(const char* text, const Colour4* colour, int connection) {
-  if (MessageBlockLevel == 2) return;
+  if (!text || MessageBlockLevel == 2) return;
   if (MessageBlockLevel != 0 && connection >= 0) return;
 
   const Connection* from = nullptr;

@@ -130,6 +130,7 @@ TEST(ParseFloatComma, CommaOrPoint) {
     const char* text;
     float expected;
   } cases[] = {{"1,5", 1.5f}, {"1.5", 1.5f}, {"-0,25", -0.25f}, {"abc", 0.0f}, {"", 0.0f},
+               {"nan", 0.0f}, {"-inf", 0.0f}, {"1e39", 0.0f},
                {"12345678901234567", 123456789012345.0f}};  // only 15 characters read
   for (const Case& c : cases) EXPECT_FLOAT_EQ(ParseFloatComma(c.text), c.expected) << c.text;
 }
