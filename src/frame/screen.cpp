@@ -5,7 +5,7 @@
 #include "graphics/shared_textures.h"
 #include "sound/sound_system.h"
 #include "ui/dialogs.h"
-#include "frame/startup_pending.h"
+#include "ui/message_lines.h"
 #include "ui/ui_elements.h"
 
 Screen* CurrentScreen = nullptr;

@@ -3,12 +3,7 @@
 
 void BuildTrigTables() {}
 void InitFixedIdentity() {}
-void InitTextPalette() {}
 
-Colour4 LightRed = {250, 140, 120, 255};
-int ShowMessageHistory = 0;
-void AddMessage(const char*, Colour4*, int) {}
-void Tessel::Shutdown() {}
 
 int MinFrameTime = 10, GameLimitFps = 1, MinSleep = 1, WidthAffectsLod = 1, ScreenOptions = 0,
     ScreenshotNumber = 1;

@@ -5,18 +5,8 @@
 
 void BuildTrigTables();
 void InitFixedIdentity();
-void InitTextPalette();
 
-struct Colour4 {
-  uint8_t R, G, B, A;
-};
-extern Colour4 LightRed;
-extern int ShowMessageHistory;
-void AddMessage(const char* text, Colour4* colour, int connection);
 
-namespace Tessel {
-void Shutdown();
-}
 
 // Configuration values.
 extern int MinFrameTime, GameLimitFps, MinSleep, WidthAffectsLod, ScreenOptions, ScreenshotNumber;

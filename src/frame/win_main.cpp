@@ -34,13 +34,16 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "race/session_services.h"
+#include "remote/tessel.h"
 #include "screens/driver_names.h"
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
 #include "sound/sound_system.h"
 #include "ui/font.h"
 #include "ui/interface_colours.h"
+#include "ui/colours.h"
 #include "ui/language.h"
+#include "ui/message_lines.h"
 #include "ui/ui_elements.h"
 #include "world/env_texture.h"
 
@@ -189,10 +192,25 @@ static void PumpMessages() {
   }
 }
 
+// Flashing entries alternate every half second of game time.
+static void UpdateFlashingColours() {
+  TextPaletteEntries& p = TextPalette;
+  if (GameTime % 1000 > 500) {
+    p.FlashRed = p.LightRed;
+    p.FlashGreen = p.LeafGreen;
+    p.FlashBlue = p.LightYellow;
+  } else {
+    p.FlashRed = p.Red;
+    p.FlashGreen = p.Green;
+    p.FlashBlue = p.SteelBlue;
+  }
+}
+
 Screen* FramePass(Screen* top) {
   StepFrameRandom();
   if (DedicatedMode == 2) UpdateHostWindow();
   AdvanceFrameClock();
+  UpdateFlashingColours();
   FrameBegun = 0;
   ResetElements();
   NoRenderFlag = (DedicatedMode >= 2 || DisplayWidth == 0 || DisplayHeight == 0) ? 1 : 0;
@@ -460,7 +478,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("start intro");
   Screen* top = IntroScreen::Create(nullptr);
-  if (OtherCopyRunning) AddMessage("Warning : another instance of KVO is running", &LightRed, -1);
+  if (OtherCopyRunning) AddMessage("Warning : another instance of KVO is running", &TextPalette.LightRed, -1);
 
   WriteDebugLog("end of initialisation");
   StartFrameClock();

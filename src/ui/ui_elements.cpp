@@ -1,5 +1,7 @@
 #include "ui/ui_elements.h"
 
+#include "ui/message_lines.h"
+
 int ElementCount = 0;
 int BackButtonShown = 0;
 
@@ -14,4 +16,4 @@ int HandleElementMouse(Screen*, MouseEvent*) {
   return 0;
 }
 
-void DrawInterface() {}
+void DrawInterface() { ExpireMessages(); }

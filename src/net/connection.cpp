@@ -1,0 +1,4 @@
+#include "net/connection.h"
+
+Connection Connections[MaxConnections] = {};
+int ConnectionCount = 0;
