@@ -1,0 +1,5 @@
+#include "screens/lesson_screen.h"
+
+RigidBody* LessonCar = nullptr;
+
+void LessonScreen::NotifyHit() {}

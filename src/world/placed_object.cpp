@@ -1,0 +1,42 @@
+#include "world/placed_object.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "physics/message_line_stand_in.h"
+#include "physics/rigid_body.h"
+
+PlacedObject::~PlacedObject() { FreePhysics(this); }
+
+void PlacedObject::BuildPhysics(WorldObject* base) {
+  PlacedObject* object = static_cast<PlacedObject*>(base);
+  RigidBody* body = new RigidBody();
+  body->Init(1, 0, object);
+  const char* result = RigidBody::BuildFromProfile(object->Profile, *body, object->ProfileScale);
+  if (body->FaceCount == 0) {
+    char text[128];
+    snprintf(text, sizeof text, "%s%s", object->Name, result);
+    AddErrorMessage(text);
+    delete body;
+    object->Body = nullptr;
+    return;
+  }
+  body->Position = FixedVec{object->X, object->Y, object->PlacedZ};
+  Matrix3 turn;
+  turn.SetRotationZ((float)object->Heading * (TwoPi / 65536.0f));
+  body->Orientation = body->NextOrientation = turn;
+  body->NextPosition = body->Position;
+  body->ComputeShellMass(object->Density);
+  body->ComputeBounds();
+  body->Stiffness = object->Stiffness;
+  body->Friction = object->Friction;
+  body->Damping = object->Damping;
+  body->Reset();
+  body->ComputeEnds();
+  object->Body = body;
+}
+
+void PlacedObject::FreePhysics(WorldObject* object) {
+  delete object->Body;
+  object->Body = nullptr;
+}

@@ -1,0 +1,52 @@
+// The loaded track world: the services that the physics uses (gravity, wind,
+// the movable objects and their grid, the collision grid).
+#pragma once
+#include <cstdint>
+
+#include "world/world_object.h"
+
+struct GridNode {
+  GridNode* Next;
+  WorldObject* Object;
+};
+
+struct CollisionCell {
+  uint16_t SolidCount;
+  uint16_t PostCount;
+  WorldObject** Solids;
+  RoundPost** Posts;
+};
+
+class World {
+ public:
+  enum { GridSize = 16, MaxGridNodes = 4096 };
+
+  float Gravity{-9.81f};
+  float Wind[3]{};
+  // Movable placed objects.
+  int MovableCount{};
+  WorldObject** Movables{};
+  // Movable objects at rest, by cell (row * 16 + column).
+  GridNode* MovableGrid[GridSize * GridSize]{};
+  CollisionCell CollisionGrid[GridSize * GridSize]{};
+  // Geometry shared by both grids, 16.16.
+  int32_t GridOriginX{}, GridOriginY{}, GridCellSize{65536 * 64};
+
+  // Column and row range of the grid covered by the square of half-size radius
+  // around (x, y), clamped to 0..15; 0 (outputs unclamped) when the square lies
+  // wholly outside the grid.
+  int GetGridCells(int& colMin, int& colMax, int& rowMin, int& rowMax, int32_t x, int32_t y,
+                   int32_t radius) const;
+  // Add the movable object to, or remove it from, every cell that the circle of
+  // its body's radius around its body's position covers.
+  void GridInsert(WorldObject* object);
+  void GridRemove(WorldObject* object);
+
+ private:
+  GridNode nodes_[MaxGridNodes]{};
+  GridNode* freeNodes_{};
+  int nodesUsed_{};
+};
+
+// The one loaded world, null when none.
+extern World* CurrentWorld;

@@ -1,0 +1,52 @@
+// Placed objects of the track world, as the physics sees them.
+#pragma once
+#include <cstdint>
+
+#include "frame/fixed_point.h"
+
+class RigidBody;
+struct HitBlock;
+
+// A surface of the track: its kind (0..16, the column of the tyre grip table)
+// and flag byte (bit 0: contact with it counts as the second contact kind).
+struct SurfaceRecord {
+  uint8_t Kind;
+  uint8_t Flags;
+};
+
+// A round post of the collision grid.
+struct RoundPost {
+  int32_t X, Y;       // centre, 16.16
+  uint8_t RadiusCm;
+};
+
+class WorldObject {
+ public:
+  virtual ~WorldObject() = default;
+  virtual void Draw() {}
+  // Nonzero when the circle of the 16.16 radius around (x, y) may touch it.
+  virtual int ContainsPoint(int32_t x, int32_t y, int32_t radius) { return 1; }
+  // Records a deeper crossing of the segment (end - spoke .. end) with the
+  // object's surface in the hit block. The last three are a wheel's tread hit
+  // record, touched-object id and object timer; bodies pass null.
+  virtual void Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock* treadHit,
+                       int32_t* touchedObjectId, int32_t* objectTimer) {}
+  virtual int Read() { return 0; }
+  virtual FixedVec GetPosition() { return FixedVec{X, Y, 0}; }
+  virtual void SetPosition(const FixedVec& p) {
+    X = p.x;
+    Y = p.y;
+  }
+  virtual int GetType() { return 0; }
+  virtual int IsLit() { return 0; }
+  virtual void Prepare() {}
+  virtual int IsSolid() { return 0; }
+
+  int32_t X{}, Y{};           // 16.16
+  uint8_t Knocked{};          // set when its body first moves
+  uint8_t Waiting{};          // out of the simulation, waiting to be rebuilt
+  uint8_t Exclusion{};        // used by the car's touched-object list
+  RigidBody* Body{};          // null for objects without physics
+  // Solid objects of the collision grid: bounding box and lowest height, 16.16.
+  int32_t MinX{}, MaxX{}, MinY{}, MaxY{}, LowestZ{};
+};
