@@ -1,8 +1,6 @@
 #include "frame/startup_pending.h"
 
 
-void BuildTrigTables() {}
-void InitFixedIdentity() {}
 
 
 int MinFrameTime = 10, GameLimitFps = 1, MinSleep = 1, WidthAffectsLod = 1, ScreenOptions = 0,

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-void BuildTrigTables();
-void InitFixedIdentity();
 
 
 

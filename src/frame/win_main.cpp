@@ -10,6 +10,7 @@
 #include "frame/crc.h"
 #include "frame/display_modes.h"
 #include "frame/file_helpers.h"
+#include "frame/fixed_point.h"
 #include "frame/frame_clock.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
@@ -28,6 +29,7 @@
 #include "net/host_services.h"
 #include "physics/car_tables.h"
 #include "physics/friction_curves.h"
+#include "physics/tyre_grip.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/instance_link.h"
@@ -442,6 +444,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   WriteDebugLog("tables");
   BuildTrigTables();
   InitFixedIdentity();
+  BuildTyreGripTable();
   if (DedicatedMode < 2) {
     WriteDebugLog("helmet");
     LoadHelmet();

@@ -2,7 +2,7 @@
 
 #include "physics/car_step_services.h"
 #include "physics/float_state.h"
-#include "physics/message_line_stand_in.h"
+#include "ui/message_lines.h"
 #include "physics/rigid_body.h"
 #include "physics/vec3_ops.h"
 #include "race/race.h"

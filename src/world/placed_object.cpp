@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "physics/message_line_stand_in.h"
+#include "ui/message_lines.h"
 #include "physics/rigid_body.h"
 
 PlacedObject::~PlacedObject() { FreePhysics(this); }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "physics/message_line_stand_in.h"
+#include "ui/message_lines.h"
 #include "physics/vec3_ops.h"
 #include "test_support/physics_scene.h"
 
@@ -122,10 +122,11 @@ TEST(PhysicsStep, TooManyObjectsIsShownOnceUntilTheCrowdThins) {
   PlacedObject* second = scene.Flat->AddMovable(CylinderProfile(0.3f, 0.5f), -295.0f, 100.0f, 29.0f);
   ASSERT_NE(near, nullptr);
   ASSERT_NE(second, nullptr);
-  const int before = StandInMessageCount;
+  ClearMessages();
+  const int before = NextMessageSerial;
   scene.Step(3);
-  EXPECT_EQ(StandInMessageCount, before + 1);
-  EXPECT_STREQ(StandInLastMessage, "Too many physics objects");
+  EXPECT_EQ(NextMessageSerial, before + 1);
+  EXPECT_STREQ(ShownMessages[0].Text, "Too many physics objects");
   EXPECT_EQ(scene.List.Count, 64);
   EXPECT_FALSE(Listed(scene.List, near->Body));
   EXPECT_EQ(scene.List.Report, 0);
@@ -140,7 +141,7 @@ TEST(PhysicsStep, TooManyObjectsIsShownOnceUntilTheCrowdThins) {
   scene.List.Count = 22;
   scene.Step();
   EXPECT_EQ(scene.List.Report, 1);
-  EXPECT_EQ(StandInMessageCount, before + 1);
+  EXPECT_EQ(NextMessageSerial, before + 1);
 }
 
 TEST(PhysicsList, AddRemoveKeepOrder) {
