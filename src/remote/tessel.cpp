@@ -1,0 +1,7 @@
+#include "remote/tessel.h"
+
+char TesselPort[8] = "0";
+
+namespace Tessel {
+int Initialise() { return 0; }
+}  // namespace Tessel
