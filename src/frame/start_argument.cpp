@@ -180,7 +180,14 @@ int HandleStartArgument(const char* text) {
     case COMPARE_FAILED:
       return Refuse("Error checking files");
   }
-  if (copy && !CopyToTarget(data, target)) return Refuse("Error copying file");
+  if (copy) {
+    // The folder is made at start-up, which a first start has not reached.
+    char folder[32];
+    snprintf(folder, sizeof folder, "data\\%s", fk.Folder);
+    CreateDirectoryA("data");
+    CreateDirectoryA(folder);
+    if (!CopyToTarget(data, target)) return Refuse("Error copying file");
+  }
 
   char request[96];
   char answer[16] = {};
