@@ -1,8 +1,8 @@
 #include "frame/display_modes.h"
 
+#include "frame/config_keys.h"
 #include "frame/globals.h"
 
-int StartWindowed = 0;
 int TripleScreenFlag = 0;
 
 static void UpdateTripleScreen() { TripleScreenFlag = DisplayHeight > 0 && DisplayWidth >= 3 * DisplayHeight; }

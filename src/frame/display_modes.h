@@ -1,7 +1,6 @@
 // Display modes and window switching.
 #pragma once
 
-extern int StartWindowed;
 extern int TripleScreenFlag;
 int StartGraphics();
 void KillGraphics();

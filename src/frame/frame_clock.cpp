@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frame/globals.h"
-#include "frame/startup_pending.h"
+#include "frame/config_keys.h"
 #include "platform/clock.h"
 #include "race/session_services.h"
 
@@ -37,9 +37,9 @@ void AdvanceFrameClock() {
   // Pacing.
   uint32_t now = TimeGetTime();
   FrameElapsed = (int)(now - FrameClock.Previous);
-  int target = (GameLimitFps || DedicatedMode != 0) ? MinFrameTime : 0;
+  int target = (Config::GameLimitFPS || DedicatedMode != 0) ? Config::MinFrameTime : 0;
   if ((GameState == 1 || MenuPacingFlag) && MenuFrameTime > target) target = MenuFrameTime;
-  int sleep = MinSleep;
+  int sleep = Config::MinSleep;
   if (FrameElapsed < target && target - FrameElapsed > sleep) sleep = target - FrameElapsed;
   if (sleep != 0) {
     Sleep((uint32_t)sleep);

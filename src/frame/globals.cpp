@@ -16,7 +16,7 @@ int MenuFrameTime = 25;
 int MenuPacingFlag = 0;
 int LocalHour = 0, LocalMinute = 0, UtcHour = 0, UtcMinute = 0;
 int StartTimeMinutes = 0;
-char VersionText[8] = "";
+char VersionText[8] = "0.5V2";  // BuildVersionText writes it again at start-up
 int PendingModeIndex = -1;
 int PendingWindowed = 0;
 int ControllerRestartRequest = 0;

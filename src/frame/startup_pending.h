@@ -3,30 +3,7 @@
 #pragma once
 #include <cstdint>
 
-
-
-
-// Configuration values.
-extern int MinFrameTime, GameLimitFps, MinSleep, WidthAffectsLod, ScreenOptions, ScreenshotNumber;
-extern float UserLod, EdCharSize;
-struct ScreenInfoRecord {
-  int Is16Bit, Refresh, Width, Height;
-};
-extern ScreenInfoRecord ScreenInfo;
-extern char LanguageName[32];
-extern char PlyName[24];
-extern int UseHVS, ZBDSelect, HazeEffect, VerticalSync, AdapterSelect, SimpleTrack;
-
-void ReadConfigFile();
-void WriteConfigFile();
-void ReadCardConfig();
-void WriteCardConfig();
-void ReadUpdateConfig();
 void CheckGraphicsCaps();
-int HandleStartArgument(int otherWindow, const char* commandLine);
-int FileArgumentAccepted();
-void ParseCommandLine(const char* commandLine);
-const char* CommandLineErrorText();
 
 int PreInitialiseD3D(int useHVS, int zbdSelect, int hazeEffect, int verticalSync, int adapter);
 struct DisplayModeEntry {

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "frame/debug_log.h"
+#include "frame/card_config.h"
+#include "frame/command_line.h"
+#include "frame/config_file.h"
 #include "frame/crc.h"
 #include "frame/display_modes.h"
 #include "frame/file_helpers.h"
@@ -15,6 +18,8 @@
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "frame/screen.h"
+#include "frame/start_argument.h"
+#include "frame/update_config.h"
 #include "frame/startup_pending.h"
 #include "graphics/cone_tables.h"
 #include "graphics/fog.h"
@@ -125,14 +130,14 @@ static void ChooseDisplayMode() {
     DisplayWidth = DisplayHeight = 0;
     return;
   }
-  if (ScreenInfo.Width == 0 && ScreenInfo.Height == 0) {
+  if (Config::ScreenInfo.Width == 0 && Config::ScreenInfo.Height == 0) {
     int w = 0, h = 0, refresh = 0, format = 0;
     if (AdapterDesktop(&w, &h, &refresh, &format) && w > 0 && h > 0) {
       int is16 = format == 23 || format == 24 || format == 25;
-      ScreenInfo = {is16, refresh, w, h};
+      Config::ScreenInfo = {is16, refresh, w, h};
       QuickModes[3] = {(uint16_t)is16, w, h, refresh, -1};
     } else {
-      ScreenInfo = {1, 0, 1024, 768};
+      Config::ScreenInfo = {1, 0, 1024, 768};
     }
   }
   int chosen = -1;
@@ -141,22 +146,22 @@ static void ChooseDisplayMode() {
     const DisplayModeEntry& m = *AdapterMode(i);
     for (QuickMode& q : QuickModes)
       if (ModeMatches(m, q.Is16Bit, q.Refresh, q.Width, q.Height)) q.ModeIndex = i;
-    if (ModeMatches(m, ScreenInfo.Is16Bit, ScreenInfo.Refresh, ScreenInfo.Width, ScreenInfo.Height)) chosen = i;
+    if (ModeMatches(m, Config::ScreenInfo.Is16Bit, Config::ScreenInfo.Refresh, Config::ScreenInfo.Width, Config::ScreenInfo.Height)) chosen = i;
   }
   if (chosen < 0 && count > 0) {
     chosen = 0;
     const DisplayModeEntry* m0 = AdapterMode(0);
-    ScreenInfo = {m0->Is16Bit, m0->Refresh, m0->Width, m0->Height};
+    Config::ScreenInfo = {m0->Is16Bit, m0->Refresh, m0->Width, m0->Height};
     for (int i = 0; i < count; ++i) {
       const DisplayModeEntry& m = *AdapterMode(i);
       if (m.Flag == 0 && m.Is16Bit && m.Refresh <= 100 && m.Width == 1024 && m.Height == 768) {
         chosen = i;
-        ScreenInfo = {m.Is16Bit, m.Refresh, m.Width, m.Height};
+        Config::ScreenInfo = {m.Is16Bit, m.Refresh, m.Width, m.Height};
       }
     }
   }
-  DisplayWidth = ScreenInfo.Width;
-  DisplayHeight = ScreenInfo.Height;
+  DisplayWidth = Config::ScreenInfo.Width;
+  DisplayHeight = Config::ScreenInfo.Height;
   if (StartWindowed) {
     if (DesktopWidth > 0 && DisplayWidth > DesktopWidth - 128) DisplayWidth = DesktopWidth - 128;
     if (DesktopHeight > 0 && DisplayHeight > DesktopHeight - 96) DisplayHeight = DesktopHeight - 96;
@@ -224,7 +229,8 @@ Screen* FramePass(Screen* top) {
   if (DedicatedMode >= 2) {
     LodFactor = 1.0f;
   } else {
-    LodFactor = WidthAffectsLod && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * UserLod) : 1.0f / UserLod;
+    LodFactor = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
+                                                          : 1.0f / Config::UserLOD;
   }
   if (DisplayWidth == 0 || DisplayHeight == 0) {
     TextWidthFactor = 1.0f;
@@ -318,7 +324,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   // 1. Another copy of this program run by this user from this folder?
   OtherCopyRunning = FindRunningCopy();
   BuildVersionText();
-  if (!HandleStartArgument(OtherCopyRunning, commandLine)) return 0;
+  if (!HandleStartArgument(commandLine)) return 0;
   if (!OtherCopyRunning) StartInstanceLink();
 
   ResetDebugLog();
@@ -340,9 +346,10 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   ResetTextTable();
 
   WriteDebugLog("get command line");
-  if (!FileArgumentAccepted() && commandLine && *commandLine) {
+  if (FileRequestKind == FILE_REQUEST_NONE && commandLine && *commandLine) {
     ParseCommandLine(commandLine);
-    if (StartMode == 0) return EndWithError(CommandLineErrorText());
+    if (StartMode == 0) return EndWithError(CommandLineMessage);
+    if (StartMode == 4) return StopRunningCopy() ? 0 : 1;
   }
   if (DedicatedMode >= 2) StartWindowed = 1;
 
@@ -355,11 +362,12 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   if (DedicatedMode < 2) {
     WriteDebugLog("preinit d3d");
-    int r = PreInitialiseD3D(UseHVS, ZBDSelect, HazeEffect, VerticalSync, AdapterSelect);
+    int r = PreInitialiseD3D(CardConfig::UseHVS, CardConfig::ZBDSelect, Config::HazeEffect, Config::VerticalSync,
+                             CardConfig::AdapterSelect);
     if (r == -2) return EndWithWarning("Probable error in graphics driver", "Could not detect any suitable screen modes");
     if (r == -1) return EndWithWarning("DirectX 8.1 or later is required", "Could not pre-initialise D3D");
     if (StartWindowed && CheckWindowedMode()) StartWindowed = 0;
-    if (UseHVS) SimpleTrack = 0;
+    if (CardConfig::UseHVS) CardConfig::SimpleTrack = 0;
   }
 
   static const char* const Folders[] = {"drv", "spr", "mpr", "knw", "raf", "layout", "skins_x", "views", "shots"};
@@ -371,7 +379,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
       return EndWithWarning("Is KVO correctly installed on a hard drive?", "Could not create a data folder");
   }
 
-  if (PlyName[0]) PlayerProfile::Load(1);
+  if (Config::PlyName[0]) PlayerProfile::Load(1);
 
   ChooseDisplayMode();
 
@@ -439,7 +447,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     }
   }
 
-  EdCharSize = 1.0f;
+  Config::EdCharSize = 1;
 
   WriteDebugLog("tables");
   BuildTrigTables();
@@ -481,6 +489,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("start intro");
   Screen* top = IntroScreen::Create(nullptr);
+  if (CommandLineNotice[0]) AddMessage(CommandLineNotice, &TextPalette.LightGrey, -1);
   if (OtherCopyRunning) AddMessage("Warning : another instance of KVO is running", &TextPalette.LightRed, -1);
 
   WriteDebugLog("end of initialisation");
@@ -499,5 +508,7 @@ int RunProgram(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
+  // Other users can read the arguments: the passwords go once they are taken.
+  ClearSecretArguments(argc, argv);
   return WinMain(nullptr, nullptr, line.c_str(), 1);
 }

@@ -9,8 +9,12 @@ extern int TesselState;
 // Flags byte of the controller's initialisation packet; 4 asks for player
 // messages with user and player name.
 extern uint8_t TesselFlags;
+// The configured port of the link, as text ("0" keeps it closed).
+extern char TesselPort[8];
 
 namespace Tessel {
+// Opens the link's socket on the configured port; 0 on failure.
+int Initialise();
 // Sends one packet to the connected controller, unacknowledged; nothing when
 // the link is not connected.
 void Send(const void* data, int size);

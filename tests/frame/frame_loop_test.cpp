@@ -9,7 +9,7 @@
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "frame/screen.h"
-#include "frame/startup_pending.h"
+#include "frame/config_keys.h"
 #include "frame/win_main.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -40,9 +40,9 @@ class FrameLoopTest : public ::testing::Test {
     GameState = 2;
     MenuPacingFlag = 0;
     DedicatedMode = 0;
-    GameLimitFps = 0;
-    MinSleep = 1;
-    MinFrameTime = 10;
+    Config::GameLimitFPS = 0;
+    Config::MinSleep = 1;
+    Config::MinFrameTime = 10;
   }
   void TearDown() override {
     ClearTestClock();
@@ -61,7 +61,7 @@ class FrameLoopTest : public ::testing::Test {
 
 TEST_F(FrameLoopTest, SlowSpeedKeepsTheFraction) {
   TimeSpeedFactor = 0.5f;
-  MinSleep = 0;  // no pacing, frames of exactly 3 ms
+  Config::MinSleep = 0;  // no pacing, frames of exactly 3 ms
   std::vector<int> steps;
   for (int i = 0; i < 6; ++i) {
     Frame(3);
@@ -74,7 +74,7 @@ TEST_F(FrameLoopTest, SlowSpeedKeepsTheFraction) {
 }
 
 TEST_F(FrameLoopTest, ClockCorrectionAddsAndRemovesAMillisecondPerPeriod) {
-  MinSleep = 0;
+  Config::MinSleep = 0;
   for (int c : {10, -10}) {
     ClockCorrection = c;
     FakeNow = 1000000 - 1;  // q changes on the next frame
@@ -98,7 +98,7 @@ TEST_F(FrameLoopTest, ClockCorrectionAddsAndRemovesAMillisecondPerPeriod) {
 }
 
 TEST_F(FrameLoopTest, LongFrameResetsOnlyFastReplaySpeeds) {
-  MinSleep = 0;
+  Config::MinSleep = 0;
   TimeSpeedFactor = 2.0f;
   Frame(2001);
   EXPECT_EQ(TimeSpeedFactor, 1.0f);
@@ -113,7 +113,7 @@ TEST_F(FrameLoopTest, PacingInRaceAndMenus) {
   Frame(2);
   EXPECT_EQ(Sleeps.back(), 1u);
   // With the limit, up to the minimum frame time.
-  GameLimitFps = 1;
+  Config::GameLimitFPS = 1;
   Frame(4);
   EXPECT_EQ(Sleeps.back(), 6u);
   EXPECT_EQ(FrameElapsed, 10);

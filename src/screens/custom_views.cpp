@@ -1,0 +1,3 @@
+#include "screens/custom_views.h"
+
+void ResetCustomViews() {}
