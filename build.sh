@@ -53,7 +53,7 @@ run_tests() {
   cmake --build "$ROOT/build/asan" -j "$JOBS"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export SDL_AUDIODRIVER=dummy
+  export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KIVORA_NONINTERACTIVE=1
   (cd "$ROOT/build/asan" && xvfb-run -a -s "-screen 0 1280x1024x24" \
       ctest --output-on-failure -j "$JOBS" --timeout 600)
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 static int NonInteractive = -1;
@@ -16,7 +17,9 @@ int MessageBoxIsNonInteractive() {
   if (NonInteractive < 0) {
     const char* env = getenv("KIVORA_NONINTERACTIVE");
     bool display = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
-    NonInteractive = (env && *env && *env != '0') || !display ? 1 : 0;
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    bool dummy = driver && (strcmp(driver, "dummy") == 0 || strcmp(driver, "offscreen") == 0);
+    NonInteractive = (env && *env && *env != '0') || !display || dummy ? 1 : 0;
   }
   return NonInteractive;
 }
