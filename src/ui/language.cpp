@@ -33,7 +33,7 @@ void (*LanguageMessageHook)(const char* text) = nullptr;
 
 // Until the palette of named text colours lands, this file keeps its own copy
 // of the one it needs beside LightRed.
-static Colour4 Peach = {255, 200, 160, 255};
+static Colour4 Peach = {255, 210, 160, 255};
 
 static void Message(const char* text, Colour4* colour) {
   if (LanguageMessageHook) LanguageMessageHook(text);
