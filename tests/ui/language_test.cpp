@@ -198,6 +198,19 @@ TEST_F(LanguageFixture, FreeingATranslationLeavesNoSlotInsideIt) {
   EXPECT_STREQ(Text(T_3a_entermsg), "Skriv besked");
 }
 
+TEST_F(LanguageFixture, ReloadReadsTheChosenFileAgain) {
+  ReloadLanguage();  // English: nothing to read
+  EXPECT_TRUE(Messages.empty());
+  Translation("Norsk", "3a_entermsg Skriv melding\n");
+  SelectLanguage("Norsk");
+  EXPECT_STREQ(Text(T_3a_entermsg), "Skriv melding");
+  Translation("Norsk", "3a_cancelbt avbryt\n");
+  ReloadLanguage();
+  EXPECT_STREQ(Text(T_3a_entermsg), "Enter message");
+  EXPECT_STREQ(Text(T_3a_cancelbt), "avbryt");
+  EXPECT_STREQ(LanguageName, "Norsk");
+}
+
 TEST_F(LanguageFixture, SisterLanguagesGiveTheFallback) {
   struct Case {
     const char* name;
