@@ -5,6 +5,7 @@
 
 #include "frame/globals.h"
 #include "platform/window.h"
+#include "ui/language.h"
 
 void* MainWindow = nullptr;
 int ShiftHeld = 0, CtrlHeld = 0, AltHeld = 0;
@@ -76,6 +77,10 @@ static intptr_t WndKeyDown(void*, unsigned, uintptr_t wParam, intptr_t) {
   if (vk == 16) ShiftHeld = 1;
   if (vk == 17) CtrlHeld = 1;
   if (vk == 18) AltHeld = 1;
+  if (vk == 116 && ShiftHeld && !AltHeld) {  // Shift+F5: read the chosen translation again
+    ReloadLanguage();
+    return 0;
+  }
   int nav = NavigationCode(vk);
   if (nav) {
     if (nav <= KEY_NAV_PAGE_DOWN) KeyDown[nav] = 1;
