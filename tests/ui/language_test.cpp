@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/startup_pending.h"
+#include "frame/config_keys.h"
 #include "test_support/temp_folder.h"
 #include "ui/language.h"
 #include "ui/translation_file.h"
