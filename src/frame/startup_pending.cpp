@@ -1,5 +1,7 @@
 #include "frame/startup_pending.h"
 
+#include <cstdio>
+
 #include "platform/files.h"
 
 void BuildCrcTable() {}
@@ -13,8 +15,20 @@ int FileTimeMinutes(const char* path) {
 }
 
 Colour4 LightRed = {250, 140, 120, 255};
+Colour4 LightYellow = {255, 255, 128, 255};
+Colour4 LightBlue = {128, 160, 255, 255};
+Colour4 Orange = {255, 160, 0, 255};
+Colour4 Peach = {255, 200, 160, 255};
 int ShowMessageHistory = 0;
-void AddMessage(const char*, Colour4*, int) {}
+static char LastMessage[256] = "";
+void AddMessage(const char* text, const Colour4*, int) { snprintf(LastMessage, sizeof LastMessage, "%s", text); }
+void AddMessagePair(const char* text1, const char* text2, const Colour4* colour) {
+  char line[256];
+  snprintf(line, sizeof line, "%s %s", text1, text2);
+  AddMessage(line, colour, -1);
+}
+const char* LastMessageText() { return LastMessage; }
+void ClearMessages() { LastMessage[0] = 0; }
 void Tessel::Shutdown() {}
 
 int MinFrameTime = 10, GameLimitFps = 1, MinSleep = 1, WidthAffectsLod = 1, ScreenOptions = 0,
@@ -24,6 +38,13 @@ ScreenInfoRecord ScreenInfo = {0, 0, 0, 0};
 char LanguageName[32] = "";
 char PlyName[24] = "";
 int UseHVS = 1, ZBDSelect = 0, HazeEffect = 0, VerticalSync = 0, AdapterSelect = 0, SimpleTrack = 0;
+int StartWindowed = 0;
+float DriverFOV = 90.0f, WideFOV = 120.0f;
+int EnableDither = 1, EnableMipFilter = 1;
+float BiasMip = -2.0f;
+int ShowNames = 0;
+int FileRequestKind = 0;
+char FileRequestText[64] = "";
 
 void ReadConfigFile() {}
 void WriteConfigFile() {}
@@ -36,8 +57,3 @@ int FileArgumentAccepted() { return 0; }
 void ParseCommandLine(const char*) {}
 const char* CommandLineErrorText() { return "Invalid command line"; }
 
-int PreInitialiseD3D(int, int, int, int, int) { return 0; }
-static const DisplayModeEntry Modes[] = {{0, 60, 0, 1024, 768}, {0, 60, 1, 1024, 768}};
-int AdapterModeCount() { return 2; }
-const DisplayModeEntry* AdapterMode(int index) { return &Modes[index]; }
-int AdapterDesktop(int*, int*, int*, int*) { return 0; }

@@ -12,9 +12,13 @@ int FileTimeMinutes(const char* path);
 struct Colour4 {
   uint8_t R, G, B, A;
 };
-extern Colour4 LightRed;
+extern Colour4 LightRed, LightYellow, LightBlue, Orange, Peach;
 extern int ShowMessageHistory;
-void AddMessage(const char* text, Colour4* colour, int connection);
+void AddMessage(const char* text, const Colour4* colour, int connection);
+void ClearMessages();
+void AddMessagePair(const char* text1, const char* text2, const Colour4* colour);
+// The last message line added (for checks until the message lines land).
+const char* LastMessageText();
 
 namespace Tessel {
 void Shutdown();
@@ -30,6 +34,14 @@ extern ScreenInfoRecord ScreenInfo;
 extern char LanguageName[32];
 extern char PlyName[24];
 extern int UseHVS, ZBDSelect, HazeEffect, VerticalSync, AdapterSelect, SimpleTrack;
+extern int StartWindowed;                 // "Start Windowed "
+extern float DriverFOV, WideFOV;          // "Driver FOV ", "Wide FOV "
+extern int EnableDither, EnableMipFilter; // "Enable Dither ", "Enable Mip Filter "
+extern float BiasMip;                     // "Bias Mip "
+extern int ShowNames;                     // "Show Names "
+// The file handed over at start or by a later copy: kind 1..4 and its name.
+extern int FileRequestKind;
+extern char FileRequestText[64];
 
 void ReadConfigFile();
 void WriteConfigFile();
@@ -42,12 +54,3 @@ int FileArgumentAccepted();
 void ParseCommandLine(const char* commandLine);
 const char* CommandLineErrorText();
 
-int PreInitialiseD3D(int useHVS, int zbdSelect, int hazeEffect, int verticalSync, int adapter);
-struct DisplayModeEntry {
-  uint8_t Flag, Refresh;
-  uint16_t Is16Bit;
-  int Width, Height;
-};
-int AdapterModeCount();
-const DisplayModeEntry* AdapterMode(int index);
-int AdapterDesktop(int* width, int* height, int* refresh, int* format);
