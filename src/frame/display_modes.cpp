@@ -19,7 +19,8 @@ LockedSurfaceRecord BackBufferLock = {};
 
 const DisplayCallTable RealDisplayCalls = {CreateD3DDevice, ReleaseD3D,        ChangeScreenMode,
                                            CheckDeviceReady, BeginFrame,       EndFrame,
-                                           PresentFrame,     ApplyWindowStyle, StartWorldPreload};
+                                           PresentFrame,     ApplyWindowStyle, StartWorldPreload,
+                                           PlatformClientSize};
 DisplayCallTable DisplayCalls = RealDisplayCalls;
 
 // Device states and values the frame sets each frame.
@@ -121,7 +122,7 @@ int SetWindowedMode() {
     if (DesktopHeight > 96 && DisplayHeight > DesktopHeight - 96) DisplayHeight = DesktopHeight - 96;
     DisplayCalls.ApplyWindowStyle();
     int w = 0, h = 0;
-    PlatformClientSize(&w, &h);
+    DisplayCalls.ClientSize(&w, &h);
     if (w > 0 && h > 0) {
       DisplayWidth = w;
       DisplayHeight = h;
@@ -141,7 +142,7 @@ intptr_t OnWindowResize(void*, unsigned, uintptr_t, intptr_t) {
     return 0;
   }
   int w = 0, h = 0;
-  PlatformClientSize(&w, &h);
+  DisplayCalls.ClientSize(&w, &h);
   if (StartWindowed) {
     if (w != 0 || h != 0) {
       DisplayWidth = w;

@@ -21,6 +21,7 @@ struct DisplayCallTable {
   int (*PresentFrame)(const void* source, const void* dest, const void* dirty);
   void (*ApplyWindowStyle)();
   void (*StartWorldPreload)();
+  void (*ClientSize)(int* width, int* height);
 };
 extern DisplayCallTable DisplayCalls;
 extern const DisplayCallTable RealDisplayCalls;

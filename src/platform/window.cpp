@@ -13,7 +13,6 @@
 static SDL_Window* Window = nullptr;
 static std::deque<WindowMessage> Posted;
 static volatile sig_atomic_t ExitSignal = 0;
-static int SdlVideoUp = 0;
 // Button and modifier state as our own messages saw them (so queued and
 // synthetic events carry the state they belong to).
 static uintptr_t ButtonBits = 0;
@@ -22,10 +21,8 @@ static uint16_t KeyMods = 0;
 static char SuppressedDigit = 0;
 
 static int EnsureVideo() {
-  if (SdlVideoUp) return 1;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 0;
-  SdlVideoUp = 1;
-  return 1;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0;
 }
 
 SDL_Window* PlatformCreateWindow(const char* title, const char* windowClass, int x, int y, int width, int height,
@@ -359,7 +356,7 @@ int PlatformPeekMessage(WindowMessage* out) {
     ExitSignal = 0;
     Posted.push_back({WM_CLOSE, 0, 0});
   }
-  if (Posted.empty() && SdlVideoUp) {
+  if (Posted.empty() && SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_Event e;
     while (Posted.empty() && SDL_PollEvent(&e)) Translate(e);
   }
