@@ -21,6 +21,12 @@ static const char* AnswerText(int code) {
   }
 }
 
+int ReadHandedName(const char* text, char name[64]) {
+  if (strlen(text) > REQUEST_NAME_MAX || !IsPlainFileName(text)) return 0;
+  snprintf(name, REQUEST_NAME_MAX + 1, "%s", text);
+  return 1;
+}
+
 void HandleInstanceRequest(const char* request, char* answer, int answerSize) {
   int code = 0;
   if (strcmp(request, "stop") == 0) {
@@ -32,9 +38,7 @@ void HandleInstanceRequest(const char* request, char* answer, int answerSize) {
     // The name came from another process: a plain file name of at most 63
     // characters, or the request cannot be read.
     char name[REQUEST_NAME_MAX + 1];
-    const char* text = request[6] ? request + 7 : "";
-    bool readable = strlen(text) <= REQUEST_NAME_MAX && IsPlainFileName(text);
-    if (readable) snprintf(name, sizeof name, "%s", text);
+    int readable = ReadHandedName(request[6] ? request + 7 : "", name);
     code = (int)MainWindowProc(MainWindow, WM_APP, (uintptr_t)kind, readable ? (intptr_t)name : 0);
     if (kind >= 3) {
       snprintf(answer, (size_t)answerSize, "0");  // the lists were refreshed; nothing to report

@@ -43,3 +43,6 @@ void ClearWheelFlags();
 // A request of a later copy of the program (handed over by the instance link):
 // "file <kind> [name]" or "stop"; the answer starts with the result code.
 void HandleInstanceRequest(const char* request, char* answer, int answerSize);
+// Copies a file name handed over by a later copy when it is a plain name of
+// at most 63 characters; 0 (and nothing copied) otherwise.
+int ReadHandedName(const char* text, char name[64]);
