@@ -114,3 +114,13 @@ TEST_F(ActivationTest, LosingTheFocusDropsTheModifiers) {
   EXPECT_EQ(WindowInactive, 0);
   EXPECT_EQ(ControllerRestartRequest, 1);
 }
+
+TEST_F(MouseTest, CentredCursorIsHalfTheDisplay) {
+  DisplayWidth = 800;
+  DisplayHeight = 600;
+  CentreMouseCursor();
+  EXPECT_EQ(TheMouseEvent.X, 400);
+  EXPECT_EQ(TheMouseEvent.Y, 300);
+  EXPECT_EQ(LastInsideX, 400);
+  EXPECT_EQ(LastInsideY, 300);
+}
