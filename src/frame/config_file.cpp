@@ -8,6 +8,8 @@
 #include "frame/config_language.h"
 #include "frame/config_reader.h"
 #include "frame/config_shared_values.h"
+#include "frame/display_modes.h"
+#include "frame/main_window.h"
 #include "frame/debug_log.h"
 #include "frame/globals.h"
 #include "platform/files.h"

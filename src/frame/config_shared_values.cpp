@@ -1,7 +1,5 @@
 #include "frame/config_shared_values.h"
 
-int ChosenModeIndex = -1;
-int InfoDisplay = 0;
 int MaxTextureSize = 4096;
 int DoubleColourMode = 1;
 int MultiTextureMode = 1;
@@ -11,5 +9,4 @@ int FrontEndOptionFlag = 0;
 int ShadowTextureSize = 64;
 float DetailDistanceFactor = 1.0f;
 int MPSpeedupOverride = -1;
-float FovFactor = 2.0f;
 float EditorFovFactor = 1.1547f;

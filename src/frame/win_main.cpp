@@ -17,10 +17,12 @@
 #include "frame/frame_clock.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
+#include "frame/mouse_clip.h"
 #include "frame/screen.h"
 #include "frame/start_argument.h"
 #include "frame/update_config.h"
 #include "frame/startup_pending.h"
+#include "frame/config_keys.h"
 #include "graphics/cone_tables.h"
 #include "graphics/fog.h"
 #include "graphics/frame_begin.h"
@@ -55,7 +57,7 @@
 #include "world/env_texture.h"
 
 EObject* VehicleObjects[FAMILY_COUNT] = {};
-void (*InstanceRequestHook)(const char* request, char* answer, int size) = nullptr;
+void (*InstanceRequestHook)(const char* request, char* answer, int size) = HandleInstanceRequest;
 
 static int OtherCopyRunning = 0;
 
@@ -71,8 +73,6 @@ void SaveConfig() {
 void FreeControllers() {
   if (DedicatedMode < 2) ReleaseControllers();
 }
-
-void FreeMouse() {}
 
 static void ResetFloatingPoint() { fesetenv(FE_DFL_ENV); }
 
@@ -121,45 +121,49 @@ static int ContentTest() {
   return 1;
 }
 
-static int ModeMatches(const DisplayModeEntry& m, int is16, int refresh, int w, int h) {
-  return m.Flag == 0 && (int)m.Is16Bit == is16 && (int)m.Refresh <= refresh && m.Width == w && m.Height == h;
+static int ModeMatches(const DisplayModeRecord& m, int is16, int refresh, int w, int h) {
+  return m.reserved == 0 && (int)m.is16Bit == is16 && (int)m.refreshRate <= refresh && (int)m.width == w &&
+         (int)m.height == h;
 }
 
 static void ChooseDisplayMode() {
   if (DedicatedMode >= 2) {
     DisplayWidth = DisplayHeight = 0;
+    ChosenModeIndex = 0;
     return;
   }
+  const AdapterRecord* adapter = AdapterCount > 0 ? &AdapterTable[CurrentAdapterIndex] : nullptr;
   if (Config::ScreenInfo.Width == 0 && Config::ScreenInfo.Height == 0) {
-    int w = 0, h = 0, refresh = 0, format = 0;
-    if (AdapterDesktop(&w, &h, &refresh, &format) && w > 0 && h > 0) {
-      int is16 = format == 23 || format == 24 || format == 25;
-      Config::ScreenInfo = {is16, refresh, w, h};
-      QuickModes[3] = {(uint16_t)is16, w, h, refresh, -1};
+    if (adapter && adapter->desktopMode.Width > 0 && adapter->desktopMode.Height > 0) {
+      const DisplayModeDesc& d = adapter->desktopMode;
+      int is16 = d.Format == 23 || d.Format == 24 || d.Format == 25;
+      Config::ScreenInfo = {is16, (int)d.RefreshRate, (int)d.Width, (int)d.Height};
+      QuickModes[3] = {(uint16_t)is16, (int)d.Width, (int)d.Height, (int)d.RefreshRate, -1};
     } else {
       Config::ScreenInfo = {1, 0, 1024, 768};
     }
   }
   int chosen = -1;
-  int count = AdapterModeCount();
+  int count = adapter ? adapter->modeCount : 0;
   for (int i = 0; i < count; ++i) {
-    const DisplayModeEntry& m = *AdapterMode(i);
+    const DisplayModeRecord& m = adapter->modes[i];
     for (QuickMode& q : QuickModes)
       if (ModeMatches(m, q.Is16Bit, q.Refresh, q.Width, q.Height)) q.ModeIndex = i;
     if (ModeMatches(m, Config::ScreenInfo.Is16Bit, Config::ScreenInfo.Refresh, Config::ScreenInfo.Width, Config::ScreenInfo.Height)) chosen = i;
   }
   if (chosen < 0 && count > 0) {
     chosen = 0;
-    const DisplayModeEntry* m0 = AdapterMode(0);
-    Config::ScreenInfo = {m0->Is16Bit, m0->Refresh, m0->Width, m0->Height};
+    const DisplayModeRecord& m0 = adapter->modes[0];
+    Config::ScreenInfo = {m0.is16Bit, m0.refreshRate, (int)m0.width, (int)m0.height};
     for (int i = 0; i < count; ++i) {
-      const DisplayModeEntry& m = *AdapterMode(i);
-      if (m.Flag == 0 && m.Is16Bit && m.Refresh <= 100 && m.Width == 1024 && m.Height == 768) {
+      const DisplayModeRecord& m = adapter->modes[i];
+      if (m.reserved == 0 && m.is16Bit && m.refreshRate <= 100 && m.width == 1024 && m.height == 768) {
         chosen = i;
-        Config::ScreenInfo = {m.Is16Bit, m.Refresh, m.Width, m.Height};
+        Config::ScreenInfo = {m.is16Bit, m.refreshRate, (int)m.width, (int)m.height};
       }
     }
   }
+  ChosenModeIndex = chosen;
   DisplayWidth = Config::ScreenInfo.Width;
   DisplayHeight = Config::ScreenInfo.Height;
   if (StartWindowed) {
@@ -190,13 +194,7 @@ static void CheckExitDeadline() {
 static void PumpMessages() {
   PollInstanceLink(InstanceRequestHook);
   WindowMessage m;
-  while (PlatformPeekMessage(&m)) {
-    if (m.Message == WM_QUIT) {
-      RequestQuit();
-      continue;
-    }
-    MainWindowProc(MainWindow, m.Message, m.WParam, m.LParam);
-  }
+  while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
 }
 
 // Flashing entries alternate every half second of game time.
@@ -257,11 +255,11 @@ Screen* FramePass(Screen* top) {
   if (!QuitFlag) PumpMessages();
   CheckExitDeadline();
   if (PendingModeIndex >= 0) {
-    SetFullScreenMode(PendingModeIndex);
+    if (StartWindowed || PendingModeIndex != ChosenModeIndex) SetFullScreenMode(PendingModeIndex);
     PendingModeIndex = -1;
   }
   if (PendingWindowed) {
-    SetWindowedMode();
+    if (!StartWindowed) SetWindowedMode();
     PendingWindowed = 0;
   }
   if (ControllerRestartRequest) {
@@ -381,6 +379,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   if (Config::PlyName[0]) PlayerProfile::Load(1);
 
+  // The desktop's size (read here, once the command line has said whether there is a display at all).
+  if (DedicatedMode < 2) PlatformDesktopSize(&DesktopWidth, &DesktopHeight);
   ChooseDisplayMode();
 
   RegisterMessageHandlers();
@@ -489,8 +489,8 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("start intro");
   Screen* top = IntroScreen::Create(nullptr);
-  if (CommandLineNotice[0]) AddMessage(CommandLineNotice, &TextPalette.LightGrey, -1);
   if (OtherCopyRunning) AddMessage("Warning : another instance of KVO is running", &TextPalette.LightRed, -1);
+  if (MainWindow && (ScreenOptions & (StartWindowed ? CLIP_IN_WINDOW : CLIP_IN_FULL_SCREEN))) ClipMouse();
 
   WriteDebugLog("end of initialisation");
   StartFrameClock();

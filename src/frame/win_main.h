@@ -11,3 +11,5 @@ struct Screen;
 Screen* FramePass(Screen* top);
 // Frees every subsystem in the logged order.
 void ShutdownProgram();
+// Releases the controllers when the window loses the focus (not on a host without graphics).
+void FreeControllers();

@@ -40,12 +40,30 @@ struct WindowMessage {
   intptr_t LParam;
 };
 
-// Creates the window (hidden when asked, e.g. a host status window in tests).
-SDL_Window* PlatformCreateWindow(const char* title, int width, int height, int windowed, int hidden);
+// Creates the window at (x, y) with the given client size, always windowed
+// at first; hidden when asked (tests).
+// The class names the program to the window system (X11 WM_CLASS).
+SDL_Window* PlatformCreateWindow(const char* title, const char* windowClass, int x, int y, int width, int height,
+                                 int hidden);
 void PlatformDestroyWindow();
 SDL_Window* PlatformWindow();
 void PlatformSetWindowTitle(const char* title);
+// Shows the window, makes it active and brings it to the front.
 void PlatformRaiseWindow();
+// Windowed: a framed, resizable window whose client area is width x height,
+// kept where it is. Full screen: the display switched to width x height at
+// the refresh rate (0 = any). Not topmost in either case; shown normally.
+void PlatformApplyWindowStyle(int windowed, int width, int height, int refresh);
+// The client area's size; 0 x 0 while the window is minimised or absent.
+void PlatformClientSize(int* width, int* height);
+// The desktop's size on the window's display (the first display before there is a window).
+void PlatformDesktopSize(int* width, int* height);
+// Confines the cursor to the window (1) or frees it (0).
+void PlatformClipCursor(int on);
+// Keeps mouse messages coming while a button is held outside the window.
+void PlatformCaptureMouse(int on);
+// Moves the cursor to a point of the client area.
+void PlatformWarpMouse(int x, int y);
 // Takes the next message, translating SDL events; 0 when the queue is empty.
 // An exit request from a signal arrives as WM_CLOSE.
 int PlatformPeekMessage(WindowMessage* out);
@@ -53,7 +71,11 @@ int PlatformPeekMessage(WindowMessage* out);
 void PlatformPostMessage(const WindowMessage& message);
 // Translates an SDL key code to the virtual-key code the program uses, 0 if none.
 int VirtualKeyFromSdl(int sdlKeycode, int sdlScancode);
-// Converts UTF-8 text to the keyboard's code page (Windows-1252 by default).
+// The character set typed characters are converted to (an iconv name such
+// as "CP1252", the default, or "CP1251"); 0 when iconv does not know it.
+int PlatformSetKeyboardCharset(const char* charset);
+// Converts UTF-8 text to the keyboard's code page; characters the page
+// lacks are left out.
 int Utf8ToCodePage(const char* utf8, unsigned char* out, int outSize);
 
 // Signals (SIGTERM, SIGINT, SIGHUP) become the program's exit request.

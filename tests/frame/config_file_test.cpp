@@ -7,6 +7,7 @@
 
 #include "config_test_fixture.h"
 #include "frame/config_file.h"
+#include "frame/display_modes.h"
 #include "frame/config_keys.h"
 #include "frame/config_reader.h"
 #include "frame/config_shared_values.h"

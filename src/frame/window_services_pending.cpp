@@ -1,0 +1,31 @@
+#include "frame/window_services_pending.h"
+
+int CancelElementDrag() { return 0; }
+int IsPrintableChar(int code) { return (code >= 32 && code <= 126) || (code >= 128 && code <= 255) ? 1 : 0; }
+int MaySendText(const char*, int) { return 1; }
+void ExecuteTextCommand(void*, const char*, int) {}
+char FKeyMessages[32][64] = {};
+int PendingFKeyMessage = 0;
+void HostWindowKey(int) {}
+void RequestTCPPositions() {}
+static int NetworkDebug = 0;
+int ToggleNetworkDebug() { return NetworkDebug = !NetworkDebug; }
+int IsLiveOnlineHost() { return 0; }
+void RemoveAllConns() {}
+int HostLeaving = 0;
+int PauseMusicStream() { return 0; }
+void ResumeMusicStream() {}
+int MultiplayerReplayPlaying = 0;
+void ClosePitInstructions() {}
+void RefreshSessionGraphics() {}
+int WorldLoading() { return 0; }
+void StartWorldPreload() {}
+void RebuildWorldsAfterModeChange() {}
+void ForgetHelmetMeshes() {}
+void RebuildHelmetMeshes() {}
+void RebuildHumans() {}
+void SetViewPixelRange(int, int) {}
+void RebuildScreenPreviews() {}
+int EntryScreen::CanQueueRequest() { return 0; }
+int EntryScreen::QueueRequest(const char*, int) { return 0; }
+void GarageScreen::RefreshLists() {}
