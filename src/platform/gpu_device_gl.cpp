@@ -25,9 +25,18 @@ struct GlHandle {
   GLuint name;
 };
 
+// The values a program was last given, so unchanged ones are not sent again.
+struct GlUniforms {
+  GpuMatrix worldViewProjection, worldView;
+  float viewport[4], fog[4], textureFactor[4], fogColour[4];
+  int alphaRef;
+};
+
 struct GlProgram {
   GLuint program;
   GLint worldViewProjection, worldView, viewport, fog, textureFactor, fogColour, alphaRef;
+  GlUniforms last;
+  bool sent;
 };
 
 struct KeyHash {
@@ -309,21 +318,19 @@ class GlBackend : public GpuBackend {
     if (st.vertexShader & 1) return;  // assembled vertex shaders are not drawn by this backend
     AttachTarget(st.renderTarget, st.depthSurface);
     ApplyFixedState(st);
-    const GlProgram* p = ProgramFor(st);
+    GlProgram* p = ProgramFor(st);
     if (!p) return;
     SetUniforms(st, *p);
     BindTextures(st, p);
-    BindStream(st);
+    BindStream(st, firstVertex, vertexCount);
     if (startIndex == 0xFFFFFFFF) {
       Gl.DrawArrays(PrimitiveFor(type), firstVertex, indexCount);
       return;
     }
-    Upload(st.indices, GL_ELEMENT_ARRAY_BUFFER);
     bool wide = st.indices->format == FMT_INDEX32;
+    Upload(st.indices, GL_ELEMENT_ARRAY_BUFFER, startIndex * (wide ? 4 : 2), (startIndex + indexCount) * (wide ? 4 : 2));
     Gl.DrawElementsBaseVertex(PrimitiveFor(type), indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                               (const void*)(uintptr_t)(startIndex * (wide ? 4 : 2)), st.baseVertexIndex);
-    (void)firstVertex;
-    (void)vertexCount;
   }
 
   int Present() override {
@@ -334,7 +341,6 @@ class GlBackend : public GpuBackend {
       context_->Show((int)presentSurface_->desc.Width, (int)presentSurface_->desc.Height);
       Gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     }
-    Gl.Flush();
     return 0;
   }
 
@@ -373,8 +379,9 @@ class GlBackend : public GpuBackend {
                            rs[RS_ALPHABLENDENABLE], rs[RS_SRCBLEND], rs[RS_DESTBLEND], rs[RS_BLENDOP],
                            rs[RS_COLORWRITEENABLE], rs[RS_STENCILENABLE], rs[RS_STENCILFUNC], rs[RS_STENCILREF],
                            rs[RS_STENCILMASK], rs[RS_STENCILWRITEMASK], rs[RS_STENCILFAIL], rs[RS_STENCILZFAIL],
-                           rs[RS_STENCILPASS], rs[RS_ZBIAS], v.X, v.Y, v.Width, v.Height,
-                           *(const uint32_t*)&v.MinZ, *(const uint32_t*)&v.MaxZ};
+                           rs[RS_STENCILPASS], rs[RS_ZBIAS], v.X, v.Y, v.Width, v.Height, 0, 0};
+    memcpy(&snapshot[23], &v.MinZ, 4);
+    memcpy(&snapshot[24], &v.MaxZ, 4);
     if (fixedApplied_ && memcmp(snapshot, fixed_, sizeof snapshot) == 0) return;
     memcpy(fixed_, snapshot, sizeof snapshot);
     fixedApplied_ = true;
@@ -434,7 +441,7 @@ class GlBackend : public GpuBackend {
     }
   }
 
-  const GlProgram* ProgramFor(const GpuDeviceState& st) {
+  GlProgram* ProgramFor(const GpuDeviceState& st) {
     GlslKey key = MakeGlslKey(st);
     if (lastProgram_ && memcmp(&key, &lastKey_, sizeof key) == 0) return lastProgram_;
     std::string bytes((const char*)&key, sizeof key);
@@ -480,26 +487,39 @@ class GlBackend : public GpuBackend {
     return lastProgram_;
   }
 
-  void SetUniforms(const GpuDeviceState& st, const GlProgram& p) {
+  void SetUniforms(const GpuDeviceState& st, GlProgram& p) {
     if (usedProgram_ != p.program) {
       Gl.UseProgram(p.program);
       usedProgram_ = p.program;
     }
-    GpuMatrix wv, wvp;
+    GlUniforms u;
+    memset(&u, 0, sizeof u);
+    GpuMatrix wv;
     Multiply(st.world, st.view, &wv);
-    Multiply(wv, st.projection, &wvp);
-    Gl.UniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &wvp.m[0][0]);
-    Gl.UniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+    u.worldView = wv;
+    Multiply(wv, st.projection, &u.worldViewProjection);
     const GpuViewport& v = st.viewport;
-    Gl.Uniform4f(p.viewport, (float)v.X, (float)v.Y, (float)v.Width, (float)v.Height);
+    u.viewport[0] = (float)v.X;
+    u.viewport[1] = (float)v.Y;
+    u.viewport[2] = (float)v.Width;
+    u.viewport[3] = (float)v.Height;
     const uint32_t* rs = st.renderStates;
-    Gl.Uniform4f(p.fog, FloatOf(rs[RS_FOGSTART]), FloatOf(rs[RS_FOGEND]), FloatOf(rs[RS_FOGDENSITY]), 0.0f);
-    float c[4];
-    ColourOf(rs[RS_TEXTUREFACTOR], c);
-    Gl.Uniform4fv(p.textureFactor, 1, c);
-    ColourOf(rs[RS_FOGCOLOR], c);
-    Gl.Uniform4f(p.fogColour, c[0], c[1], c[2], 0.0f);
-    Gl.Uniform1i(p.alphaRef, (GLint)(rs[RS_ALPHAREF] & 0xFF));
+    u.fog[0] = FloatOf(rs[RS_FOGSTART]);
+    u.fog[1] = FloatOf(rs[RS_FOGEND]);
+    u.fog[2] = FloatOf(rs[RS_FOGDENSITY]);
+    ColourOf(rs[RS_TEXTUREFACTOR], u.textureFactor);
+    ColourOf(rs[RS_FOGCOLOR], u.fogColour);
+    u.alphaRef = (int)(rs[RS_ALPHAREF] & 0xFF);
+    if (p.sent && memcmp(&u, &p.last, sizeof u) == 0) return;
+    p.last = u;
+    p.sent = true;
+    Gl.UniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &u.worldViewProjection.m[0][0]);
+    Gl.UniformMatrix4fv(p.worldView, 1, GL_FALSE, &u.worldView.m[0][0]);
+    Gl.Uniform4fv(p.viewport, 1, u.viewport);
+    Gl.Uniform4fv(p.fog, 1, u.fog);
+    Gl.Uniform4fv(p.textureFactor, 1, u.textureFactor);
+    Gl.Uniform4fv(p.fogColour, 1, u.fogColour);
+    Gl.Uniform1i(p.alphaRef, u.alphaRef);
   }
 
   void BindUnitTexture(int unit, GLuint name) {
@@ -560,7 +580,9 @@ class GlBackend : public GpuBackend {
     t->dirtyLevels = 0;
   }
 
-  void Upload(GpuBuffer* b, GLenum target) {
+  // Uploads what changed of [begin, end), the part a draw reads; the rest
+  // stays marked for a later draw.
+  void Upload(GpuBuffer* b, GLenum target, uint32_t begin, uint32_t end) {
     GlHandle* h = (GlHandle*)b->backendHandle;
     if (!h) {
       h = new GlHandle{HANDLE_BUFFER, 0};
@@ -577,17 +599,21 @@ class GlBackend : public GpuBackend {
       Gl.BufferData(target, b->length, nullptr, GL_STREAM_DRAW);  // the driver gives fresh memory
       b->discarded = false;
     }
-    if (b->dirtyEnd > b->dirtyBegin)
-      Gl.BufferSubData(target, b->dirtyBegin, b->dirtyEnd - b->dirtyBegin, b->data.data() + b->dirtyBegin);
-    b->dirtyBegin = b->dirtyEnd = 0;
+    if (end > b->length) end = b->length;
+    uint32_t from = b->dirtyBegin > begin ? b->dirtyBegin : begin;
+    uint32_t to = b->dirtyEnd < end ? b->dirtyEnd : end;
+    if (to > from) Gl.BufferSubData(target, from, to - from, b->data.data() + from);
+    if (from <= b->dirtyBegin && to > b->dirtyBegin) b->dirtyBegin = to;  // the front of the range is sent
+    if (to >= b->dirtyEnd && from < b->dirtyEnd) b->dirtyEnd = from > b->dirtyBegin ? from : b->dirtyBegin;
+    if (b->dirtyEnd <= b->dirtyBegin) b->dirtyBegin = b->dirtyEnd = 0;
   }
 
-  void BindStream(const GpuDeviceState& st) {
+  void BindStream(const GpuDeviceState& st, uint32_t firstVertex, uint32_t vertexCount) {
     GpuVertexBuffer* vb = st.stream;
     bool fresh = vb != lastStream_ || !vb->backendHandle;
-    Upload(vb, GL_ARRAY_BUFFER);
     uint32_t fvf = st.vertexShader;
     uint32_t stride = st.streamStride ? st.streamStride : (uint32_t)GpuVertexSize(fvf);
+    Upload(vb, GL_ARRAY_BUFFER, firstVertex * stride, (firstVertex + vertexCount) * stride);
     if (!fresh && fvf == lastFvf_ && stride == lastStride_) return;
     lastStream_ = vb;
     lastFvf_ = fvf;
@@ -637,7 +663,7 @@ class GlBackend : public GpuBackend {
   uint32_t fixed_[25] = {};
   std::unordered_map<std::string, GlProgram, KeyHash> programs_;
   GlslKey lastKey_{};
-  const GlProgram* lastProgram_ = nullptr;
+  GlProgram* lastProgram_ = nullptr;
   GLuint usedProgram_ = 0;
   GpuVertexBuffer* lastStream_ = nullptr;
   uint32_t lastFvf_ = 0, lastStride_ = 0;
