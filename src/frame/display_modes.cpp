@@ -25,15 +25,6 @@ const DisplayCallTable RealDisplayCalls = {CreateD3DDevice, ReleaseD3D,        C
                                            PlatformClientSize};
 DisplayCallTable DisplayCalls = RealDisplayCalls;
 
-// Device states and values the frame sets each frame.
-enum {
-  RS_DITHERENABLE = 26,
-  TSS_MIPFILTER = 18,
-  TSS_MIPMAPLODBIAS = 19,
-  TEXF_POINT = 1,
-  TEXF_LINEAR = 2,
-};
-
 static int DeviceExists() { return D3DState == 2; }
 
 const DisplayModeRecord* GetChosenMode() {

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "graphics/device_calls.h"
+#include "graphics/d3d_device.h"
+#include "graphics/render_states.h"
 
 extern uint8_t DeviceChanging;  // 1 while the device is made, reset or released
 extern int ChosenModeIndex;     // full-screen mode of the current adapter, -1 before any
@@ -18,7 +19,7 @@ struct DisplayCallTable {
   bool (*DeviceReady)();
   void (*BeginFrame)();
   void (*EndFrame)();
-  int (*PresentFrame)(const void* source, const void* dest, const void* dirty);
+  GpuResult (*PresentFrame)(const void* source, const void* dest, void* dirty);
   void (*ApplyWindowStyle)();
   void (*StartWorldPreload)();
   void (*ClientSize)(int* width, int* height);
@@ -26,12 +27,7 @@ struct DisplayCallTable {
 extern DisplayCallTable DisplayCalls;
 extern const DisplayCallTable RealDisplayCalls;
 
-// The back-buffer lock a screenshot holds (its first field is the surface).
-struct LockedSurfaceRecord {
-  void* Surface;
-  void* Bits;
-  int Pitch;
-};
+// The back-buffer lock a screenshot holds (LockedSurfaceRecord of the device).
 extern LockedSurfaceRecord BackBufferLock;
 
 const DisplayModeRecord* GetChosenMode();

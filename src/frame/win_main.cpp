@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "frame/debug_log.h"
@@ -39,6 +40,7 @@
 #include "physics/tyre_grip.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gpu_device.h"
 #include "platform/instance_link.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -135,7 +137,7 @@ static void ChooseDisplayMode() {
   const AdapterRecord* adapter = AdapterCount > 0 ? &AdapterTable[CurrentAdapterIndex] : nullptr;
   if (Config::ScreenInfo.Width == 0 && Config::ScreenInfo.Height == 0) {
     if (adapter && adapter->desktopMode.Width > 0 && adapter->desktopMode.Height > 0) {
-      const DisplayModeDesc& d = adapter->desktopMode;
+      const GpuDisplayMode& d = adapter->desktopMode;
       int is16 = d.Format == 23 || d.Format == 24 || d.Format == 25;
       Config::ScreenInfo = {is16, (int)d.RefreshRate, (int)d.Width, (int)d.Height};
       QuickModes[3] = {(uint16_t)is16, (int)d.Width, (int)d.Height, (int)d.RefreshRate, -1};
@@ -501,8 +503,19 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   return 0;
 }
 
+// KIVORA_GPU chooses how the program draws: "window" (the default), "headless"
+// (an off-screen OpenGL surface) or "recording" (nothing is drawn; for tests).
+static void ChooseGpuBackend() {
+  const char* choice = getenv("KIVORA_GPU");
+  if (!choice) return;
+  if (strcmp(choice, "headless") == 0) GpuBackendChoice = GPU_BACKEND_HEADLESS;
+  else if (strcmp(choice, "recording") == 0) GpuBackendChoice = GPU_BACKEND_RECORDING;
+  else GpuBackendChoice = GPU_BACKEND_WINDOW;
+}
+
 int RunProgram(int argc, char** argv) {
   InstallExitSignals();
+  ChooseGpuBackend();
   std::string line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) line += ' ';

@@ -1,5 +1,12 @@
+// Fog state and the combined depth and blend switch.
 #pragma once
+#include <cstdint>
 
-// Fog switches and range.
+extern uint8_t FogOn;
+extern int FogMode;
+extern uint32_t FogColour;
+
 void EnableFog(int on);
-void SetFogRange(unsigned colour, float start, float end);
+void SetFogColourMode(int mode);
+void SetFogRange(uint32_t colour, float start, float end);
+void SetDepthAlphaMode(int blend, int zWrite, int zTest, int flush);

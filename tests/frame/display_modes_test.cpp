@@ -36,7 +36,7 @@ static bool RecReady() {
 }
 static void RecBegin() { Log("begin"); }
 static void RecEnd() { Log("end"); }
-static int RecPresent(const void*, const void*, const void*) {
+static GpuResult RecPresent(const void*, const void*, void*) {
   Log("present");
   return 0;
 }

@@ -23,7 +23,7 @@ static RunResult RunProgramIn(const TempProgramFolder& folder, const std::string
   fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora",
                 fs::copy_options::overwrite_existing);
   std::string out = folder.Path() + "/out.txt";
-  std::string cmd = "cd / && KIVORA_NONINTERACTIVE=1 SDL_VIDEODRIVER=dummy '" + folder.Path() + "/kivora' " + args +
+  std::string cmd = "cd / && KIVORA_NONINTERACTIVE=1 SDL_VIDEODRIVER=dummy KIVORA_GPU=recording '" + folder.Path() + "/kivora' " + args +
                     " >'" + out + "' 2>&1";
   int raw = system(cmd.c_str());
   RunResult r;
@@ -68,6 +68,7 @@ TEST(StartUp, StopsAtTheFontWithTheStepsInOrder) {
   EXPECT_NE(r.Status, 0);
   EXPECT_EQ(r.Log,
             "KVO : 0.5V2\ntimer resolution 1 ms\nread config\nget command line\npreinit d3d\n"
+            "number of adapters : 1\nadapter 0 - valid modes : 48\n"
             "init controllers\nload bans\nload font\nCould not load font\n");
   for (const char* sub : {"drv", "spr", "mpr", "knw", "raf", "layout", "skins_x", "views", "shots"})
     EXPECT_TRUE(fs::is_directory(fs::path(folder.Path()) / "data" / sub)) << sub;

@@ -1,0 +1,4 @@
+// The stage states every mesh draw returns to.
+#pragma once
+
+void ResetStageStates();

@@ -1,0 +1,688 @@
+// The device: state, objects, resets and device loss. Drawing goes to the backend.
+#include "platform/gpu_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu_backend.h"
+#include "platform/gpu_device_defaults.h"
+
+// ---- objects ----
+
+GpuObject::~GpuObject() {}
+
+uint32_t GpuObject::AddRef() {
+  if (owner_) return owner_->AddRef();
+  return ++refs_;
+}
+
+uint32_t GpuObject::Release() {
+  if (owner_) return owner_->Release();
+  if (refs_ == 0) return 0;
+  uint32_t left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+GpuSurface::GpuSurface(GpuDevice* dev, GpuSurfaceKind k, const GpuSurfaceDesc& d, GpuTexture* tex, int lvl)
+    : kind(k), desc(d), texture(tex), level(lvl) {
+  device = dev;
+  pool = d.Pool;
+  owner_ = tex;
+  if (!tex && dev) dev->ObjectMade(this);
+}
+
+GpuSurface::~GpuSurface() {
+  if (!texture && device) device->ObjectGone(this);
+}
+
+GpuResult GpuSurface::GetDesc(GpuSurfaceDesc* d) const {
+  if (!d) return GPUERR_INVALIDCALL;
+  *d = desc;
+  return GPU_OK;
+}
+
+GpuResult GpuSurface::LockRect(GpuLockedRect* out, const GpuRect* rect, uint32_t flags) {
+  if (!out) return GPUERR_INVALIDCALL;
+  if (texture) return texture->LockRect(level, out, rect, flags);
+  if (!device || locked || !lockable) return GPUERR_INVALIDCALL;
+  int pitch = GpuFormatPitch(desc.Format, desc.Width);
+  if (pitch <= 0) return GPUERR_INVALIDCALL;
+  lockMemory.assign((size_t)pitch * desc.Height, 0);
+  device->ReadSurface(this, lockMemory.data(), pitch);
+  locked = true;
+  lockFlags = flags;
+  size_t offset = 0;
+  if (rect) offset = (size_t)rect->top * pitch + (size_t)rect->left * GpuFormatBytes(desc.Format);
+  out->Pitch = pitch;
+  out->pBits = lockMemory.data() + offset;
+  return GPU_OK;
+}
+
+GpuResult GpuSurface::UnlockRect() {
+  if (texture) return texture->UnlockRect(level);
+  if (!locked) return GPUERR_INVALIDCALL;
+  locked = false;
+  if (device && !(lockFlags & LOCK_READONLY))
+    device->WriteSurface(this, lockMemory.data(), GpuFormatPitch(desc.Format, desc.Width));
+  lockMemory.clear();
+  lockMemory.shrink_to_fit();
+  return GPU_OK;
+}
+
+GpuTexture::GpuTexture(GpuDevice* dev, uint32_t w, uint32_t h, uint32_t levelCount, uint32_t use, uint32_t fmt,
+                       uint32_t poolKind)
+    : width(w), height(h), usage(use), format(fmt) {
+  device = dev;
+  pool = poolKind;
+  uint32_t lw = w, lh = h;
+  uint32_t most = 1;
+  while ((lw >> most) || (lh >> most)) most++;
+  if (levelCount == 0 || levelCount > most) levelCount = most;
+  for (uint32_t i = 0; i < levelCount; i++) {
+    GpuSurfaceDesc d{};
+    d.Format = fmt;
+    d.Type = RTYPE_SURFACE;
+    d.Usage = use;
+    d.Pool = poolKind;
+    d.Width = lw;
+    d.Height = lh;
+    d.Size = GpuFormatPitch(fmt, lw) * GpuFormatRows(fmt, lh);
+    levels.push_back(new GpuSurface(dev, SURFACE_TEXTURELEVEL, d, this, (int)i));
+    pixels.emplace_back(use & USAGE_RENDERTARGET ? 0 : d.Size, 0);
+    lw = std::max(1u, lw >> 1);
+    lh = std::max(1u, lh >> 1);
+  }
+  dirtyLevels = (1u << levelCount) - 1;
+  if (dev) dev->ObjectMade(this);
+}
+
+GpuTexture::~GpuTexture() {
+  if (device) device->ObjectGone(this);
+  for (GpuSurface* s : levels) delete s;
+}
+
+GpuResult GpuTexture::GetLevelDesc(uint32_t level, GpuSurfaceDesc* d) const {
+  if (level >= levels.size() || !d) return GPUERR_INVALIDCALL;
+  *d = levels[level]->desc;
+  return GPU_OK;
+}
+
+GpuResult GpuTexture::GetSurfaceLevel(uint32_t level, GpuSurface** s) {
+  if (level >= levels.size() || !s) return GPUERR_INVALIDCALL;
+  AddRef();
+  *s = levels[level];
+  return GPU_OK;
+}
+
+GpuResult GpuTexture::LockRect(uint32_t level, GpuLockedRect* out, const GpuRect* rect, uint32_t flags) {
+  if (level >= levels.size() || !out || (usage & USAGE_RENDERTARGET) || levels[level]->locked)
+    return GPUERR_INVALIDCALL;
+  const GpuSurfaceDesc& d = levels[level]->desc;
+  int pitch = GpuFormatPitch(format, d.Width);
+  size_t offset = 0;
+  if (rect) {
+    if (rect->left < 0 || rect->top < 0 || rect->right > (int)d.Width || rect->bottom > (int)d.Height ||
+        rect->left >= rect->right || rect->top >= rect->bottom)
+      return GPUERR_INVALIDCALL;
+    if (format == FMT_DXT1 || format == FMT_DXT3)
+      offset = (size_t)(rect->top / 4) * pitch + (size_t)(rect->left / 4) * (format == FMT_DXT1 ? 8 : 16);
+    else
+      offset = (size_t)rect->top * pitch + (size_t)rect->left * GpuFormatBytes(format);
+  }
+  levels[level]->locked = true;
+  levels[level]->lockFlags = flags;
+  out->Pitch = pitch;
+  out->pBits = pixels[level].data() + offset;
+  return GPU_OK;
+}
+
+GpuResult GpuTexture::UnlockRect(uint32_t level) {
+  if (level >= levels.size() || !levels[level]->locked) return GPUERR_INVALIDCALL;
+  levels[level]->locked = false;
+  if (!(levels[level]->lockFlags & LOCK_READONLY)) dirtyLevels |= 1u << level;
+  return GPU_OK;
+}
+
+GpuBuffer::GpuBuffer(GpuDevice* dev, uint32_t len, uint32_t use, uint32_t poolKind)
+    : length(len), usage(use), data(len, 0) {
+  device = dev;
+  pool = poolKind;
+  dirtyEnd = len;
+  if (dev) dev->ObjectMade(this);
+}
+
+GpuBuffer::~GpuBuffer() {
+  if (device) device->ObjectGone(this);
+}
+
+// A lock of [offset, offset + size); size 0 is the rest of the buffer.
+GpuResult GpuBuffer::Lock(uint32_t offset, uint32_t size, uint8_t** out, uint32_t flags) {
+  if (!out || locked || offset > length) return GPUERR_INVALIDCALL;
+  if (size == 0) size = length - offset;
+  if (size > length - offset) return GPUERR_INVALIDCALL;
+  if (flags & LOCK_DISCARD) {
+    discarded = true;
+    dirtyBegin = offset;
+    dirtyEnd = offset + size;
+  } else if (!(flags & LOCK_READONLY)) {
+    if (dirtyBegin == dirtyEnd) {
+      dirtyBegin = offset;
+      dirtyEnd = offset + size;
+    } else {
+      dirtyBegin = std::min(dirtyBegin, offset);
+      dirtyEnd = std::max(dirtyEnd, offset + size);
+    }
+  }
+  locked = true;
+  *out = data.data() + offset;
+  return GPU_OK;
+}
+
+GpuResult GpuBuffer::Unlock() {
+  if (!locked) return GPUERR_INVALIDCALL;
+  locked = false;
+  return GPU_OK;
+}
+
+// ---- device ----
+
+GpuDevice::GpuDevice(GpuBackend* backend, const GpuCaps& caps) : backend_(backend), caps_(caps) {}
+
+GpuDevice::~GpuDevice() {
+  FreeSwapSurfaces();
+  // Objects the program still holds stay valid as records but lose the device.
+  for (GpuObject* o : live_) {
+    if (backend_) backend_->FreeObject(o);
+    o->device = nullptr;
+  }
+  live_.clear();
+  for (GpuVertexShader* s : shaders_) delete s;
+  delete backend_;
+}
+
+uint32_t GpuDevice::Release() {
+  uint32_t left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+const char* GpuDevice::RendererName() const { return backend_->RendererName(); }
+
+void GpuDevice::ObjectMade(GpuObject* o) {
+  live_.push_back(o);
+  o->counted = o->pool == POOL_DEFAULT;
+  if (o->counted) defaultObjects_++;
+}
+
+void GpuDevice::ObjectGone(GpuObject* o) {
+  for (GpuTexture*& t : state.textures)
+    if (t == o) t = nullptr;
+  if (state.stream == o) state.stream = nullptr;
+  if (state.indices == o) state.indices = nullptr;
+  if (state.depthSurface == o) state.depthSurface = nullptr;
+  if (state.renderTarget == o || (state.renderTarget && state.renderTarget->texture == o)) {
+    state.renderTarget = backBuffer_;
+    state.depthSurface = autoDepth_;
+  }
+  backend_->FreeObject(o);
+  if (o->counted) defaultObjects_--;
+  auto it = std::find(live_.begin(), live_.end(), o);
+  if (it != live_.end()) {
+    *it = live_.back();
+    live_.pop_back();
+  }
+}
+
+void GpuDevice::ReadSurface(GpuSurface* s, uint8_t* pixels, int pitch) {
+  if (s->texture && !(s->texture->usage & USAGE_RENDERTARGET)) {
+    const std::vector<uint8_t>& src = s->texture->pixels[s->level];
+    int rowBytes = GpuFormatPitch(s->desc.Format, s->desc.Width);
+    int rows = GpuFormatRows(s->desc.Format, s->desc.Height);
+    for (int y = 0; y < rows; y++) memcpy(pixels + (size_t)y * pitch, src.data() + (size_t)y * rowBytes, rowBytes);
+    return;
+  }
+  backend_->ReadSurface(s, pixels, pitch);
+}
+
+void GpuDevice::WriteSurface(GpuSurface* s, const uint8_t* pixels, int pitch) { backend_->WriteSurface(s, pixels, pitch); }
+
+GpuResult GpuDevice::MakeSwapSurfaces() {
+  GpuSurfaceDesc d{};
+  d.Format = present.BackBufferFormat;
+  d.Type = RTYPE_SURFACE;
+  d.Usage = USAGE_RENDERTARGET;
+  d.Pool = POOL_DEFAULT;
+  d.Width = present.BackBufferWidth;
+  d.Height = present.BackBufferHeight;
+  d.Size = GpuFormatPitch(d.Format, d.Width) * d.Height;
+  backBuffer_ = new GpuSurface(nullptr, SURFACE_BACKBUFFER, d, nullptr, 0);
+  backBuffer_->device = this;
+  backBuffer_->lockable = (present.Flags & PRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
+  backend_->MakeSurface(backBuffer_);
+  if (present.EnableAutoDepthStencil) {
+    d.Format = present.AutoDepthStencilFormat;
+    d.Usage = USAGE_DEPTHSTENCIL;
+    d.Size = GpuFormatPitch(d.Format, d.Width) * d.Height;
+    autoDepth_ = new GpuSurface(nullptr, SURFACE_AUTODEPTH, d, nullptr, 0);
+    autoDepth_->device = this;
+    backend_->MakeSurface(autoDepth_);
+  }
+  return GPU_OK;
+}
+
+void GpuDevice::FreeSwapSurfaces() {
+  // The swap surfaces are the device's own; held references become dead records.
+  for (GpuSurface** s : {&backBuffer_, &autoDepth_}) {
+    if (!*s) continue;
+    backend_->FreeObject(*s);
+    (*s)->device = nullptr;
+    if ((*s)->References() <= 1) delete *s;
+    *s = nullptr;
+  }
+}
+
+static void DefaultState(GpuDeviceState& st, GpuSurface* back, GpuSurface* depth) {
+  SetDefaultRenderStates(st.renderStates, depth != nullptr);
+  SetDefaultStageStates(st.stageStates);
+  for (GpuTexture*& t : st.textures) t = nullptr;
+  SetIdentity(&st.world);
+  SetIdentity(&st.view);
+  SetIdentity(&st.projection);
+  for (GpuMatrix& m : st.textureMatrices) SetIdentity(&m);
+  st.renderTarget = back;
+  st.depthSurface = depth;
+  st.viewport = GpuViewport{0, 0, back ? back->desc.Width : 0, back ? back->desc.Height : 0, 0.0f, 1.0f};
+  st.stream = nullptr;
+  st.streamStride = 0;
+  st.indices = nullptr;
+  st.baseVertexIndex = 0;
+  st.vertexShader = 0;
+  memset(st.constants, 0, sizeof st.constants);
+  st.inScene = false;
+}
+
+GpuResult GpuDevice::Open(const GpuPresentParameters& params) {
+  present = params;
+  if (backend_->Open(present) != 0) return GPUERR_NOTAVAILABLE;
+  MakeSwapSurfaces();
+  DefaultState(state, backBuffer_, autoDepth_);
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::TestCooperativeLevel() {
+  if (simulatedLoss_ || backend_->WindowLost(present)) {
+    needsReset_ = 1;
+    return GPUERR_DEVICELOST;
+  }
+  return needsReset_ ? GPUERR_DEVICENOTRESET : GPU_OK;
+}
+
+void GpuDevice::SimulateDeviceLoss(int lost) {
+  simulatedLoss_ = lost;
+  if (lost) needsReset_ = 1;
+}
+
+GpuResult GpuDevice::Reset(GpuPresentParameters* params) {
+  if (!params) return GPUERR_INVALIDCALL;
+  if (simulatedLoss_ || backend_->WindowLost(*params)) return GPUERR_DEVICELOST;
+  // Every default-pool object and every held reference to the swap surfaces
+  // must be gone, as before any reset.
+  if (defaultObjects_ > 0 || (backBuffer_ && backBuffer_->References() > 1) ||
+      (autoDepth_ && autoDepth_->References() > 1)) {
+    needsReset_ = 1;
+    return GPUERR_INVALIDCALL;
+  }
+  counts.resets++;
+  FreeSwapSurfaces();
+  present = *params;
+  if (present.BackBufferWidth == 0) present.BackBufferWidth = 8;
+  if (present.BackBufferHeight == 0) present.BackBufferHeight = 8;
+  if (backend_->Open(present) != 0) {
+    needsReset_ = 1;
+    return GPUERR_NOTAVAILABLE;
+  }
+  MakeSwapSurfaces();
+  DefaultState(state, backBuffer_, autoDepth_);
+  needsReset_ = 0;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::Present(const void*, const void*, void*, const void*) {
+  if (simulatedLoss_ || needsReset_) return GPUERR_DEVICELOST;
+  if (state.inScene) return GPUERR_INVALIDCALL;
+  counts.presents++;
+  backend_->Present();
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::BeginScene() {
+  if (state.inScene) return GPUERR_INVALIDCALL;
+  state.inScene = true;
+  counts.beginScenes++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::EndScene() {
+  if (!state.inScene) return GPUERR_INVALIDCALL;
+  state.inScene = false;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::Clear(uint32_t count, const GpuRect* rects, uint32_t flags, uint32_t colour, float z,
+                           uint32_t stencil) {
+  if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && !state.depthSurface) return GPUERR_INVALIDCALL;
+  counts.clears++;
+  if (!needsReset_) backend_->Clear(state, flags, colour, z, stencil);
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetDeviceCaps(GpuCaps* caps) const {
+  if (!caps) return GPUERR_INVALIDCALL;
+  *caps = caps_;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetRenderState(uint32_t s, uint32_t value) {
+  if (s >= RENDER_STATE_COUNT) return GPUERR_INVALIDCALL;
+  state.renderStates[s] = value;
+  counts.setRenderState++;
+  counts.renderStateCalls[s]++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetRenderState(uint32_t s, uint32_t* value) const {
+  if (s >= RENDER_STATE_COUNT || !value) return GPUERR_INVALIDCALL;
+  *value = state.renderStates[s];
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetTextureStageState(uint32_t stage, uint32_t s, uint32_t value) {
+  if (stage >= STAGE_COUNT || s >= STAGE_STATE_COUNT) return GPUERR_INVALIDCALL;
+  state.stageStates[stage][s] = value;
+  counts.setStageState++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetTextureStageState(uint32_t stage, uint32_t s, uint32_t* value) const {
+  if (stage >= STAGE_COUNT || s >= STAGE_STATE_COUNT || !value) return GPUERR_INVALIDCALL;
+  *value = state.stageStates[stage][s];
+  return GPU_OK;
+}
+
+static GpuMatrix* TransformSlot(GpuDeviceState& st, uint32_t which) {
+  if (which == TS_WORLD) return &st.world;
+  if (which == TS_VIEW) return &st.view;
+  if (which == TS_PROJECTION) return &st.projection;
+  if (which >= TS_TEXTURE0 && which < TS_TEXTURE0 + (uint32_t)STAGE_COUNT) return &st.textureMatrices[which - TS_TEXTURE0];
+  return nullptr;
+}
+
+GpuResult GpuDevice::SetTransform(uint32_t which, const GpuMatrix* m) {
+  GpuMatrix* slot = TransformSlot(state, which);
+  if (!slot || !m) return GPUERR_INVALIDCALL;
+  *slot = *m;
+  counts.setTransform++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetTransform(uint32_t which, GpuMatrix* m) const {
+  GpuMatrix* slot = TransformSlot(const_cast<GpuDeviceState&>(state), which);
+  if (!slot || !m) return GPUERR_INVALIDCALL;
+  *m = *slot;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetViewport(const GpuViewport* v) {
+  if (!v || !state.renderTarget) return GPUERR_INVALIDCALL;
+  const GpuSurfaceDesc& d = state.renderTarget->desc;
+  if (v->X + v->Width > d.Width || v->Y + v->Height > d.Height || v->Width == 0 || v->Height == 0)
+    return GPUERR_INVALIDCALL;
+  state.viewport = *v;
+  counts.setViewport++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetViewport(GpuViewport* v) const {
+  if (!v) return GPUERR_INVALIDCALL;
+  *v = state.viewport;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetTexture(uint32_t stage, GpuTexture* t) {
+  if (stage >= STAGE_COUNT) return GPUERR_INVALIDCALL;
+  state.textures[stage] = t;
+  counts.setTexture++;
+  return GPU_OK;
+}
+
+static int IsTextureFormat(uint32_t f) {
+  switch (f) {
+    case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5: case FMT_A1R5G5B5:
+    case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3:
+      return 1;
+    default: return 0;
+  }
+}
+
+GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, uint32_t usage, uint32_t format,
+                                   uint32_t poolKind, GpuTexture** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (w == 0 || h == 0 || w > caps_.MaxTextureWidth || h > caps_.MaxTextureHeight || !IsTextureFormat(format))
+    return GPUERR_INVALIDCALL;
+  if ((usage & USAGE_RENDERTARGET) &&
+      (poolKind != POOL_DEFAULT || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R5G6B5)))
+    return GPUERR_INVALIDCALL;
+  // The top level of a compressed texture is made of whole 4 x 4 blocks.
+  if ((format == FMT_DXT1 || format == FMT_DXT3) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
+  GpuTexture* t = new GpuTexture(this, w, h, levelCount, usage, format, poolKind);
+  backend_->MakeTexture(t);
+  *out = t;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t poolKind,
+                                        GpuVertexBuffer** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (length == 0) return GPUERR_INVALIDCALL;
+  *out = new GpuVertexBuffer(this, length, usage, fvf, poolKind);
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t poolKind,
+                                       GpuIndexBuffer** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (length == 0 || (format != FMT_INDEX16 && format != FMT_INDEX32)) return GPUERR_INVALIDCALL;
+  *out = new GpuIndexBuffer(this, length, usage, format, poolKind);
+  return GPU_OK;
+}
+
+static int IsDepthFormat(uint32_t f) {
+  return f == FMT_D16 || f == FMT_D16_LOCKABLE || f == FMT_D24X8 || f == FMT_D24S8 || f == FMT_D24X4S4 ||
+         f == FMT_D32;
+}
+
+GpuResult GpuDevice::CreateRenderTarget(uint32_t w, uint32_t h, uint32_t format, uint32_t, int lockable,
+                                        GpuSurface** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (w == 0 || h == 0 || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R5G6B5))
+    return GPUERR_INVALIDCALL;
+  GpuSurfaceDesc d{format, RTYPE_SURFACE, USAGE_RENDERTARGET, POOL_DEFAULT,
+                   (uint32_t)(GpuFormatPitch(format, w) * h), 0, w, h};
+  GpuSurface* s = new GpuSurface(this, SURFACE_RENDERTARGET, d, nullptr, 0);
+  s->lockable = lockable != 0;
+  backend_->MakeSurface(s);
+  *out = s;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateDepthStencilSurface(uint32_t w, uint32_t h, uint32_t format, uint32_t,
+                                               GpuSurface** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (w == 0 || h == 0 || !IsDepthFormat(format)) return GPUERR_INVALIDCALL;
+  GpuSurfaceDesc d{format, RTYPE_SURFACE, USAGE_DEPTHSTENCIL, POOL_DEFAULT,
+                   (uint32_t)(GpuFormatPitch(format, w) * h), 0, w, h};
+  GpuSurface* s = new GpuSurface(this, SURFACE_DEPTH, d, nullptr, 0);
+  backend_->MakeSurface(s);
+  *out = s;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetBackBuffer(uint32_t index, uint32_t, GpuSurface** out) {
+  if (!out || index != 0 || !backBuffer_) return GPUERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetRenderTarget(GpuSurface** out) {
+  if (!out || !state.renderTarget) return GPUERR_INVALIDCALL;
+  state.renderTarget->AddRef();
+  *out = state.renderTarget;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetDepthStencilSurface(GpuSurface** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = state.depthSurface;
+  if (!*out) return GPUERR_NOTAVAILABLE;
+  (*out)->AddRef();
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetRenderTarget(GpuSurface* target, GpuSurface* depth) {
+  GpuSurface* t = target ? target : state.renderTarget;
+  if (!t || !(t->desc.Usage & USAGE_RENDERTARGET)) return GPUERR_INVALIDCALL;
+  if (depth && (!(depth->desc.Usage & USAGE_DEPTHSTENCIL) || depth->desc.Width < t->desc.Width ||
+                depth->desc.Height < t->desc.Height))
+    return GPUERR_INVALIDCALL;
+  state.renderTarget = t;
+  state.depthSurface = depth;
+  state.viewport = GpuViewport{0, 0, t->desc.Width, t->desc.Height, 0.0f, 1.0f};
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetStreamSource(uint32_t stream, GpuVertexBuffer* vb, uint32_t stride) {
+  if (stream != 0) return GPUERR_INVALIDCALL;
+  state.stream = vb;
+  state.streamStride = stride;
+  counts.setStreamSource++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetIndices(GpuIndexBuffer* ib, uint32_t baseVertexIndex) {
+  state.indices = ib;
+  state.baseVertexIndex = baseVertexIndex;
+  counts.setIndices++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateVertexShader(const uint32_t* declaration, const uint32_t* code, uint32_t* handle,
+                                        uint32_t) {
+  if (!declaration || !handle) return GPUERR_INVALIDCALL;
+  GpuVertexShader* s = new GpuVertexShader;
+  for (const uint32_t* t = declaration;; t++) {
+    s->declaration.push_back(*t);
+    if (*t == 0xFFFFFFFF) break;
+  }
+  if (code)
+    for (const uint32_t* t = code;; t++) {
+      s->code.push_back(*t);
+      if (*t == 0x0000FFFF) break;  // end token of assembled shader code
+    }
+  size_t i = 0;
+  while (i < shaders_.size() && shaders_[i]) i++;
+  if (i == shaders_.size()) shaders_.push_back(nullptr);
+  shaders_[i] = s;
+  *handle = (uint32_t)(((i + 1) << 1) | 1);
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::DeleteVertexShader(uint32_t handle) {
+  size_t i = (handle >> 1) - 1;
+  if (!(handle & 1) || i >= shaders_.size() || !shaders_[i]) return GPUERR_INVALIDCALL;
+  delete shaders_[i];
+  shaders_[i] = nullptr;
+  if (state.vertexShader == handle) state.vertexShader = 0;
+  return GPU_OK;
+}
+
+const GpuVertexShader* GpuDevice::FindVertexShader(uint32_t handle) const {
+  size_t i = (handle >> 1) - 1;
+  if (!(handle & 1) || i >= shaders_.size()) return nullptr;
+  return shaders_[i];
+}
+
+GpuResult GpuDevice::SetVertexShader(uint32_t handle) {
+  if ((handle & 1) && !FindVertexShader(handle)) return GPUERR_INVALIDCALL;
+  state.vertexShader = handle;
+  counts.setVertexShader++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::SetVertexShaderConstant(uint32_t reg, const void* data, uint32_t count) {
+  if (!data || reg >= 96 || count > 96 - reg) return GPUERR_INVALIDCALL;
+  memcpy(state.constants[reg], data, count * 16);
+  counts.setConstants++;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::GetVertexShaderConstant(uint32_t reg, void* data, uint32_t count) const {
+  if (!data || reg >= 96 || count > 96 - reg) return GPUERR_INVALIDCALL;
+  memcpy(data, state.constants[reg], count * 16);
+  return GPU_OK;
+}
+
+static uint32_t IndexCount(uint32_t type, uint32_t prims) {
+  switch (type) {
+    case PT_POINTLIST: return prims;
+    case PT_LINELIST: return prims * 2;
+    case PT_LINESTRIP: return prims + 1;
+    case PT_TRIANGLELIST: return prims * 3;
+    case PT_TRIANGLESTRIP: case PT_TRIANGLEFAN: return prims + 2;
+    default: return 0;
+  }
+}
+
+static uint32_t StreamStride(const GpuDeviceState& st) {
+  if (st.streamStride) return st.streamStride;
+  return (uint32_t)GpuVertexSize(st.vertexShader & 1 ? 0 : st.vertexShader);
+}
+
+GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
+                                          uint32_t startIndex, uint32_t primCount) {
+  uint32_t count = IndexCount(type, primCount);
+  if (!state.stream || !state.indices || count == 0 || !state.inScene) return GPUERR_INVALIDCALL;
+  uint32_t indexSize = state.indices->format == FMT_INDEX32 ? 4 : 2;
+  uint32_t stride = StreamStride(state);
+  if ((uint64_t)(startIndex + count) * indexSize > state.indices->length || stride == 0 ||
+      (uint64_t)(state.baseVertexIndex + minIndex + numVertices) * stride > state.stream->length)
+    return GPUERR_INVALIDCALL;
+  // Every index must name a vertex inside the declared range.
+  const uint8_t* idx = state.indices->data.data() + (size_t)startIndex * indexSize;
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t v = indexSize == 2 ? ((const uint16_t*)idx)[i] : ((const uint32_t*)idx)[i];
+    if (v < minIndex || v >= minIndex + numVertices) return GPUERR_INVALIDCALL;
+  }
+  counts.draws++;
+  counts.primitives += primCount;
+  if (!needsReset_) backend_->Draw(state, type, state.baseVertexIndex + minIndex, numVertices, startIndex, count);
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount) {
+  uint32_t count = IndexCount(type, primCount);
+  uint32_t stride = StreamStride(state);
+  if (!state.stream || count == 0 || !state.inScene || stride == 0 ||
+      (uint64_t)(startVertex + count) * stride > state.stream->length)
+    return GPUERR_INVALIDCALL;
+  counts.draws++;
+  counts.primitives += primCount;
+  if (!needsReset_) backend_->Draw(state, type, startVertex, count, 0xFFFFFFFF, count);
+  return GPU_OK;
+}

@@ -1,0 +1,28 @@
+// GLSL for one combination of vertex format, texture-stage operations,
+// alpha test, fog and specular. Programs are made once per combination.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gpu_device.h"
+
+struct GlslStage {
+  uint8_t colorOp, colorArg1, colorArg2, colorArg0;
+  uint8_t alphaOp, alphaArg1, alphaArg2, alphaArg0;
+  uint8_t resultTemp, texCoord;
+};
+
+// Plain bytes only, so keys compare and hash as memory.
+struct GlslKey {
+  uint8_t fvfLow, fvfHigh;  // vertex format code
+  uint8_t stageCount;       // stages before the first disabled one
+  uint8_t alphaFunc;        // 0 = no alpha test
+  uint8_t fogMode;          // 0 off, 1 exp, 2 exp2, 3 linear, 4 the specular alpha
+  uint8_t specular;
+  GlslStage stages[8];
+};
+
+// The key of what a draw with this state needs.
+GlslKey MakeGlslKey(const GpuDeviceState& state);
+std::string VertexShaderText(const GlslKey& key);
+std::string FragmentShaderText(const GlslKey& key);
