@@ -31,6 +31,7 @@
 #include "graphics/human_system.h"
 #include "graphics/object_file.h"
 #include "graphics/particles.h"
+#include "graphics/screenshot.h"
 #include "graphics/shared_textures.h"
 #include "graphics/view.h"
 #include "input/controllers.h"
@@ -248,7 +249,14 @@ Screen* FramePass(Screen* top) {
     DrawInterface();
     if (FrameCallback) FrameCallback(FrameCallbackArg);
     if (!NoRenderFlag) EndRenderFrame();
-    if (!NoRenderFlag && ScreenshotRequest) ScreenshotRequest = 0;
+    if (!NoRenderFlag) UnlockBackBuffer();
+    if (!NoRenderFlag && ScreenshotRequest) {
+      ScreenshotRequest = 0;
+      char path[64];
+      snprintf(path, sizeof path, "data\\shots\\kvo_%.8d.bmp", ScreenshotNumber);
+      ++ScreenshotNumber;
+      SaveScreenshot(path);
+    }
     if (!NoRenderFlag) ShowFrame();
   }
   if (!next) RequestQuit();
