@@ -23,6 +23,16 @@ inline float TemperatureFactor(float t, float to) {
   return 0.5f + 0.5f / (1.0f + x * x);
 }
 
+// Displacements that decay towards zero are held at zero below 1e-30 m, so
+// that straight rolling never computes with subnormal numbers.
+inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
+
+// m x v in single precision (the tyre model's own products).
+inline Vec3 Turn(const Matrix3& m, const Vec3& v) {
+  return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z, m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
+              m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+}
+
 // A touched body takes the reaction of force f over dt at the probe's end.
 inline void PushTouchedBody(RigidBody* body, const WheelHit& hit, const Vec3& f, float dt) {
   if (!body) return;
@@ -63,18 +73,22 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   }
   const float k = axle.StiffnessFactor * Pressure * 0.9f;
   const float ik = 1.0f / k;
+  const float inv2kr = 0.5f * ik / r;
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
-  Matrix3 steer, wm;
-  steer.SetAxisAngle(KingpinAxis, Steer);
-  bodyAxes.Multiply(steer, wm);
+  Matrix3 wm = bodyAxes;  // a turn by 0 is the identity
+  if (Steer != 0.0f) {
+    Matrix3 steer;
+    steer.SetAxisAngle(KingpinAxis, Steer);
+    bodyAxes.Multiply(steer, wm);
+  }
   wheelForce.z += gravity * Mass;
   const Vec3 f0 = wheelForce;
-  const Vec3 c0 = hub + Times(wm, ContactOffset);
+  const Vec3 c0 = hub + Turn(wm, ContactOffset);
   const float lean = LatDisplacement / (2.0f * r);
   const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
-  const Vec3 a = Times(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  const Vec3 a = Turn(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
 
   // 7-8.
   Load = 0.0f;
@@ -166,25 +180,29 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       lanes[1] = Deflection;
       lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
       lanes[2] = std::max(0.0f, (Deflection - 0.02f * w) * 1.6f - hw * cc);
+      for (int l = 0; l < 3; ++l) laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
       const int heat = heating && !Burst;
       if (heat) {
+        // The heat is in proportion to the lane's depth, as its capacity is:
+        // the temperature rise is the same for every depth.
+        const float perDepth = cp.HeatFactor * w * absRolled * 260.0f;
+        const float rise = perDepth / (axle.LaneArea * RubberHeatPerCubicMetre);
         for (int l = 0; l < 3; ++l) {
-          const float q = (lanes[l] + dsp) * slice.Depth[l] * cp.HeatFactor * w * absRolled * 260.0f;
+          const float q = (lanes[l] + dsp) * slice.Depth[l] * perDepth;
           slice.TreadHeat[l] += q;
           heatAdded += q;
+          laneT[l] += (lanes[l] + dsp) * rise;
         }
       }
       float gripSum = 0.0f;
       deflectionSum = lanes[0] + lanes[1] + lanes[2];
-      for (int l = 0; l < 3; ++l) {
-        laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
-        gripSum += TemperatureFactor(laneT[l], to) * gripFactorGround * lanes[l];
-      }
+      for (int l = 0; l < 3; ++l) gripSum += TemperatureFactor(laneT[l], to) * gripFactorGround * lanes[l];
       const float mean = deflectionSum / 3.0f;
       float spread = 0.0f;
       for (float lane : lanes) spread += (lane - mean) * (lane - mean);
-      spread = std::sqrt(spread / 6.0f) / mean;
-      grip = gripSum / deflectionSum * (1.0f - 0.25f * spread) * g0;
+      const float invSum = 1.0f / deflectionSum;
+      spread = std::sqrt(spread * (1.0f / 6.0f)) * (3.0f * invSum);
+      grip = gripSum * invSum * (1.0f - 0.25f * spread) * g0;
       if (heat) {
         const float h = absRolled * cp.HeatFactor * 280.0f, k2 = 0.015f * r;
         const float ql = (dsp + lanes[0]) * k2 * h, qr = (dsp + lanes[2]) * k2 * h;
@@ -204,12 +222,14 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     float fn;
     if (full) {
       const float sf = axle.TyreStiffness * Deflection;
-      const float pf = Pressure / (1.0f + 0.001f * axle.CrownRadius * r / (Deflection * Deflection));
+      // Pressure / (1 + A / p^2), written with one division.
+      const float p2 = Deflection * Deflection, crown = 0.001f * axle.CrownRadius * r;
+      const float pf = Pressure * p2 / (p2 + crown);
       fn = pf * sf;
       Load += fn;
       if (Deflection <= sh - 0.02f) {
         ContactFactor = sf / ContactWidth;
-        GripFactor = grip * 960000.06f / (pf + 700000.0f);
+        GripFactor = grip * 960000.06f * (p2 + crown) / (Pressure * p2 + 700000.0f * (p2 + crown));
       } else {
         Load += (Deflection - (sh - 0.02f)) * Mass * 50000.0f;
         ContactFactor = 0.0f;
@@ -246,18 +266,20 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       // Sliding mode: friction from the curves of the combined slip.
       const FrictionCurve& longCurve = LongitudinalCurves[loose];
       const FrictionCurve& latCurve = LateralCurves[loose];
-      float sl = 2.0f * (rolled - vr) / absVr;
-      const float st = -0.1f * cc - Dot(d, lat) / absVr;
+      const float ivr = 1.0f / absVr;
+      float sl = 2.0f * (rolled - vr) * ivr;
+      const float st = -0.1f * cc - Dot(d, lat) * ivr;
       float s = std::sqrt(sl * sl + st * st);
       GripLimit = fn * GripFactor;
-      const float peak = std::max(0.001f, std::sqrt(GripLimit / (2.0f * k * r)) * longCurve.InitialSlope * 0.35f);
+      const float peak = std::max(0.001f, std::sqrt(GripLimit * inv2kr) * longCurve.InitialSlope * 0.35f);
+      const float invPeak = 1.0f / peak;
       PeakSlip = peak;
       if (!loose) {
         PeakSlipLateral = peak;
         if (s > peak) {
           const float x = s - peak;
           if (x < 3.0f * peak) {
-            const float t = x / (3.0f * peak);
+            const float t = x * invPeak * (1.0f / 3.0f);
             sl = sl + (sl * 0.5f - sl) * (3.0f - 2.0f * t) * t * t;
           } else {
             sl = sl * 0.5f;
@@ -270,11 +292,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       SlipMagnitude = s;
       slid = absVr * s;
       SlipShown = std::min(s, 2.0f * peak);
-      const float u = longCurve.PeakSlip * s / peak;
+      const float u = longCurve.PeakSlip * s * invPeak;
       const float mb = longCurve.Lookup(u), ma = latCurve.Lookup(u);
       const float b = full ? 0.05f : 0.2f;
       if (s >= 0.0001f) {
-        const float wl = st / s;
+        const float is = 1.0f / s;
+        const float wl = st * is;
         const float mu = mb + (ma - mb) * wl * wl;
         Friction = mu;
         if (u > 0.001f) {
@@ -282,8 +305,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
           slid *= (ul - mu) / ul;
         }
         f = std::min(fmax, mu * GripLimit);
-        LongDisplacement = pl + ((f / s) * sl * ik * 0.5f - pl) * b;
-        LatDisplacement = pt + ((f / s) * st * ik - pt) * b;
+        LongDisplacement = pl + (f * is * sl * ik * 0.5f - pl) * b;
+        LatDisplacement = pt + (f * is * st * ik - pt) * b;
       } else {
         Friction = mb;
         slid = 0.0f;
@@ -291,6 +314,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
         LatDisplacement = pt * (1.0f - b);
       }
     }
+    LongDisplacement = Settled(LongDisplacement);
+    LatDisplacement = Settled(LatDisplacement);
     // Friction work is never negative (the curves may lie above the slope line).
     slid = std::max(0.0f, slid);
 
@@ -377,7 +402,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 13. Suspension force, set and side damage.
   if (SuspensionType != 0) {
-    const Vec3 t = Times(bodyAxes, TravelDirection);
+    const Vec3 t = Turn(bodyAxes, TravelDirection);
     const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
     float ns = Dot(t, wheelForce) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
     if ((ns > 0.0f && Compression >= MaxTravel) || (ns <= 0.0f && Compression <= 0.0f)) ns = 0.0f;
@@ -453,7 +478,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 16. Aligning torque of the front wheels about their steering axes.
   if (steerTorque && AxleIndex == 1)
-    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Times(bodyAxes, KingpinAxis));
+    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(bodyAxes, KingpinAxis));
 
   // 17. Spin against the brakes and bearings.
   const float ai = dt / Inertia;

@@ -97,6 +97,13 @@ void TyreRig::SubStep(int holdSpin, int simplified) {
   Vec3 share{};
   wheel.StepTyre(axle, axes, hub, brakeFriction, simplified ? nullptr : &steerTorque, h, 1.0f / h, gravity, car,
                  share, 0);
+  // The frame follows the wheel, as the car's frame follows the car.
+  const Vec3 shift = velocity * h;
+  hub -= shift;
+  wheel.LastContact -= shift;
+  wheel.ContactPoint -= shift;
+  wheel.Anchor -= shift;
+  wheel.EdgeAnchor -= shift;
 }
 
 void TyreRig::PhysicsStep(int holdSpin) {

@@ -1,7 +1,8 @@
 // One wheel of a road car on flat ground, held at a fixed hub height and
 // moved at a set velocity, for the tests and benchmarks of the tyre model.
-// The body frame is the world frame (identity axes, body at the origin); the
-// tread's ground contact is the point below the tyre's bottom on z = 0.
+// The body frame has identity axes and follows the wheel (after each sub-step
+// the frame moves on with the wheel's velocity); the tread's ground contact
+// is the point below the tyre's bottom on z = 0.
 #pragma once
 
 #include "physics/axle.h"
