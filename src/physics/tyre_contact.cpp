@@ -1,0 +1,500 @@
+// The tyre contact model of one wheel: load from the tyre's deflection and
+// pressure, friction from a brush model at low speed and from the friction
+// curves of the combined slip at speed, the outer edge against walls, the
+// suspension force, soft-surface drag, heating, wear and dirt, and the spin.
+#include <algorithm>
+#include <cmath>
+
+#include "physics/axle.h"
+#include "physics/friction_curves.h"
+#include "physics/physics_list.h"
+#include "physics/tyre_capacities.h"
+#include "physics/tyre_tables.h"
+#include "physics/vec3_ops.h"
+#include "physics/wheel.h"
+
+namespace {
+
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Grip of a lane at temperature t against the compound's optimum to (K).
+inline float TemperatureFactor(float t, float to) {
+  const float x = (t - to) * (1.0f / 60.0f);
+  return 0.5f + 0.5f / (1.0f + x * x);
+}
+
+// Displacements that decay towards zero are held at zero below 1e-30 m, so
+// that straight rolling never computes with subnormal numbers.
+inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
+
+// m x v in single precision (the tyre model's own products).
+inline Vec3 Turn(const Matrix3& m, const Vec3& v) {
+  return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z, m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
+              m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+}
+
+// A touched body takes the reaction of force f over dt at the probe's end.
+inline void PushTouchedBody(RigidBody* body, const WheelHit& hit, const Vec3& f, float dt) {
+  if (!body) return;
+  const Vec3 impulse = f * -dt;
+  body->ImpulseSum += impulse;
+  body->AngularImpulseSum += Cross(MetresBetween(hit.End, body->NextPosition), impulse);
+}
+
+// Scales v to length limit when it is longer; 1 when it was scaled.
+inline int LimitLength(Vec3& v, float limit) {
+  const float l = Length(v);
+  if (l > limit) {
+    v = v * (limit / l);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub, float brakeFriction,
+                     float* steerTorque, float dt, float invDt, float gravity, const RigidBody& car,
+                     Vec3& wheelForce, int singleSegment) {
+  const int full = steerTorque != nullptr;
+  const int heating = full && !CatchingUp;
+  const float r = axle.Radius, w = axle.TyreWidth, hw = w * 0.5f;
+  const float sh = r - axle.RimRadius, d0 = 0.03f * r;
+  const TyreSurface& surface = SurfaceOfKind(SurfaceKind);
+  const int loose = surface.Loose ? 1 : 0;
+  const TyreCompound& cp = CompoundOfType(axle.TyreType);
+
+  // 1-2. Pressure from the air temperature, and the tread's stiffness.
+  if (!Burst) {
+    const float airT = AirMass > 0.0f ? AirHeat / AirCapacity(*this) : Kelvin20;
+    Pressure = airT / Kelvin20 * (AtmospherePascals + SetPressure) - AtmospherePascals;
+  } else {
+    Pressure = 0.1f * SetPressure;
+  }
+  const float k = axle.StiffnessFactor * Pressure * 0.9f;
+  const float ik = 1.0f / k;
+  const float inv2kr = 0.5f * ik / r;
+
+  // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
+  // sideways tread displacement.
+  Matrix3 wm = bodyAxes;  // a turn by 0 is the identity
+  if (Steer != 0.0f) {
+    Matrix3 steer;
+    steer.SetAxisAngle(KingpinAxis, Steer);
+    bodyAxes.Multiply(steer, wm);
+  }
+  wheelForce.z += gravity * Mass;
+  const Vec3 f0 = wheelForce;
+  const Vec3 c0 = hub + Turn(wm, ContactOffset);
+  const float lean = LatDisplacement / (2.0f * r);
+  const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
+  const Vec3 a = Turn(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+
+  // 7-8.
+  Load = 0.0f;
+  ContactWidth = 0.0f;
+  SlipShown = 0.0f;
+  TyreSegment& slice = Segments[singleSegment ? 0 : TreadSliceIndex(Rotation)];
+  const float g0 = loose ? 1.0f : 1.0f - slice.Dirt;
+
+  // 9. Penetration of the tread's crown into the ground.
+  const Vec3 n = TreadHit.SubNormal;
+  Vec3 rd{}, lat{}, c = c0;
+  float cc = 0.0f;
+  if (OnGround) {
+    const Vec3 cr = Cross(n, a);
+    const float crl = Length(cr);
+    // Spin axis along the ground normal: no rolling direction, no contact.
+    if (crl > 1e-6f) {
+      rd = cr * (1.0f / crl);
+      lat = Cross(rd, n);
+      cc = Dot(a, n);
+      const float sc = std::sqrt(std::max(0.0f, 1.0f - cc * cc));
+      Vec3 v = (lat * -cc + n * (sc - 1.0f)) * axle.CrownRadius;
+      const float vl = std::fabs(Dot(v, lat));
+      if (vl > hw) v = v * (hw / vl);
+      if (std::fabs(cc) > 0.866f) v = v * ((1.0f - std::fabs(cc)) * 7.4626865f);
+      c = c0 + v;
+      float p = Dot(TreadHit.SubContact - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f - d0;
+      if (!full) {
+        if (Burst) p -= sh - 0.02f;
+        Compression = std::min(Compression + p, MaxTravel);
+        if (Compression > 0.0f) {
+          CompressionSpeed = Touching ? Clamp(p * invDt, -16.0f, 16.0f) * 0.333f : 0.0f;
+          UpdateSuspensionGeometry(axle);
+          ContactWidth = w;
+          ContactPoint = c + n * p;
+          Load = SpringRate * Compression - gravity * Mass;
+          Deflection = 0.0f;
+        }
+      } else if (p > 0.0f) {
+        if (Deflection != 0.0f) Load = (p - Deflection) * axle.TyreDamping * invDt;
+        Deflection = p;
+        ContactWidth = w;
+        ContactPoint = c + n * p;
+      }
+    }
+  }
+
+  float heatAdded = 0.0f;
+  if (ContactWidth == 0.0f) {
+    // 10. In the air.
+    if (!full) {
+      Compression = 0.0f;
+      CompressionSpeed = 0.0f;
+      UpdateSuspensionGeometry(axle);
+    }
+    LatDisplacement = 0.0f;
+    Deflection = 0.0f;
+    Force = Vec3{};
+    RollDirection = Vec3{};
+    LastDisplacement = Vec3{};
+    GripFactor = 0.0f;
+    GripLimit = 0.0f;
+    Friction = 0.0f;
+    Touching = 0;
+    ContactPoint = c0;
+    LastContact = c0;
+  } else {
+    // 11. Contact.
+    RollDirection = rd;
+    CamberCos = cc;
+    const float rolled = RotationStep * r;
+    const float absRolled = std::fabs(rolled);
+    const float dsp = (std::fabs(LatDisplacement) + std::fabs(LongDisplacement)) * 0.4f;
+    const float to = cp.Optimum + KelvinOffset;
+    const float gripFactorGround = TreadHit.SubFactor;
+    float laneT[3];
+    float grip = 0.0f, deflectionSum = 1.0f;
+    float lanes[3] = {0.0f, 0.0f, 0.0f};
+    if (!full) {
+      float sum = 0.0f;
+      for (int l = 0; l < 3; ++l) {
+        laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+        sum += TemperatureFactor(laneT[l], to) * gripFactorGround;
+      }
+      grip = g0 * 0.333f * sum;
+      GripFactor = grip * 960000.06f / (Pressure + 700000.0f);
+      ContactFactor = Burst ? 0.0f : ContactWidth;
+    } else {
+      lanes[1] = Deflection;
+      lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
+      lanes[2] = std::max(0.0f, (Deflection - 0.02f * w) * 1.6f - hw * cc);
+      for (int l = 0; l < 3; ++l) laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+      const int heat = heating && !Burst;
+      if (heat) {
+        // The heat is in proportion to the lane's depth, as its capacity is:
+        // the temperature rise is the same for every depth.
+        const float perDepth = cp.HeatFactor * w * absRolled * 260.0f;
+        const float rise = perDepth / (axle.LaneArea * RubberHeatPerCubicMetre);
+        for (int l = 0; l < 3; ++l) {
+          const float q = (lanes[l] + dsp) * slice.Depth[l] * perDepth;
+          slice.TreadHeat[l] += q;
+          heatAdded += q;
+          laneT[l] += (lanes[l] + dsp) * rise;
+        }
+      }
+      float gripSum = 0.0f;
+      deflectionSum = lanes[0] + lanes[1] + lanes[2];
+      for (int l = 0; l < 3; ++l) gripSum += TemperatureFactor(laneT[l], to) * gripFactorGround * lanes[l];
+      const float mean = deflectionSum / 3.0f;
+      float spread = 0.0f;
+      for (float lane : lanes) spread += (lane - mean) * (lane - mean);
+      const float invSum = 1.0f / deflectionSum;
+      spread = std::sqrt(spread * (1.0f / 6.0f)) * (3.0f * invSum);
+      grip = gripSum * invSum * (1.0f - 0.25f * spread) * g0;
+      if (heat) {
+        const float h = absRolled * cp.HeatFactor * 280.0f, k2 = 0.015f * r;
+        const float ql = (dsp + lanes[0]) * k2 * h, qr = (dsp + lanes[2]) * k2 * h;
+        slice.SidewallHeat[0] += ql;
+        slice.SidewallHeat[1] += qr;
+        heatAdded += ql + qr;
+      }
+    }
+    for (int l = 0; l < 3; ++l) LaneDeflection[l] = lanes[l];
+    if (absRolled > 1e-06f) Torque -= heatAdded / RotationStep;
+
+    const Vec3 d = c - LastContact;
+    LastContact = c;
+    const float fmax = sh * k * 0.999f;
+
+    // Load.
+    float fn;
+    if (full) {
+      const float sf = axle.TyreStiffness * Deflection;
+      // Pressure / (1 + A / p^2), written with one division.
+      const float p2 = Deflection * Deflection, crown = 0.001f * axle.CrownRadius * r;
+      const float pf = Pressure * p2 / (p2 + crown);
+      fn = pf * sf;
+      Load += fn;
+      if (Deflection <= sh - 0.02f) {
+        ContactFactor = sf / ContactWidth;
+        GripFactor = grip * 960000.06f * (p2 + crown) / (Pressure * p2 + 700000.0f * (p2 + crown));
+      } else {
+        Load += (Deflection - (sh - 0.02f)) * Mass * 50000.0f;
+        ContactFactor = 0.0f;
+        GripFactor = 0.25f;
+      }
+    } else {
+      fn = Load;
+    }
+    Force = n * Load;
+    const float vr = Dot(d, rd);
+    const float absVr = std::fabs(vr);
+    const float sp = absVr * invDt / r;
+    const float pl = Dot(LastDisplacement, rd), pt = Dot(LastDisplacement, lat);
+    float slid = 0.0f, f = 0.0f;
+
+    if (sp < TwoPi || ContactFactor == 0.0f) {
+      // Static (brush) mode: the tread sticks to the ground up to its limit.
+      const float q = absRolled / r;
+      LongDisplacement = pl * (1.0f - q) + rolled - Dot(d, rd);
+      LatDisplacement = pt * (1.0f - q) - Dot(d, lat);
+      const float fl = 2.0f * k * LongDisplacement, ft = k * LatDisplacement;
+      Friction = loose ? 1.0f : 0.95f;
+      GripLimit = std::min(fmax, Friction * GripFactor * fn);
+      f = std::sqrt(fl * fl + ft * ft);
+      if (f > GripLimit) {
+        SlipShown = 2.0f * PeakSlip;
+        const float scale = GripLimit / f;
+        LongDisplacement *= scale;
+        LatDisplacement *= scale;
+        slid = (1.0f - scale) * f * ik;
+        f = GripLimit;
+      }
+    } else {
+      // Sliding mode: friction from the curves of the combined slip.
+      const FrictionCurve& longCurve = LongitudinalCurves[loose];
+      const FrictionCurve& latCurve = LateralCurves[loose];
+      const float ivr = 1.0f / absVr;
+      float sl = 2.0f * (rolled - vr) * ivr;
+      const float st = -0.1f * cc - Dot(d, lat) * ivr;
+      float s = std::sqrt(sl * sl + st * st);
+      GripLimit = fn * GripFactor;
+      const float peak = std::max(0.001f, std::sqrt(GripLimit * inv2kr) * longCurve.InitialSlope * 0.35f);
+      const float invPeak = 1.0f / peak;
+      PeakSlip = peak;
+      if (!loose) {
+        PeakSlipLateral = peak;
+        if (s > peak) {
+          const float x = s - peak;
+          if (x < 3.0f * peak) {
+            const float t = x * invPeak * (1.0f / 3.0f);
+            sl = sl + (sl * 0.5f - sl) * (3.0f - 2.0f * t) * t * t;
+          } else {
+            sl = sl * 0.5f;
+          }
+          s = std::sqrt(sl * sl + st * st);
+        }
+      } else {
+        PeakSlipLateral = 2.0f * peak;
+      }
+      SlipMagnitude = s;
+      slid = absVr * s;
+      SlipShown = std::min(s, 2.0f * peak);
+      const float u = longCurve.PeakSlip * s * invPeak;
+      const float mb = longCurve.Lookup(u), ma = latCurve.Lookup(u);
+      const float b = full ? 0.05f : 0.2f;
+      if (s >= 0.0001f) {
+        const float is = 1.0f / s;
+        const float wl = st * is;
+        const float mu = mb + (ma - mb) * wl * wl;
+        Friction = mu;
+        if (u > 0.001f) {
+          const float ul = u * longCurve.Samples[0] / longCurve.Step;
+          slid *= (ul - mu) / ul;
+        }
+        f = std::min(fmax, mu * GripLimit);
+        LongDisplacement = pl + (f * is * sl * ik * 0.5f - pl) * b;
+        LatDisplacement = pt + (f * is * st * ik - pt) * b;
+      } else {
+        Friction = mb;
+        slid = 0.0f;
+        LongDisplacement = pl * (1.0f - b);
+        LatDisplacement = pt * (1.0f - b);
+      }
+    }
+    LongDisplacement = Settled(LongDisplacement);
+    LatDisplacement = Settled(LatDisplacement);
+    // Friction work is never negative (the curves may lie above the slope line).
+    slid = std::max(0.0f, slid);
+
+    // Wear and dirt.
+    if (heating) {
+      if (!loose) {
+        if (slice.Dirt != 0.0f) {
+          slice.Dirt -= (6e-08f / axle.LaneArea) * slice.Dirt * GripLimit * absRolled;
+          if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
+        }
+        if (!Burst) {
+          for (int l = 0; l < 3; ++l) {
+            const float e = lanes[l] * f * slid / deflectionSum;
+            slice.SurfaceHeat[l] += e * cp.HeatFactor * 0.00032f;
+            slice.Dirt -= (1e-06f / axle.LaneArea) * slice.Dirt * e;
+            if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
+            if (!singleSegment) {
+              const float old = slice.Depth[l];
+              float depth = old - e * cp.WearRate;
+              if (depth < 0.3f * d0) {
+                depth = 0.3f * d0;
+                Burst = 1;
+              }
+              slice.Depth[l] = depth;
+              slice.TreadHeat[l] *= depth / old;
+            }
+          }
+        }
+      } else {
+        const float dmax = (float)surface.DirtPercent * 0.01f;
+        if (slice.Dirt < dmax)
+          slice.Dirt = std::min(0.16f, slice.Dirt + (4e-06f / axle.LaneArea) * dmax * GripLimit * absRolled);
+      }
+    }
+
+    // Friction force and the tread's damping.
+    const Vec3 dv = rd * LongDisplacement + lat * LatDisplacement;
+    Vec3 ft = (rd * (2.0f * LongDisplacement) + lat * LatDisplacement) * k;
+    if (full) ft += (dv - LastDisplacement) * (invDt * axle.TyreDamping);
+    LastDisplacement = dv;
+    Force += ft;
+    wheelForce += Force;
+    float spinTorque = Dot(ft, rd) * r;
+    if (!full && sp < TwoPi) spinTorque *= sp / TwoPi;
+    Torque -= spinTorque;
+    PushTouchedBody(TreadHit.Hit.TouchedBody, TreadHit.Hit, Force, dt);
+    ContactPoint += dv;
+    Touching = 1;
+  }
+
+  // 12. The wheel's outer edge against walls and kerbs.
+  {
+    Vec3 e = hub + a * (Side * (hw + axle.HubOffset));
+    const Vec3 en = EdgeHit.SubNormal;
+    const float pe = RimHitPresent ? Dot(EdgeHit.SubContact - e, en) : 0.0f;
+    if (RimHitPresent && pe > 0.0f) {
+      e += en * pe;
+      float h = car.Stiffness, fd = car.Damping;
+      if (const RigidBody* other = EdgeHit.Hit.TouchedBody) {
+        h = std::min(h, other->Stiffness);
+        fd = std::min(fd, other->Damping);
+      }
+      Vec3 v = (EdgeAnchor - e) * h;
+      const float de = Clamp((pe - EdgeDepth) * invDt, -4.0f, 4.0f);
+      EdgeDepth = pe;
+      const float fnEdge = h * pe + de * fd;
+      const float fm = EdgeHit.SubFactor * car.Friction * fnEdge;
+      if (fm * fm >= 0.0001f) {
+        if (LimitLength(v, fm)) EdgeAnchor = e + v * (1.0f / h);
+      } else {
+        v = Vec3{};
+        EdgeAnchor = e;
+      }
+      const Vec3 fe = en * fnEdge + v;
+      PushTouchedBody(EdgeHit.Hit.TouchedBody, EdgeHit.Hit, fe, dt);
+      Force += fe;
+      RimTouching = 1;
+    } else {
+      EdgeDepth = 0.0f;
+      RimTouching = 0;
+      EdgeAnchor = e;
+    }
+  }
+
+  // 13. Suspension force, set and side damage.
+  if (SuspensionType != 0) {
+    const Vec3 t = Turn(bodyAxes, TravelDirection);
+    const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
+    float ns = Dot(t, wheelForce) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
+    if ((ns > 0.0f && Compression >= MaxTravel) || (ns <= 0.0f && Compression <= 0.0f)) ns = 0.0f;
+    Force -= t * ns;
+    if (full) {
+      CompressionSpeed = Clamp(CompressionSpeed + ns / Mass * dt, -16.0f, 16.0f);
+      if (DamageState[DamageSuspension] != 3) {
+        const float ftr = Dot(t, Force);
+        if (ftr > SuspensionLimit) {
+          const float over = ftr / SuspensionLimit - 1.0f;
+          Deformation[0] += over * over * SuspensionWeakness * r * dt;
+          if (Deformation[0] > 0.03f * r) {
+            Deformation[0] = 0.03f * r;
+            BreakSuspension();
+          } else {
+            DamageState[DamageSuspension] = 2;
+          }
+        }
+      }
+      if (Side != 0.0f) {
+        const float fl = -Side * Dot(a, Force);
+        if (fl > SideLimit) {
+          const float over = fl / SideLimit - 1.0f;
+          const float kd = over * over;
+          float sl = 1.0f, su = 0.0f;
+          if (RimTouching && DamageState[DamageToe] != 3) {
+            const Vec3 ne = EdgeHit.Hit.HitNormal;
+            const Vec3 forward{bodyAxes.m[1], bodyAxes.m[4], bodyAxes.m[7]};
+            const Vec3 up{bodyAxes.m[2], bodyAxes.m[5], bodyAxes.m[8]};
+            Toe -= Dot(ne, forward) * (Pi / 3.0f) * kd * dt;
+            if (Toe < -PiOver8 || Toe > PiOver8) {
+              Toe = Clamp(Toe, -PiOver8, PiOver8);
+              DamageState[DamageToe] = 3;
+            } else {
+              DamageState[DamageToe] = 2;
+            }
+            if (SuspensionType == 4) {
+              su = (1.0f - Dot(ne, up)) * 0.5f;
+              sl = 1.0f - su;
+            }
+          }
+          auto shorten = [&](int state, int index, float share, float length) {
+            if (share <= 0.0f || DamageState[state] == 3) return;
+            Deformation[index] += kd * ArmWeakness * share * length * dt;
+            if (Deformation[index] > 0.333f * length) {
+              Deformation[index] = 0.333f * length;
+              DamageState[state] = 3;
+            } else {
+              DamageState[state] = 2;
+            }
+          };
+          if (SuspensionType == 3 || SuspensionType == 4) shorten(DamageLowerArm, 2, sl, axle.LowerArmLength);
+          if (SuspensionType == 4) shorten(DamageUpperArm, 1, su, axle.UpperArmLength);
+        }
+      }
+    }
+  }
+
+  // 14-15. Weight and aerodynamic share; drag of soft surfaces.
+  Force += f0;
+  if (!Touching || surface.Drag == 0.0f) {
+    Anchor = LastContact;
+  } else {
+    Vec3 vd = (Anchor - LastContact) * k;
+    const float fm = Load * surface.Drag;
+    if (fm * fm >= 0.0001f) {
+      if (LimitLength(vd, fm)) Anchor = LastContact + vd * ik;
+      Force += vd;
+    } else {
+      Anchor = LastContact;
+    }
+  }
+
+  // 16. Aligning torque of the front wheels about their steering axes.
+  if (steerTorque && AxleIndex == 1)
+    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(bodyAxes, KingpinAxis));
+
+  // 17. Spin against the brakes and bearings.
+  const float ai = dt / Inertia;
+  float spin = AngularVelocity + ai * Torque;
+  const float brake = ai * brakeFriction;
+  if (std::fabs(spin) > brake)
+    spin -= spin > 0.0f ? brake : -brake;
+  else
+    spin = 0.0f;
+  AngularVelocity = spin;
+  RotationStep = dt * spin;
+  if (!axle.Locked) {
+    Rotation += RotationStep;
+    if (Rotation > PiTimes32)
+      Rotation -= 2.0f * PiTimes32;
+    else if (Rotation < -PiTimes32)
+      Rotation += 2.0f * PiTimes32;
+  }
+}

@@ -1,0 +1,68 @@
+// Heat flow of a tyre and its brake once per physics step, and the display
+// indexes of temperature, wear and dirt.
+#include <cmath>
+
+#include "physics/axle.h"
+#include "physics/tyre_capacities.h"
+#include "physics/wheel.h"
+
+static uint8_t RoundedIndex(float x) { return (uint8_t)((int)std::floor(x + 0.5f) & 0xFF); }
+
+void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int singleSegment) {
+  const int n = singleSegment ? 1 : TyreSegmentCount;
+  const float r = axle.Radius;
+  const float ta = AirHeat / AirCapacity(*this);
+  const float tb = BrakeHeat / DiscCapacity(axle);
+  const float pr = (AtmospherePascals + Pressure) / AtmospherePascals;
+  const float kso = axle.LaneArea * 10.0f * cooling * dt;
+  const float kta = axle.LaneArea * 10.0f * pr * dt;
+  const float kst = axle.LaneArea / (0.001f * r) * 0.15f * dt;
+  const float kwo = axle.SidewallArea * 10.0f * cooling * dt;
+  const float kwa = axle.SidewallArea * 10.0f * pr * dt;
+  const float surfaceCapacity = SurfaceCapacity(axle);
+  const float sidewallCapacity = SidewallCapacity(axle);
+
+  float laneT[3] = {0.0f, 0.0f, 0.0f}, laneDepth[3] = {0.0f, 0.0f, 0.0f};
+  float wallT[2] = {0.0f, 0.0f}, dirt = 0.0f;
+  for (int i = 0; i < n; ++i) {
+    TyreSegment& s = Segments[i];
+    for (int l = 0; l < 3; ++l) {
+      const float tt = s.TreadHeat[l] / TreadCapacity(s.Depth[l], axle);
+      const float ts = s.SurfaceHeat[l] / surfaceCapacity;
+      laneT[l] += tt;
+      laneDepth[l] += s.Depth[l];
+      const float q1 = (ts - tt) * kst;
+      const float q2 = (tt - ta) * kta;
+      s.SurfaceHeat[l] += (Kelvin20 - ts) * kso - q1;
+      s.TreadHeat[l] += q1 - q2;
+      AirHeat += q2;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const float tw = s.SidewallHeat[side] / sidewallCapacity;
+      wallT[side] += tw;
+      const float q3 = (tw - ta) * kwa;
+      s.SidewallHeat[side] += (Kelvin20 - tw) * kwo - q3;
+      AirHeat += q3;
+    }
+    dirt += s.Dirt;
+  }
+
+  const float inv = 1.0f / (float)n;
+  const float d = 0.03f * r;
+  for (int l = 0; l < 3; ++l) {
+    const float t = laneT[l] * inv;
+    if (t > Kelvin200) Burst = 1;
+    TempIndex[l] = TemperatureIndex(t);
+    WearIndex[l] = RoundedIndex((laneDepth[l] * inv - 0.3f * d) * 7.0f / (d - 0.3f * d));
+  }
+  TempIndex[3] = TemperatureIndex(ta);
+  TempIndex[4] = TemperatureIndex(wallT[0] * inv);
+  TempIndex[5] = TemperatureIndex(wallT[1] * inv);
+  TempIndex[6] = TemperatureIndex(tb);
+  DirtIndex = RoundedIndex(dirt * inv * 43.75f);
+
+  const float kb = axle.RimWidth * axle.RimRadius * TwoPi * dt * 10.0f;
+  const float q4 = (tb - ta) * kb * pr;
+  BrakeHeat += (Kelvin20 - tb) * kb * cooling * 0.1f - q4;
+  AirHeat += q4;
+}
