@@ -3,9 +3,7 @@
 
 void BuildTrigTables() {}
 void InitFixedIdentity() {}
-void InitTextPalette() {}
 
-Colour4 LightRed = {250, 140, 120, 255};
 int ShowMessageHistory = 0;
 void AddMessage(const char*, Colour4*, int) {}
 void Tessel::Shutdown() {}

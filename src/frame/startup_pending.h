@@ -3,14 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/colours.h"
+
 void BuildTrigTables();
 void InitFixedIdentity();
-void InitTextPalette();
 
-struct Colour4 {
-  uint8_t R, G, B, A;
-};
-extern Colour4 LightRed;
 extern int ShowMessageHistory;
 void AddMessage(const char* text, Colour4* colour, int connection);
 

@@ -38,6 +38,7 @@
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
 #include "sound/sound_system.h"
+#include "ui/colours.h"
 #include "ui/font.h"
 #include "ui/interface_colours.h"
 #include "ui/language.h"
@@ -193,6 +194,7 @@ Screen* FramePass(Screen* top) {
   StepFrameRandom();
   if (DedicatedMode == 2) UpdateHostWindow();
   AdvanceFrameClock();
+  UpdateFlashingColours(GameTime);
   FrameBegun = 0;
   ResetElements();
   NoRenderFlag = (DedicatedMode >= 2 || DisplayWidth == 0 || DisplayHeight == 0) ? 1 : 0;
