@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "font_recipe.h"
+#include "ui/font_fixture.h"
 #include "frame/globals.h"
 #include "graphics/font_texture_upload.h"
 #include "platform/paths.h"
@@ -50,25 +51,6 @@ FontRecipe ReadRecipe() {
   fclose(f);
   EXPECT_TRUE(ParseFontRecipe(text, &recipe, &error)) << error;
   return recipe;
-}
-
-// Pixels a glyph covers when drawn alone, box 80 x 120 pixels, with the fill.
-int CoveredPixels(const Glyph& g) {
-  std::vector<uint16_t> surface(256 * 256);
-  int oldW = DisplayWidth, oldH = DisplayHeight;
-  SoftSurface = (uint8_t*)surface.data();
-  SoftPitch = 512;
-  SoftBitsPerPixel = 16;
-  SoftClipTop = 0;
-  SoftClipBottom = 256;
-  DisplayWidth = DisplayHeight = 256;
-  g.Rasterise(-0.75f, -0.75f, 80.0f / 128, 120.0f / 128, 255);
-  DisplayWidth = oldW;
-  DisplayHeight = oldH;
-  SoftSurface = nullptr;
-  int n = 0;
-  for (uint16_t p : surface) n += p != 0;
-  return n;
 }
 
 }  // namespace
