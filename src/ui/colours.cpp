@@ -132,8 +132,10 @@ void ColourConfig::Read(BinaryFile& file) {
   file.ReadBytes(Name, 16);
   for (char& c : Name)
     if (c == '.') c = 0;
-  // Names are at most 15 characters: the last byte always ends the text.
+  // Names are at most 15 characters, and nothing follows the end of the text,
+  // so a record read back equals the one written.
   Name[15] = 0;
+  for (size_t i = strlen(Name); i < sizeof Name; ++i) Name[i] = 0;
   for (Colour4* group : {First, Second})
     for (int i = 0; i < 4; ++i) {
       Colour4& c = group[i];
