@@ -13,11 +13,12 @@
 
 int FontPagesBuilt = 0;
 
-// Surface positions in quarter pixels, held well inside the int range so that
-// damaged glyph data cannot overflow the fill's arithmetic.
+// Surface positions in quarter pixels, held within one surface size around
+// the surface: glyphs of a damaged font can then neither overflow the fill's
+// arithmetic nor keep it walking far outside the surface.
 static int QuarterPixels(float v) {
   if (!(v == v)) return 0;
-  const float limit = 16777216.0f;
+  float limit = 8.0f * (float)(DisplayWidth > DisplayHeight ? DisplayWidth : DisplayHeight) + 16;
   if (v > limit) v = limit;
   if (v < -limit) v = -limit;
   return (int)std::lround(v);
