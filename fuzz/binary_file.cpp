@@ -18,7 +18,10 @@
 
 #include "frame/binary_file.h"
 #include "frame/file_helpers.h"
+#include "fuzz_support.h"
 #include "platform/paths.h"
+#include "ui/colours.h"
+#include "ui/font.h"
 
 struct FuzzFile {
   const char* Path;            // logical path of the file below the program folder
@@ -28,6 +31,8 @@ struct FuzzFile {
 
 static void TypedReadsAgreeInEveryMode(const FuzzFile& file);
 static void SavedCopyIsIdentical(const FuzzFile& file);
+static void ReadFont(const FuzzFile& file);
+static void ReadColourScheme(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -37,15 +42,9 @@ struct FormatReader {
 static const FormatReader FormatReaders[] = {
     {nullptr, TypedReadsAgreeInEveryMode},
     {nullptr, SavedCopyIsIdentical},
+    {"ZNCHAR", ReadFont},
+    {"KVOCFG", ReadColourScheme},
 };
-
-#define FUZZ_CHECK(condition)                                           \
-  do {                                                                  \
-    if (!(condition)) {                                                 \
-      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      abort();                                                          \
-    }                                                                   \
-  } while (0)
 
 static const int kReaderVersion = 200;
 
@@ -141,6 +140,18 @@ static void SavedCopyIsIdentical(const FuzzFile& file) {
   f.WriteBytes(file.Image + 8, (int)(file.Size - 8));
   FUZZ_CHECK(f.Close() == 1);
   FUZZ_CHECK(CompareFiles(file.Path, "copy.bin") == 1);
+}
+
+// The font and the colour schemes have fuzz targets of their own that check
+// more; here they only have to load or refuse without harm.
+static void ReadFont(const FuzzFile& file) {
+  LoadFont(file.Path);
+  FreeFont();
+}
+
+static void ReadColourScheme(const FuzzFile& file) {
+  ColourConfig scheme;
+  scheme.Load(file.Path);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

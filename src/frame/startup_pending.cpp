@@ -1,3 +1,3 @@
-#include "frame/startup_pending.h"
+#include "ui/message_lines.h"
 
 void CheckGraphicsCaps() {}

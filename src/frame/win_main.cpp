@@ -51,6 +51,7 @@
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
 #include "sound/sound_system.h"
+#include "ui/colours.h"
 #include "ui/font.h"
 #include "ui/interface_colours.h"
 #include "ui/colours.h"
@@ -200,25 +201,11 @@ static void PumpMessages() {
   while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
 }
 
-// Flashing entries alternate every half second of game time.
-static void UpdateFlashingColours() {
-  TextPaletteEntries& p = TextPalette;
-  if (GameTime % 1000 > 500) {
-    p.FlashRed = p.LightRed;
-    p.FlashGreen = p.LeafGreen;
-    p.FlashBlue = p.LightYellow;
-  } else {
-    p.FlashRed = p.Red;
-    p.FlashGreen = p.Green;
-    p.FlashBlue = p.SteelBlue;
-  }
-}
-
 Screen* FramePass(Screen* top) {
   StepFrameRandom();
   if (DedicatedMode == 2) UpdateHostWindow();
   AdvanceFrameClock();
-  UpdateFlashingColours();
+  UpdateFlashingColours(GameTime);
   FrameBegun = 0;
   ResetElements();
   NoRenderFlag = (DedicatedMode >= 2 || DisplayWidth == 0 || DisplayHeight == 0) ? 1 : 0;

@@ -2,13 +2,31 @@
 
 #include <strings.h>
 
-#include "frame/globals.h"
 #include <cstdio>
+
+#include "frame/globals.h"
+#include "ui/font_textures.h"
 
 int SpecialTexturesClearRequest = 0;
 static char BackgroundName[32] = "";
+PlateSlot PlateSlots[PlateSlotCount];
+PlateTexturePair PlateTextures[PlatePairCount];
+SharedMaterialSet SharedMaterials;
 
-int SetUpSharedTextures() { return 1; }
+// A dedicated host without a window has no graphics device.
+static int HasGraphicsDevice() { return DedicatedMode < 2; }
+
+int SetUpSharedTextures() {
+  for (PlateSlot& slot : PlateSlots) slot = PlateSlot();
+  for (PlateTexturePair& pair : PlateTextures) pair = PlateTexturePair();
+  if (!HasGraphicsDevice()) {
+    SharedMaterials = SharedMaterialSet();
+    return 1;
+  }
+  BuildFontTextures();
+  return 1;
+}
+
 void ClearSpecialTextures() {}
 
 void SetBackgroundPicture(const char* name) {
