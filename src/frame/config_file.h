@@ -20,3 +20,5 @@ struct GraphicsCapsSummary {
 };
 // Logs the capabilities and adjusts the settings to them.
 void ApplyGraphicsCaps(const GraphicsCapsSummary& caps);
+// Reads the device's capabilities (once the device exists) and applies them.
+void CheckGraphicsCaps();

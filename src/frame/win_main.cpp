@@ -18,13 +18,14 @@
 #include "frame/frame_clock.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
+#include "frame/pixel_format.h"
 #include "frame/mouse_clip.h"
 #include "frame/screen.h"
 #include "frame/start_argument.h"
 #include "frame/update_config.h"
-#include "frame/startup_pending.h"
 #include "frame/config_keys.h"
 #include "graphics/cone_tables.h"
+#include "graphics/d3d_device.h"
 #include "graphics/fog.h"
 #include "graphics/frame_begin.h"
 #include "graphics/helmet.h"
@@ -209,6 +210,7 @@ Screen* FramePass(Screen* top) {
   FrameBegun = 0;
   ResetElements();
   NoRenderFlag = (DedicatedMode >= 2 || DisplayWidth == 0 || DisplayHeight == 0) ? 1 : 0;
+  if (PixelFormatChanged()) SelectPixelFormatCallbacks(BackBufferDesc.Format);
   if (SpecialTexturesClearRequest) {
     ClearSpecialTextures();
     SpecialTexturesClearRequest = 0;

@@ -193,3 +193,25 @@ TEST_F(FrameLoopTest, HostWithoutWindowStillEndsAfterTheSignal) {
   free(top);
   CurrentScreen = nullptr;
 }
+
+#include "frame/pixel_format.h"
+#include "ui/colours.h"
+
+TEST(PixelFormat, PackersFollowTheBackBufferFormat) {
+  struct Case {
+    uint32_t Format;
+    int Bits;
+    ColourPacker Packer;
+    const char* Name;
+  } cases[] = {{20, 24, PackPixel888, "888"}, {21, 32, PackPixel888, "A888"}, {22, 32, PackPixel888, "X888"},
+               {23, 16, PackPixel565, "565"}, {24, 16, PackPixel555, "X555"}, {25, 16, PackPixel555, "A555"}};
+  for (const Case& c : cases) {
+    EXPECT_STREQ(SelectPixelFormatCallbacks(c.Format), c.Name);
+    EXPECT_EQ(BackBufferBitsPerPixel, c.Bits);
+    EXPECT_EQ(PackSurfacePixel, c.Packer);
+    EXPECT_EQ(PackVertexColour, PackArgb);
+  }
+  EXPECT_STREQ(SelectPixelFormatCallbacks(99), "unknown");
+  EXPECT_EQ(BackBufferBitsPerPixel, 16);  // unchanged
+  EXPECT_EQ(PackSurfacePixel, PackPixel555);
+}

@@ -1,3 +1,0 @@
-#include "ui/message_lines.h"
-
-void CheckGraphicsCaps() {}
