@@ -6,6 +6,7 @@
 #include <cstdio>
 
 int SpecialTexturesClearRequest = 0;
+Material* BackgroundPictureMaterial = nullptr;
 static char BackgroundName[32] = "";
 
 int SetUpSharedTextures() { return 1; }

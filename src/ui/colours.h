@@ -8,6 +8,11 @@ struct Colour4 {
 };
 
 void SetColour4(Colour4* colour, int r, int g, int b);
+// Opaque ARGB: 0xFF000000 + r x 65536 + g x 256 + b.
+inline uint32_t PackArgb(int r, int g, int b) {
+  return 0xFF000000u + (uint32_t)r * 65536u + (uint32_t)g * 256u + (uint32_t)b;
+}
+inline uint32_t PackArgb(const Colour4& c) { return PackArgb(c.R, c.G, c.B); }
 
 // The standard text colours; FlashRed, FlashGreen and FlashBlue are rewritten
 // by the frame loop every frame so they alternate every half second.
