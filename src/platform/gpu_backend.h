@@ -26,8 +26,8 @@ class GpuBackend {
                     uint32_t startIndex, uint32_t indexCount) = 0;
   virtual int Present() = 0;
 
-  // A mark after the commands given so far; 0 when the backend has none (it
-  // then never needs waiting for).
+  // A mark after the commands given so far; 0 when the backend has none
+  // (waiting for 0 returns at once).
   virtual uint64_t InsertFence() { return 0; }
   // Waits until the commands before the fence have been carried out (or a
   // second has passed); 1 when they have.

@@ -206,13 +206,13 @@ uint32_t GpuDevice::InsertFence() {
   static uint32_t lastId = 0;
   counts.fences++;
   if (++lastId == 0) lastId = 1;
-  uint64_t f = needsReset_ ? 0 : backend_->InsertFence();
+  const uint64_t f = needsReset_ ? 0 : backend_->InsertFence();
   // A fence is kept only while one frame is waited for; a stale one is dropped.
   if (fences_.size() >= 8) {
     backend_->DeleteFence(fences_.front().backendFence);
     fences_.erase(fences_.begin());
   }
-  if (f) fences_.push_back(Fence{lastId, f});
+  fences_.push_back(Fence{lastId, f});
   return lastId;
 }
 
