@@ -27,6 +27,7 @@
 #include "graphics/cone_tables.h"
 #include "graphics/d3d_device.h"
 #include "graphics/fog.h"
+#include "graphics/backdrop_stack.h"
 #include "graphics/frame_begin.h"
 #include "graphics/helmet.h"
 #include "graphics/human_system.h"
@@ -58,6 +59,7 @@
 #include "ui/colours.h"
 #include "ui/language.h"
 #include "ui/message_lines.h"
+#include "ui/soft_fill.h"
 #include "ui/ui_elements.h"
 #include "world/env_texture.h"
 
@@ -200,6 +202,18 @@ static void PumpMessages() {
   PollInstanceLink(InstanceRequestHook);
   WindowMessage m;
   while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
+}
+
+// The view of start-up: from (10, 10, 3) m looking back along (10, 10, 5), in
+// the configured ground and sky colours.
+static void SetDefaultView() {
+  FixedVec direction;
+  GetNormalisedFixedVec(FixedVec{10 << 16, 10 << 16, 5 << 16}, direction);
+  View& view = *CurrentView;
+  view.Init(FixedVec{10 << 16, 10 << 16, 3 << 16}, direction, 1 << 16, 10 << 16, FixedVec{32768, -65536, 2 << 16});
+  view.GroundColour = Config::Ground;
+  view.SkyHighColour = Config::SkyHigh;
+  view.SkyLowColour = Config::SkyLow;
 }
 
 Screen* FramePass(Screen* top) {
@@ -446,6 +460,9 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     }
   }
 
+  // The view's pixel rows, which the software fill clips to.
+  SoftClipTop = 0;
+  SoftClipBottom = DisplayHeight;
   Config::EdCharSize = 1;
 
   WriteDebugLog("tables");

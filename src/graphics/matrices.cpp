@@ -91,7 +91,12 @@ int InvertMatrixInto(Matrix4* dst, const Matrix4* src) {
   float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
   if (det == 0.0f || !std::isfinite(det)) return 0;
   float r = 1.0f / det;
-  for (int i = 0; i < 16; i++) (&dst->m[0][0])[i] = inv[i] * r;
+  // A nearly singular matrix can still overflow: nothing but finite numbers is written.
+  for (int i = 0; i < 16; i++) {
+    inv[i] *= r;
+    if (!std::isfinite(inv[i])) return 0;
+  }
+  memcpy(&dst->m[0][0], inv, sizeof inv);
   return 1;
 }
 
@@ -110,4 +115,13 @@ void BuildPerspectiveMatrix(Matrix4* m, float nearZ, float farZ, float w, float 
   m->m[2][2] = farZ / (farZ - nearZ);
   m->m[2][3] = 1.0f;
   m->m[3][2] = -nearZ * farZ / (farZ - nearZ);
+}
+
+void BuildOrthoMatrix(Matrix4* m, float w, float h, float nearZ, float farZ) {
+  memset(m, 0, sizeof *m);
+  m->m[0][0] = 2.0f / w;
+  m->m[1][1] = 2.0f / h;
+  m->m[2][2] = 1.0f / (farZ - nearZ);
+  m->m[3][2] = -nearZ / (farZ - nearZ);
+  m->m[3][3] = 1.0f;
 }

@@ -18,4 +18,7 @@ void TransposeMatrix(Matrix4* m);
 void InvertMatrix(Matrix4* m);
 // 1 when inverted; a singular source leaves dst as it was and gives 0.
 int InvertMatrixInto(Matrix4* dst, const Matrix4* src);
+// Left-handed perspective: vertical field of view h (radians), aspect w / h.
 void BuildPerspectiveMatrix(Matrix4* m, float nearZ, float farZ, float w, float h);
+// Left-handed orthographic projection of a w x h box from nearZ to farZ.
+void BuildOrthoMatrix(Matrix4* m, float w, float h, float nearZ, float farZ);

@@ -8,6 +8,7 @@
 #include "ui/font_textures.h"
 
 int SpecialTexturesClearRequest = 0;
+Material* BackgroundPictureMaterial = nullptr;
 static char BackgroundName[32] = "";
 PlateSlot PlateSlots[PlateSlotCount];
 PlateTexturePair PlateTextures[PlatePairCount];

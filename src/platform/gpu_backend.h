@@ -25,6 +25,14 @@ class GpuBackend {
   virtual void Draw(const GpuDeviceState& state, uint32_t type, uint32_t firstVertex, uint32_t vertexCount,
                     uint32_t startIndex, uint32_t indexCount) = 0;
   virtual int Present() = 0;
+
+  // A mark after the commands given so far; 0 when the backend has none
+  // (waiting for 0 returns at once).
+  virtual uint64_t InsertFence() { return 0; }
+  // Waits until the commands before the fence have been carried out (or a
+  // second has passed); 1 when they have.
+  virtual int WaitFence(uint64_t fence) { return 1; }
+  virtual void DeleteFence(uint64_t fence) {}
 };
 
 GpuBackend* MakeRecordingBackend();

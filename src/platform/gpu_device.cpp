@@ -198,7 +198,35 @@ GpuDevice::~GpuDevice() {
   }
   live_.clear();
   for (GpuVertexShader* s : shaders_) delete s;
+  for (const Fence& f : fences_) backend_->DeleteFence(f.backendFence);
   delete backend_;
+}
+
+uint32_t GpuDevice::InsertFence() {
+  static uint32_t lastId = 0;
+  counts.fences++;
+  if (++lastId == 0) lastId = 1;
+  const uint64_t f = needsReset_ ? 0 : backend_->InsertFence();
+  // A fence is kept only while one frame is waited for; a stale one is dropped.
+  if (fences_.size() >= 8) {
+    backend_->DeleteFence(fences_.front().backendFence);
+    fences_.erase(fences_.begin());
+  }
+  fences_.push_back(Fence{lastId, f});
+  return lastId;
+}
+
+GpuResult GpuDevice::WaitFence(uint32_t id) {
+  for (size_t i = 0; i < fences_.size(); i++) {
+    if (fences_[i].id != id) continue;
+    counts.fenceWaits++;
+    uint64_t f = fences_[i].backendFence;
+    fences_.erase(fences_.begin() + (long)i);
+    backend_->WaitFence(f);
+    backend_->DeleteFence(f);
+    return GPU_OK;
+  }
+  return GPU_OK;
 }
 
 uint32_t GpuDevice::Release() {

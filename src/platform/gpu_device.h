@@ -109,6 +109,7 @@ struct GpuVertexShader {
 struct GpuCallCounts {
   int setRenderState, setStageState, setTexture, setTransform, setViewport, setVertexShader;
   int setStreamSource, setIndices, setConstants, clears, draws, primitives, presents, resets, beginScenes;
+  int fences, fenceWaits;
   int renderStateCalls[RENDER_STATE_COUNT];
 };
 
@@ -184,6 +185,12 @@ class GpuDevice {
                                  uint32_t primCount);
   GpuResult DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount);
 
+  // A fence after the commands given so far: WaitFence returns once the
+  // driver has carried them out, and forgets the fence. Ids are never 0 and
+  // never reused; waiting for an unknown id returns at once.
+  uint32_t InsertFence();
+  GpuResult WaitFence(uint32_t fence);
+
   // Device loss the way a full-screen device loses itself: lost while the
   // flag is set (or while the full-screen window is minimised or unfocused),
   // then not-reset until a Reset succeeds.
@@ -218,6 +225,11 @@ class GpuDevice {
   GpuSurface* autoDepth_ = nullptr;
   std::vector<GpuObject*> live_;
   std::vector<GpuVertexShader*> shaders_;  // handle = ((index + 1) << 1) | 1
+  struct Fence {
+    uint32_t id;
+    uint64_t backendFence;
+  };
+  std::vector<Fence> fences_;
 };
 
 // Which backend CreateDevice uses.

@@ -344,6 +344,21 @@ class GlBackend : public GpuBackend {
     return 0;
   }
 
+  uint64_t InsertFence() override {
+    if (!ready_) return 0;
+    return (uint64_t)(uintptr_t)Gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
+
+  int WaitFence(uint64_t fence) override {
+    if (!ready_ || !fence) return 1;
+    GLenum r = Gl.ClientWaitSync((GLsync)(uintptr_t)fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    return r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED;
+  }
+
+  void DeleteFence(uint64_t fence) override {
+    if (ready_ && fence) Gl.DeleteSync((GLsync)(uintptr_t)fence);
+  }
+
   static GlBackend* current_;
   GpuSurface* presentSurface_ = nullptr;
 

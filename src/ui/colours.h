@@ -18,6 +18,7 @@ void ReadColour4(Colour4* colour, BinaryFile& file);
 void WriteColour4(const Colour4* colour, BinaryFile& file);
 
 uint32_t PackArgb(int r, int g, int b);
+inline uint32_t PackArgb(const Colour4& c) { return PackArgb(c.R, c.G, c.B); }
 uint32_t PackPixel888(int r, int g, int b);
 uint32_t PackPixel565(int r, int g, int b);
 uint32_t PackPixel555(int r, int g, int b);

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "world/light_scheme.h"
 #include "world/world_object.h"
+
+struct Material;
 
 struct GridNode {
   GridNode* Next;
@@ -22,6 +25,20 @@ class World {
   enum { GridSize = 16, MaxGridNodes = 4096 };
 
   float Gravity{-9.81f};
+  // Light schemes and the selected one (0-based).
+  int LightSchemeIndex{};
+  int LightSchemeCount{};
+  LightScheme* LightSchemes{};
+  // The sky of the selected scheme: null without a sky texture or graphics.
+  Material* SkyMaterial{};
+  float SkyRadius{}, SkyHeight{};  // metres
+  float DrawDistance{1000.0f};     // metres; the far plane lies 64 m beyond it
+
+  // The selected light scheme, null when there is none.
+  const LightScheme* CurrentLightScheme() const {
+    if (!LightSchemes || LightSchemeIndex < 0 || LightSchemeIndex >= LightSchemeCount) return nullptr;
+    return &LightSchemes[LightSchemeIndex];
+  }
   float Wind[3]{};
   // Movable placed objects.
   int MovableCount{};

@@ -11,6 +11,7 @@
 #include "frame/screen.h"
 #include "frame/config_keys.h"
 #include "frame/win_main.h"
+#include "graphics/d3d_device.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "screens/intro_screen.h"
@@ -158,6 +159,10 @@ TEST_F(FrameLoopTest, NullScreenEndsTheLoopAndShutdownLogsInOrder) {
 }
 
 TEST_F(FrameLoopTest, TermSignalClosesTheScreensAndEndsTheLoop) {
+  // Screens only run while frames can be begun: a device that draws nothing.
+  GpuBackendChoice = GPU_BACKEND_RECORDING;
+  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
+  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
   RegisterMessageHandlers();
   InstallExitSignals();
   Screen* top = IntroScreen::Create(nullptr);
@@ -174,6 +179,7 @@ TEST_F(FrameLoopTest, TermSignalClosesTheScreensAndEndsTheLoop) {
   EXPECT_EQ(ExitState, 1);
   EXPECT_EQ(CurrentScreen, nullptr);
   EXPECT_LE(passes, 3);
+  ReleaseD3D();
 }
 
 TEST_F(FrameLoopTest, HostWithoutWindowStillEndsAfterTheSignal) {
@@ -209,7 +215,7 @@ TEST(PixelFormat, PackersFollowTheBackBufferFormat) {
     EXPECT_STREQ(SelectPixelFormatCallbacks(c.Format), c.Name);
     EXPECT_EQ(BackBufferBitsPerPixel, c.Bits);
     EXPECT_EQ(PackSurfacePixel, c.Packer);
-    EXPECT_EQ(PackVertexColour, PackArgb);
+    EXPECT_EQ(PackVertexColour, (ColourPacker)PackArgb);
   }
   EXPECT_STREQ(SelectPixelFormatCallbacks(99), "unknown");
   EXPECT_EQ(BackBufferBitsPerPixel, 16);  // unchanged
