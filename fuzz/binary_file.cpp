@@ -18,6 +18,7 @@
 
 #include "frame/binary_file.h"
 #include "frame/file_helpers.h"
+#include "graphics/object_file.h"
 #include "platform/paths.h"
 
 struct FuzzFile {
@@ -28,6 +29,7 @@ struct FuzzFile {
 
 static void TypedReadsAgreeInEveryMode(const FuzzFile& file);
 static void SavedCopyIsIdentical(const FuzzFile& file);
+static void ReadObjectFile(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -37,6 +39,7 @@ struct FormatReader {
 static const FormatReader FormatReaders[] = {
     {nullptr, TypedReadsAgreeInEveryMode},
     {nullptr, SavedCopyIsIdentical},
+    {"ZNEOBJ", ReadObjectFile},
 };
 
 #define FUZZ_CHECK(condition)                                           \
@@ -141,6 +144,14 @@ static void SavedCopyIsIdentical(const FuzzFile& file) {
   f.WriteBytes(file.Image + 8, (int)(file.Size - 8));
   FUZZ_CHECK(f.Close() == 1);
   FUZZ_CHECK(CompareFiles(file.Path, "copy.bin") == 1);
+}
+
+// The object reader from a file: refused or read whole (its own fuzz target
+// goes further).
+static void ReadObjectFile(const FuzzFile& file) {
+  EObject object;
+  EObject::Clear(&object);
+  if (LoadModelFile(&object, nullptr, file.Path, 1)) EObject::Free(&object);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
