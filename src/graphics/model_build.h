@@ -9,6 +9,8 @@
 #include "physics/collision_shape.h"
 
 struct EObject;
+struct ModelSurface;
+struct TextureMapping;
 class RigidBody;
 
 // One record per node built: the object's position and its three angles.
@@ -56,3 +58,21 @@ void BuildShapeNode(EObject* object, ShapeNode* shapeNode, int level, int colour
 const char* BuildCollisionShape(EObject* object, RigidBody* body, float scale, uint32_t partMask);
 // Bounding sphere of the points that the object's triangles use (twins too).
 int32_t ComputeModelBounds(const EObject* object, FixedVec* centre, int32_t* radius);
+
+class ModelMesh;
+
+enum { BuildVertexLimit = 6651, BuildTriangleLimit = 6655 };
+
+// Resolves the materials of one object's surfaces (not its children):
+// worldKind for static world shapes, environment for environment-mapped models.
+void ResolveModelMaterials(EObject* object, int worldKind, int environment, int plateSlot, uint32_t partMask);
+// Builds a reset node (and with withChildren its children) for one level,
+// colour row and part mask; returns the node's radius. scaleX and scaleYZ are
+// 16.16 (0x10000 for none); limbs are null except for skinned figures.
+int32_t BuildModelMesh(EObject* object, ModelMesh* node, EObject* parentObject, ModelPlacement** placementList,
+                       int level, int withChildren, int colourRow, const ModelLimb* limbs,
+                       const FixedTransform* limbTransforms, int32_t scaleX, int32_t scaleYZ, uint32_t partMask,
+                       uint32_t markMask);
+// The texture coordinates of a vertex from its raw position and mapping.
+void ComputeMappingUV(float* u, float* v, const FixedVec& raw, const TextureMapping& mapping,
+                      const ModelSurface& surface);

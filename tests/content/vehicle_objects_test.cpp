@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "graphics/model_build.h"
+#include "graphics/model_draw_log.h"
+#include "graphics/model_mesh.h"
 #include "physics/rigid_body.h"
 #include "test_support/temp_folder.h"
 
@@ -136,6 +138,56 @@ TEST(VehicleObjects, EachIsACarOfItsClass) {
     EObject::ApplyMirrorFlags(&o);
     EObject::ApplyMirrorFlags(&o);
     EXPECT_EQ(Written(&o), before);
+    EObject::Free(&o);
+  }
+}
+
+// What the car physics reads from the first detail level (node kinds and
+// places, wing widths) is the same on a host without graphics.
+TEST(VehicleObjects, FirstLevelIsTheSameWithAndWithoutADevice) {
+  TempProgramFolder folder;
+  ASSERT_EQ(BuildVehicleObjects(KIVORA_SOURCE_DIR "/content", folder.Path().c_str()), 1);
+  BuildTrigTables();
+  for (const char* family : VehicleFamilies) {
+    SCOPED_TRACE(family);
+    char path[64];
+    snprintf(path, sizeof path, "data\\veh\\%s.vob", family);
+    EObject o;
+    EObject::Clear(&o);
+    ASSERT_EQ(LoadModelFile(&o, nullptr, path, 1), 1);
+    ModelMesh trees[2];
+    for (int device = 0; device < 2; ++device) {
+      DrawLog = ModelDrawLog{};
+      DrawLog.DeviceMade = device;
+      trees[device].Reset();
+      ResolveModelMaterials(&o, 0, 1, 0, 0xffffffffu);
+      BuildModelMesh(&o, &trees[device], nullptr, nullptr, 0, 1, 0, nullptr, nullptr, 0x10000, 0x10000,
+                     0xffffffffu, 0);
+      ObjectNode::PruneEmptyChildren(&trees[device]);
+    }
+    DrawLog = ModelDrawLog{};
+    EXPECT_GT(trees[1].TriangleCount, 100);
+    EXPECT_EQ(trees[0].VertexCount, trees[1].VertexCount);
+    EXPECT_EQ(trees[0].Radius, trees[1].Radius);
+    ASSERT_EQ(trees[0].ChildCount, trees[1].ChildCount);
+    int markers = 0;
+    for (int i = 0; i < trees[0].ChildCount; ++i) {
+      ObjectNode* a = trees[0].Children[i];
+      ObjectNode* b = trees[1].Children[i];
+      EXPECT_EQ(a->Type, b->Type);
+      EXPECT_EQ(0, memcmp(&a->Local, &b->Local, sizeof a->Local));
+      float ra[2], rb[2];
+      a->GetXRange(ra);
+      b->GetXRange(rb);
+      EXPECT_EQ(ra[1], rb[1]);
+      if (a->Type == 6 || a->Type == 7) {
+        EXPECT_GT(ra[1], 0.3f);  // the wing's half-width gives its mass
+      }
+      markers += a->Type == 8 || a->Type == 9;
+    }
+    EXPECT_EQ(markers, 2);
+    ObjectNode::FreeTree(&trees[0]);
+    ObjectNode::FreeTree(&trees[1]);
     EObject::Free(&o);
   }
 }
