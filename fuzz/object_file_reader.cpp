@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "graphics/model_build.h"
+#include "graphics/model_draw_log.h"
+#include "graphics/model_mesh.h"
 #include "graphics/object_file.h"
 #include "physics/rigid_body.h"
 
@@ -31,6 +33,18 @@ static void Snapshot(const EObject* o, std::vector<int32_t>& out) {
     out.insert(out.end(), {m.UA, m.UB, m.Rotation, m.FrontSurface, m.BackSurface, m.Marker});
   }
   for (int i = 0; i < o->ChildCount; ++i) Snapshot(&o->Children[i], out);
+}
+
+static void BuildMeshes(EObject* o) {
+  DrawLog.DeviceMade = 1;
+  for (int level = 0; level < o->LevelCount; ++level) {
+    ModelMesh node;
+    node.Reset();
+    ResolveModelMaterials(o, 0, level & 1, 0, 0xffffffffu);
+    BuildModelMesh(o, &node, nullptr, nullptr, level, 1, level, nullptr, nullptr, 0x10000, 0x10000, 0xffffffffu, 1);
+    ObjectNode::PruneEmptyChildren(&node);
+    ObjectNode::FreeTree(&node);
+  }
 }
 
 static void BuildEverything(EObject* o) {
@@ -64,10 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Snapshot(&object, after);
   FUZZ_CHECK(before == after);
   EObject::SetDialTexture(&object, (int)(size % 7));
-  for (int row = 0; row < object.Colours.Rows + 1; ++row) ColourTable::Resolve(&object.Colours, row);
+  ColourTable::Resolve(&object.Colours, 0);
+  ColourTable::Resolve(&object.Colours, object.Colours.Rows - 1);
   RigidBody body;
   BuildCollisionShape(&object, &body, 1.0f, 0xffffffffu);
   BuildEverything(&object);
+  BuildMeshes(&object);
   EObject::Free(&object);
   return 0;
 }

@@ -52,15 +52,21 @@ static void SetFromMaster(ColourCell& cell, const ColourCell& master) {
 }
 
 void ColourTable::Resolve(ColourTable* table, int row) {
-  for (int r = 0; r < table->Rows; ++r)
+  // Masters are never changed by each other, so every cell ends up set from
+  // the last master of its digit in its row: one pass to find them, one to set.
+  for (int r = 0; r < table->Rows; ++r) {
+    const ColourCell* master[10] = {};
     for (int m = 0; m < table->Columns; ++m) {
-      const ColourCell& master = *table->Cell(r, m);
-      if ((master.Code[0] != 'M' && master.Code[0] != 'm') || master.Code[1] < '1' || master.Code[1] > '9') continue;
-      for (int c = 0; c < table->Columns; ++c) {
-        ColourCell& cell = *table->Cell(r, c);
-        if (c != m && cell.Code[1] == master.Code[1]) SetFromMaster(cell, master);
-      }
+      const ColourCell& cell = *table->Cell(r, m);
+      if ((cell.Code[0] == 'M' || cell.Code[0] == 'm') && cell.Code[1] >= '1' && cell.Code[1] <= '9')
+        master[cell.Code[1] - '0'] = &cell;
     }
+    for (int c = 0; c < table->Columns; ++c) {
+      ColourCell& cell = *table->Cell(r, c);
+      if (cell.Code[1] >= '1' && cell.Code[1] <= '9' && master[cell.Code[1] - '0'] && master[cell.Code[1] - '0'] != &cell)
+        SetFromMaster(cell, *master[cell.Code[1] - '0']);
+    }
+  }
   if (row < 0 || row >= table->Rows) return;
   for (int c = 0; c < table->Columns; ++c) {
     const ColourCell& cell = *table->Cell(row, c);

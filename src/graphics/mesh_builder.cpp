@@ -178,71 +178,87 @@ int SurfaceOf(const EObject* o, const ModelVertex& v) {
   return (v.Flags & 1) ? m.BackSurface : m.FrontSurface;
 }
 
-// Groups the built triangles into parts by surface; a triangle that spans two
-// surfaces makes its mapping one-surface and the grouping starts again.
+// Part flags of a surface; the node's first alpha part and alpha-test flag
+// follow its texture name.
+uint8_t PartFlags(const EObject* o, const ModelSurface& sf, ModelMesh* node) {
+  const char* texture = o->Textures.Items[sf.TextureIndex].Name;
+  uint8_t flags = (uint8_t)(sf.Flags & 0xE0);
+  if (strlen(texture) > 5 && (EndsWith(texture, "ALPHA") || EndsWith(texture, "ALP15") || EndsWith(texture, "ALP24"))) {
+    flags |= ModelPart::AlphaBlended;
+    if (node->FirstAlphaPart == 255) node->FirstAlphaPart = (uint8_t)node->PartCount;
+  } else if (EndsWith(texture, "ATEST")) {
+    node->AlphaTest = 1;
+  }
+  if (sf.Sky) flags |= ModelPart::Sky;
+  return flags;
+}
+
+// A triangle whose corners lie on different surfaces makes the mapping of its
+// first corner one-surfaced. Taken in the order the part pass would meet it:
+// by the first surface with a material that it touches, then build order.
+bool JoinStraddlingMapping(EObject* o, const std::vector<int>& surfaceOf) {
+  const BuildScratch& s = Scratch();
+  int bestSurface = -1, bestTriangle = -1;
+  for (int t = 0; t < s.TriangleCount; ++t) {
+    const uint16_t* v = s.Triangles[t].V;
+    const int a = surfaceOf[v[0]], b = surfaceOf[v[1]], c = surfaceOf[v[2]];
+    if (a == b && b == c) continue;
+    for (int k : {a, b, c})
+      if (o->Surfaces.Items[k].Mat && (bestSurface < 0 || k < bestSurface)) bestSurface = k, bestTriangle = t;
+  }
+  if (bestTriangle < 0) return false;
+  TextureMapping& m = o->Mappings.Items[s.Vertices[s.Triangles[bestTriangle].V[0]].Mapping];
+  m.BackSurface = m.FrontSurface;
+  return true;
+}
+
+// Groups the built triangles into parts by surface, in surface order; parts
+// of the same material and flags next to each other are joined.
 void BuildParts(EObject* o, ModelMesh* node) {
-  BuildScratch& s = Scratch();
-  std::vector<int> index((size_t)s.VertexCount);
-  for (;;) {
-    node->PartCount = 0;
-    node->FirstAlphaPart = 255;
-    int vertexOut = 0, triangleOut = 0;
-    bool restart = false;
-    for (int surface = 0; surface < o->Surfaces.Count && !restart; ++surface) {
-      const ModelSurface& sf = o->Surfaces.Items[surface];
-      if (!sf.Mat) continue;
-      const char* texture = o->Textures.Items[sf.TextureIndex].Name;
-      uint8_t flags = (uint8_t)(sf.Flags & 0xE0);
-      if (strlen(texture) > 5 && (EndsWith(texture, "ALPHA") || EndsWith(texture, "ALP15") || EndsWith(texture, "ALP24"))) {
-        flags |= ModelPart::AlphaBlended;
-        if (node->FirstAlphaPart == 255) node->FirstAlphaPart = (uint8_t)node->PartCount;
-      } else if (EndsWith(texture, "ATEST")) {
-        node->AlphaTest = 1;
-      }
-      if (sf.Sky) flags |= ModelPart::Sky;
-      const int firstVertex = vertexOut, firstTriangle = triangleOut;
-      for (int v = 0; v < s.VertexCount; ++v) {
-        index[(size_t)v] = -1;
-        if (SurfaceOf(o, s.Vertices[v]) != surface) continue;
-        index[(size_t)v] = vertexOut;
-        ModelVertex& out = node->Vertices[vertexOut++];
-        out = s.Vertices[v];
-        ComputeMappingUV(&out.U, &out.V, s.Raw[v], o->Mappings.Items[out.Mapping], sf);
-      }
-      for (int t = 0; t < s.TriangleCount && !restart; ++t) {
-        const ModelMeshTriangle& tri = s.Triangles[t];
-        const int inside = (index[tri.V[0]] >= 0) + (index[tri.V[1]] >= 0) + (index[tri.V[2]] >= 0);
-        if (inside == 3) {
-          ModelMeshTriangle& out = node->Triangles[triangleOut++];
-          out = tri;
-          for (uint16_t& i : out.V) i = (uint16_t)index[i];
-        } else if (inside) {
-          TextureMapping& m = o->Mappings.Items[s.Vertices[tri.V[0]].Mapping];
-          m.BackSurface = m.FrontSurface;
-          restart = true;
-        }
-      }
-      if (restart) break;
-      const int vertices = vertexOut - firstVertex, triangles = triangleOut - firstTriangle;
-      if (!vertices && !triangles) continue;
-      ModelPart* last = node->PartCount ? &node->Parts[node->PartCount - 1] : nullptr;
-      if (last && last->Mat == sf.Mat && last->Flags == flags) {
-        last->VertexCount += vertices;
-        last->TriangleCount += triangles;
-      } else {
-        ModelPart& part = node->Parts[node->PartCount++];
-        part.Flags = flags;
-        part.Mat = sf.Mat;
-        part.VertexCount = vertices;
-        part.TriangleCount = triangles;
-      }
+  const BuildScratch& s = Scratch();
+  std::vector<int> surfaceOf((size_t)s.VertexCount);
+  do {
+    for (int v = 0; v < s.VertexCount; ++v) surfaceOf[(size_t)v] = SurfaceOf(o, s.Vertices[v]);
+  } while (JoinStraddlingMapping(o, surfaceOf));
+  std::vector<std::vector<int>> vertices((size_t)o->Surfaces.Count), triangles((size_t)o->Surfaces.Count);
+  for (int v = 0; v < s.VertexCount; ++v) vertices[(size_t)surfaceOf[(size_t)v]].push_back(v);
+  for (int t = 0; t < s.TriangleCount; ++t) triangles[(size_t)surfaceOf[s.Triangles[t].V[0]]].push_back(t);
+  std::vector<int> index((size_t)s.VertexCount, -1);
+  node->PartCount = 0;
+  node->FirstAlphaPart = 255;
+  int vertexOut = 0, triangleOut = 0;
+  for (int surface = 0; surface < o->Surfaces.Count; ++surface) {
+    const ModelSurface& sf = o->Surfaces.Items[surface];
+    if (!sf.Mat) continue;
+    const uint8_t flags = PartFlags(o, sf, node);
+    const int firstVertex = vertexOut, firstTriangle = triangleOut;
+    for (int v : vertices[(size_t)surface]) {
+      index[(size_t)v] = vertexOut;
+      ModelVertex& out = node->Vertices[vertexOut++];
+      out = s.Vertices[v];
+      ComputeMappingUV(&out.U, &out.V, s.Raw[v], o->Mappings.Items[out.Mapping], sf);
     }
-    if (!restart) {
-      node->VertexCount = vertexOut;
-      node->TriangleCount = triangleOut;
-      return;
+    for (int t : triangles[(size_t)surface]) {
+      ModelMeshTriangle& out = node->Triangles[triangleOut++];
+      out = s.Triangles[t];
+      for (uint16_t& i : out.V) i = (uint16_t)index[i];
+    }
+    const int vertexCount = vertexOut - firstVertex, triangleCount = triangleOut - firstTriangle;
+    if (!vertexCount && !triangleCount) continue;
+    ModelPart* last = node->PartCount ? &node->Parts[node->PartCount - 1] : nullptr;
+    if (last && last->Mat == sf.Mat && last->Flags == flags) {
+      last->VertexCount += vertexCount;
+      last->TriangleCount += triangleCount;
+    } else {
+      ModelPart& part = node->Parts[node->PartCount++];
+      part.Flags = flags;
+      part.Mat = sf.Mat;
+      part.VertexCount = vertexCount;
+      part.TriangleCount = triangleCount;
     }
   }
+  node->VertexCount = vertexOut;
+  node->TriangleCount = triangleOut;
 }
 
 void BuildNodeGeometry(const BuildContext& c, ModelMesh* node, int level, uint32_t partMask, uint32_t markMask) {

@@ -155,7 +155,7 @@ int32_t ModelMesh::ComputeRadius() {
   int32_t radius = RoundToInt(std::sqrt(largest) * 65536.0);
   for (int i = 0; i < ChildCount; ++i) {
     const FixedVec& t = Children[i]->Local.Translation;
-    const int32_t r = IntLength3(t.x, t.y, t.z) + Children[i]->Radius;
+    const int32_t r = WrapAdd(IntLength3(t.x, t.y, t.z), Children[i]->Radius);
     if (r > radius) radius = r;
   }
   if (VertexCount && (int64_t)highZ - lowZ <= 64)

@@ -33,7 +33,7 @@ int32_t ShapeNode::ComputeRadius() {
   for (int i = 0; i < ChildCount; ++i) {
     ObjectNode* child = Children[i];
     const FixedVec& t = child->Local.Translation;
-    const int32_t r = IntLength3(t.x, t.y, t.z) + child->Radius;
+    const int32_t r = WrapAdd(IntLength3(t.x, t.y, t.z), child->Radius);
     if (r > radius) radius = r;
   }
   Radius = radius;
