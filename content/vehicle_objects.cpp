@@ -25,13 +25,13 @@ struct Section {
   bool Cabin() const { return Top - Belt > 0.15; }
 };
 
-struct BoxSpec {
+struct BoxShape {
   std::string Column;
   V3 Centre, Half;
   int FirstLevel, LastLevel;
 };
 
-struct WingSpec {
+struct WingShape {
   bool Present = false;
   double Y = 0, Z = 0, HalfSpan = 0, Chord = 0, Height = 0;
 };
@@ -42,14 +42,14 @@ struct VehicleSource {
   double Distances[4] = {};
   Colour4 Paint[2] = {{200, 30, 30, 0}, {30, 60, 160, 0}};
   std::vector<Section> Sections, Medium, Hull;
-  std::vector<BoxSpec> Boxes;
-  std::vector<std::pair<std::string, BoxSpec>> Lamps;
-  BoxSpec Dials{}, Plate{};
+  std::vector<BoxShape> Boxes;
+  std::vector<std::pair<std::string, BoxShape>> Lamps;
+  BoxShape Dials{}, Plate{};
   bool HasDials = false, HasPlate = false, HasMirror = false;
   V3 Steering{0, 0, 0};
   double SteeringRadius = 0.18;
   V3 Mirror{0, 0, 0};
-  WingSpec RearWing, FrontWing;
+  WingShape RearWing, FrontWing;
   V3 Undertray{0, 0, 0.12}, BodyAero{0, 0, 0.5};
 };
 
@@ -71,7 +71,7 @@ bool ReadSection(std::istringstream& in, Section& s) {
   return true;
 }
 
-bool ReadBox(std::istringstream& in, BoxSpec& b, bool withLevels) {
+bool ReadBox(std::istringstream& in, BoxShape& b, bool withLevels) {
   double v[6];
   if (!ReadNumbers(in, v, 6)) return false;
   b.Centre = V3{v[0], v[1], v[2]};
@@ -82,10 +82,10 @@ bool ReadBox(std::istringstream& in, BoxSpec& b, bool withLevels) {
   return true;
 }
 
-bool ReadWing(std::istringstream& in, WingSpec& w) {
+bool ReadWing(std::istringstream& in, WingShape& w) {
   double v[5];
   if (!ReadNumbers(in, v, 5)) return false;
-  w = WingSpec{true, v[0], v[1], v[2], v[3], v[4]};
+  w = WingShape{true, v[0], v[1], v[2], v[3], v[4]};
   return true;
 }
 
@@ -116,12 +116,12 @@ bool ParseSource(const std::string& path, const std::string& family, VehicleSour
       ok = ReadSection(in, s);
       (key == "section" ? src.Sections : key == "medium" ? src.Medium : src.Hull).push_back(s);
     } else if (key == "box") {
-      BoxSpec b;
+      BoxShape b;
       ok = (in >> b.Column) && ReadBox(in, b, true);
       src.Boxes.push_back(b);
     } else if (key == "lamp") {
       std::string name;
-      BoxSpec b;
+      BoxShape b;
       ok = (in >> name) && ReadBox(in, b, false);
       src.Lamps.emplace_back(name, b);
     } else if (key == "dials") {
@@ -179,7 +179,7 @@ std::vector<Colour4> Same(Colour4 c) { return {c, c}; }
 
 // A picture over the -y face of a box (dials towards the driver, the plate
 // towards the car behind), mapped over the box's x and z.
-int FacePictureColumn(ObjectBuilder& b, const char* texture, const BoxSpec& box, Colour4 colour) {
+int FacePictureColumn(ObjectBuilder& b, const char* texture, const BoxShape& box, Colour4 colour) {
   const int t = b.AddTexture(texture, false);
   const int s = b.AddSurface(texture, t, 0, 64, 64, 0, 0);
   const int m = b.AddMapping(texture, 2, box.Centre.x - box.Half.x, box.Centre.x + box.Half.x,
@@ -341,7 +341,7 @@ ObjectBuilder MirrorChild(const VehicleSource& src) {
   return b;
 }
 
-ObjectBuilder WingChild(const char* name, int type, const WingSpec& w, Colour4 colour) {
+ObjectBuilder WingChild(const char* name, int type, const WingShape& w, Colour4 colour) {
   ObjectBuilder b = PlainChild(name, type, V3{0, w.Y, w.Z}, 2, 40);
   const int main = AddPlainColumn(b, colour, "");
   const int black = AddPlainColumn(b, Colour4{25, 25, 25, 0}, "");
@@ -366,7 +366,7 @@ bool BuildVehicle(const VehicleSource& src, EObject* out) {
   std::vector<int> hullCounts(src.Hull.size(), 3);
   hullCounts.front() = hullCounts.back() = 2;
   Loft(b, src.Hull, hullCounts, c, hullLevel, sides, spans, ends, false);
-  for (const BoxSpec& box : src.Boxes) {
+  for (const BoxShape& box : src.Boxes) {
     const int last = std::min(box.LastLevel, hullLevel - 1);
     if (box.FirstLevel <= last) b.Box(box.Centre, box.Half, ColumnByName(c, box.Column), -1, box.FirstLevel, last, boxes);
   }
