@@ -1,7 +1,15 @@
 #include "content_builder.h"
 
+#include "platform/paths.h"
+#include "vehicle_objects.h"
+
+static int BuildVehicles(const ContentContext& context) {
+  return BuildVehicleObjects(context.SourceFolder.c_str(), ProgramFolder().c_str());
+}
+
 const ContentGenerator ContentGenerators[] = {
     {"vector font", BuildVectorFont},
     {"panel pictures", BuildPanelPictures},
+    {"vehicle objects", BuildVehicles},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

@@ -19,6 +19,7 @@
 #include "frame/binary_file.h"
 #include "frame/file_helpers.h"
 #include "fuzz_support.h"
+#include "graphics/object_file.h"
 #include "platform/paths.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -33,6 +34,7 @@ static void TypedReadsAgreeInEveryMode(const FuzzFile& file);
 static void SavedCopyIsIdentical(const FuzzFile& file);
 static void ReadFont(const FuzzFile& file);
 static void ReadColourScheme(const FuzzFile& file);
+static void ReadObjectFile(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -44,6 +46,7 @@ static const FormatReader FormatReaders[] = {
     {nullptr, SavedCopyIsIdentical},
     {"ZNCHAR", ReadFont},
     {"KVOCFG", ReadColourScheme},
+    {"ZNEOBJ", ReadObjectFile},
 };
 
 static const int kReaderVersion = 200;
@@ -152,6 +155,12 @@ static void ReadFont(const FuzzFile& file) {
 static void ReadColourScheme(const FuzzFile& file) {
   ColourConfig scheme;
   scheme.Load(file.Path);
+// The object reader from a file: refused or read whole (its own fuzz target
+// goes further).
+static void ReadObjectFile(const FuzzFile& file) {
+  EObject object;
+  EObject::Clear(&object);
+  if (LoadModelFile(&object, nullptr, file.Path, 1)) EObject::Free(&object);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
