@@ -11,6 +11,7 @@
 #include "frame/binary_file.h"
 #include "model_objects.h"
 #include "object_writer_pending.h"
+#include "recipe_lines.h"
 
 namespace {
 
@@ -32,37 +33,23 @@ struct HelmetRecipe {
 };
 
 bool ReadHelmetRecipe(const std::string& folder, HelmetRecipe* h) {
-  std::string text;
-  if (!ReadSourceFile(folder + "/human/helmet.txt", &text)) return false;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
-    bool ok = true;
-    if (word == "shell") {
-      ok = (bool)(in >> h->Radius >> h->Below);
-    } else if (word == "level") {
+  const bool read = ReadRecipeLines(folder + "/human/helmet.txt", [&](const std::string& word, std::istream& in) {
+    if (word == "shell") return (bool)(in >> h->Radius >> h->Below);
+    if (word == "level") {
       ShellLevel l{};
-      ok = (bool)(in >> l.Segments >> l.Rings >> l.Distance) && l.Segments >= 3 && l.Rings >= 2;
       h->Levels.push_back(l);
-    } else if (word == "visor") {
-      ok = (bool)(in >> h->VisorFrom >> h->VisorTo >> h->VisorHalfAngle);
-    } else if (word == "colour") {
-      HelmetRecipe::Cell c{};
-      ok = (bool)(in >> c.Code >> c.R >> c.G >> c.B);
-      if (c.Code == "__") c.Code.clear();
-      h->Colours.push_back(c);
-    } else {
-      ok = false;
+      return (bool)(in >> h->Levels.back().Segments >> h->Levels.back().Rings >> h->Levels.back().Distance) &&
+             h->Levels.back().Segments >= 3 && h->Levels.back().Rings >= 2;
     }
-    if (!ok) {
-      fprintf(stderr, "kivora_content: cannot read the helmet line \"%s\"\n", line.c_str());
-      return false;
-    }
-  }
-  return h->Radius > 0 && !h->Levels.empty() && h->Levels.size() <= 4 && h->Colours.size() >= 2;
+    if (word == "visor") return (bool)(in >> h->VisorFrom >> h->VisorTo >> h->VisorHalfAngle);
+    if (word != "colour") return false;
+    HelmetRecipe::Cell c{};
+    const bool ok = (bool)(in >> c.Code >> c.R >> c.G >> c.B);
+    if (c.Code == "__") c.Code.clear();
+    h->Colours.push_back(c);
+    return ok;
+  });
+  return read && h->Radius > 0 && !h->Levels.empty() && h->Levels.size() <= 4 && h->Colours.size() >= 2;
 }
 
 // The points of one level: the crown, then Rings rings of Segments points.

@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
-#include "content_builder.h"
+#include "recipe_lines.h"
 #include "model_objects.h"
 
 namespace {
@@ -21,11 +20,6 @@ Colour4 ReadColour(std::istream& in) {
   Colour4 c;
   SetColour4(&c, r, g, b);
   return c;
-}
-
-bool Fail(const std::string& line) {
-  fprintf(stderr, "kivora_content: cannot read the figure line \"%s\"\n", line.c_str());
-  return false;
 }
 
 bool ReadLimb(std::istream& in, LimbSource* limb) {
@@ -63,66 +57,55 @@ int SkeletonSource::LimbIndex(const std::string& name) const {
 }
 
 bool ReadHumanRecipe(const std::string& folder, HumanRecipe* recipe) {
-  std::string text;
-  if (!ReadSourceFile(folder + "/human/figures.txt", &text)) return false;
-  std::istringstream lines(text);
-  std::string line;
   SkeletonSource* skeleton = nullptr;
   FigureSource* figure = nullptr;
-  while (std::getline(lines, line)) {
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
+  const bool read = ReadRecipeLines(folder + "/human/figures.txt", [&](const std::string& word, std::istream& in) {
     if (word == "skeleton") {
       recipe->Skeletons.emplace_back();
       skeleton = &recipe->Skeletons.back();
-      if (!(in >> skeleton->Name >> skeleton->Density)) return Fail(line);
-    } else if (word == "limb" && skeleton) {
+      return (bool)(in >> skeleton->Name >> skeleton->Density);
+    }
+    if (word == "limb" && skeleton) {
       skeleton->Limbs.emplace_back();
-      if (!ReadLimb(in, &skeleton->Limbs.back())) return Fail(line);
-    } else if (word == "joint" && skeleton) {
+      return ReadLimb(in, &skeleton->Limbs.back());
+    }
+    if (word == "joint" && skeleton) {
       skeleton->Joints.emplace_back();
-      if (!ReadJoint(in, *skeleton, &skeleton->Joints.back())) return Fail(line);
-    } else if (word == "levels") {
-      for (float& d : recipe->Levels)
-        if (!(in >> d)) return Fail(line);
-    } else if (word == "figure") {
+      return ReadJoint(in, *skeleton, &skeleton->Joints.back());
+    }
+    if (word == "levels") return (bool)(in >> recipe->Levels[0] >> recipe->Levels[1] >> recipe->Levels[2] >> recipe->Levels[3]);
+    if (word == "figure") {
       recipe->Figures.emplace_back();
       figure = &recipe->Figures.back();
-      if (!(in >> figure->Flags >> figure->Skeleton >> figure->Value >> figure->Name)) return Fail(line);
-    } else if (word == "row" && figure) {
+      return (bool)(in >> figure->Flags >> figure->Skeleton >> figure->Value >> figure->Name);
+    }
+    if (word == "row" && figure) {
       std::array<Colour4, 3> row;
       for (Colour4& c : row) c = ReadColour(in);
-      if (!in) return Fail(line);
       figure->Rows.push_back(row);
-    } else if (word == "end") {
-      skeleton = nullptr;
-      figure = nullptr;
-    } else {
-      return Fail(line);
+      return (bool)in;
     }
-  }
+    if (word != "end") return false;
+    skeleton = nullptr;
+    figure = nullptr;
+    return true;
+  });
+  if (!read) return false;
   for (const FigureSource& f : recipe->Figures)
-    if (f.Skeleton < 0 || f.Skeleton >= (int)recipe->Skeletons.size() || f.Rows.empty()) return Fail(f.Name);
+    if (f.Skeleton < 0 || f.Skeleton >= (int)recipe->Skeletons.size() || f.Rows.empty()) return false;
   return !recipe->Skeletons.empty() && !recipe->Figures.empty();
 }
 
 bool ReadMoveSets(const std::string& folder, std::vector<MoveSet>* sets) {
-  std::string text;
-  if (!ReadSourceFile(folder + "/human/moves.txt", &text)) return false;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream in(line);
-    std::string word;
-    if (!(in >> word) || word[0] == '#') continue;
+  const bool read = ReadRecipeLines(folder + "/human/moves.txt", [&](const std::string& word, std::istream& in) {
     MoveSet s;
     if (word != "set" || !(in >> s.Name) || !ReadVec(in, &s.Wheel) ||
         !(in >> s.Radius >> s.Turn >> s.Frames >> s.LapY >> s.LapZ) || s.Frames < 1 || s.Name.size() > 7)
-      return Fail(line);
+      return false;
     sets->push_back(s);
-  }
-  return !sets->empty();
+    return true;
+  });
+  return read && !sets->empty();
 }
 
 void PlaceLimbRecord(const LimbSource& l, const Vec3& from, const Vec3& to, LimbRecord* r) {

@@ -27,6 +27,8 @@ int HelmetMaterialCount = 0;
 namespace {
 
 const char kHelmetPath[] = "data\\hmn\\helmet.zne";
+// Message lines keep a pointer to their colour.
+const Colour4 kSkinMessageGrey{200, 200, 200, 0};
 
 void FreeNode(ObjectNode*& node) {
   if (!node) return;
@@ -161,9 +163,7 @@ const char* FindHelmetSkinFile(const char* name, int32_t time) {
   if (!QueueSkinDownload("HEL", name, 1)) {
     char text[128];
     snprintf(text, sizeof text, "%s %s_%s", Text(T_3a_noloadsk), "HEL", name);
-    Colour4 grey;
-    SetColour4(&grey, 200, 200, 200);
-    AddMessage(text, &grey, -1);
+    AddMessage(text, &kSkinMessageGrey, -1);
   }
   return "DEFAULT";
 }

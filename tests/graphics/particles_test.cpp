@@ -9,6 +9,8 @@
 #include "graphics/draw_batches.h"
 #include "graphics/human_pending.h"
 #include "graphics/particles.h"
+#include "graphics/skid_marks.h"
+#include "race/game_step.h"
 #include "world/world.h"
 
 namespace {
@@ -108,4 +110,16 @@ TEST_F(ParticleDrawTest, NearParticlesFadeAndTheNearestAreNotDrawn) {
   EXPECT_EQ(VertexColour(4) >> 24, 158u);  // 159 x 255 / 256
   CameraMatrix = FixedTransform{{{65536, 0, 0, 0, 65536, 0, 0, 0, 65536}}, {0, 0, 0}};
   ClearParticles();
+}
+
+TEST(Particles, TheStepAgesThemAndARaceStartClearsBothStores) {
+  ClearParticles();
+  AddAt(0, 1000);
+  GameStep(nullptr, 2);
+  ASSERT_EQ(ParticleCount, 1);
+  EXPECT_EQ(Particles[0].Age, 10);
+  AddSkidMark(FixedVec{0, 0, 0}, FixedVec{65536, 0, 0}, 1.0f, -1, 0);
+  StartRace();
+  EXPECT_EQ(ParticleCount, 0);
+  EXPECT_EQ(SkidCursor, 0);
 }
