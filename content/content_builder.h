@@ -20,6 +20,9 @@ extern const int ContentGeneratorCount;
 
 int BuildVectorFont(const ContentContext& context);
 int BuildPanelPictures(const ContentContext& context);
+int BuildHumanSystem(const ContentContext& context);
+int BuildDriverMoves(const ContentContext& context);
+int BuildHelmet(const ContentContext& context);
 
 // Makes every folder of a logical path below the game folder ("data\pic\x.raw"
 // makes "data" and "data\pic").

@@ -11,5 +11,8 @@ const ContentGenerator ContentGenerators[] = {
     {"vector font", BuildVectorFont},
     {"panel pictures", BuildPanelPictures},
     {"vehicle objects", BuildVehicles},
+    {"human system", BuildHumanSystem},
+    {"driver movements", BuildDriverMoves},
+    {"helmet", BuildHelmet},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

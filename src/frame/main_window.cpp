@@ -13,6 +13,8 @@
 #include "frame/win_main.h"
 #include "frame/window_handlers.h"
 #include "frame/window_services_pending.h"
+#include "graphics/helmet.h"
+#include "graphics/human_system.h"
 #include "graphics/shared_textures.h"
 #include "input/controllers.h"
 #include "net/host_services.h"
@@ -105,7 +107,7 @@ int RebuildAfterModeChange() {
   ForgetHelmetMeshes();
   RebuildWorldsAfterModeChange();
   RebuildHelmetMeshes();
-  RebuildHumans();
+  HumanSystem::Rebuild();
   RebuildScreenPreviews();
   RefreshSessionGraphics();
   SpecialTexturesClearRequest = 1;

@@ -21,9 +21,6 @@ void RefreshSessionGraphics() {}
 int WorldLoading() { return 0; }
 void StartWorldPreload() {}
 void RebuildWorldsAfterModeChange() {}
-void ForgetHelmetMeshes() {}
-void RebuildHelmetMeshes() {}
-void RebuildHumans() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
 int EntryScreen::CanQueueRequest() { return 0; }

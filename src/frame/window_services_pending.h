@@ -32,9 +32,6 @@ int WorldLoading();
 void StartWorldPreload();
 void RebuildWorldsAfterModeChange();  // loaded and preview world
 // Graphics owners that rebuild after a mode change.
-void ForgetHelmetMeshes();
-void RebuildHelmetMeshes();
-void RebuildHumans();
 void SetViewPixelRange(int top, int bottom);
 void RebuildScreenPreviews();
 // Front-end screens.
