@@ -125,7 +125,7 @@ GpuResult GpuTexture::LockRect(uint32_t level, GpuLockedRect* out, const GpuRect
     if (rect->left < 0 || rect->top < 0 || rect->right > (int)d.Width || rect->bottom > (int)d.Height ||
         rect->left >= rect->right || rect->top >= rect->bottom)
       return GPUERR_INVALIDCALL;
-    if (format == FMT_DXT1 || format == FMT_DXT3)
+    if (format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5)
       offset = (size_t)(rect->top / 4) * pitch + (size_t)(rect->left / 4) * (format == FMT_DXT1 ? 8 : 16);
     else
       offset = (size_t)rect->top * pitch + (size_t)rect->left * GpuFormatBytes(format);
@@ -459,7 +459,7 @@ GpuResult GpuDevice::SetTexture(uint32_t stage, GpuTexture* t) {
 static int IsTextureFormat(uint32_t f) {
   switch (f) {
     case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5: case FMT_A1R5G5B5:
-    case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3:
+    case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3: case FMT_DXT5:
       return 1;
     default: return 0;
   }
@@ -475,7 +475,7 @@ GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, 
       (poolKind != POOL_DEFAULT || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R5G6B5)))
     return GPUERR_INVALIDCALL;
   // The top level of a compressed texture is made of whole 4 x 4 blocks.
-  if ((format == FMT_DXT1 || format == FMT_DXT3) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
+  if ((format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
   GpuTexture* t = new GpuTexture(this, w, h, levelCount, usage, format, poolKind);
   backend_->MakeTexture(t);
   *out = t;

@@ -1,0 +1,3 @@
+#include "graphics/shadow_textures.h"
+
+int ShadowTexturesFailed = 0;
