@@ -654,6 +654,15 @@ static uint32_t StreamStride(const GpuDeviceState& st) {
   return (uint32_t)GpuVertexSize(st.vertexShader & 1 ? 0 : st.vertexShader);
 }
 
+void GpuDevice::LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t startIndex, uint32_t primitives) {
+  const uint32_t* rs = state.renderStates;
+  drawLog->push_back(GpuDrawRecord{type, first, count, startIndex, primitives, state.vertexShader,
+                                   {state.textures[0], state.textures[1]}, rs[RS_SRCBLEND], rs[RS_DESTBLEND],
+                                   rs[RS_ZFUNC], rs[RS_ALPHABLENDENABLE], rs[RS_FOGCOLOR], rs[RS_FOGENABLE],
+                                   rs[RS_SPECULARENABLE],
+                                   {state.stageStates[0][TSS_COLOROP], state.stageStates[1][TSS_COLOROP]}});
+}
+
 GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primCount) {
   uint32_t count = IndexCount(type, primCount);
@@ -671,6 +680,7 @@ GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint
   }
   counts.draws++;
   counts.primitives += primCount;
+  if (drawLog) LogDraw(type, minIndex, numVertices, startIndex, primCount);
   if (!needsReset_) backend_->Draw(state, type, state.baseVertexIndex + minIndex, numVertices, startIndex, count);
   return GPU_OK;
 }
@@ -683,6 +693,7 @@ GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t
     return GPUERR_INVALIDCALL;
   counts.draws++;
   counts.primitives += primCount;
+  if (drawLog) LogDraw(type, startVertex, count, 0xFFFFFFFF, primCount);
   if (!needsReset_) backend_->Draw(state, type, startVertex, count, 0xFFFFFFFF, count);
   return GPU_OK;
 }

@@ -112,6 +112,15 @@ struct GpuCallCounts {
   int renderStateCalls[RENDER_STATE_COUNT];
 };
 
+// One draw as the device took it (tests and benchmarks may keep a log).
+struct GpuDrawRecord {
+  uint32_t type, firstVertex, vertexCount, startIndex, primitives;
+  uint32_t vertexShader;
+  GpuTexture* textures[2];
+  uint32_t srcBlend, destBlend, zFunc, blend, fogColour, fog, specular;
+  uint32_t colourOp[2];
+};
+
 // Everything a backend reads to draw.
 struct GpuDeviceState {
   uint32_t renderStates[RENDER_STATE_COUNT];
@@ -202,10 +211,12 @@ class GpuDevice {
 
   GpuDeviceState state{};
   GpuCallCounts counts{};
+  std::vector<GpuDrawRecord>* drawLog = nullptr;  // when set, every accepted draw is appended
   GpuPresentParameters present{};
 
  private:
   GpuResult MakeSwapSurfaces();
+  void LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t startIndex, uint32_t primitives);
   void FreeSwapSurfaces();
 
   GpuBackend* backend_;
