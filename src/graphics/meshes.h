@@ -61,7 +61,7 @@ struct Mesh {
   float boundsMax[3] = {0, 0, 0};
   int32_t plainFirst = 0, plainLast = 0;
   int32_t shadowFirst = 0, shadowLast = 0;
-  Matrix4 worldMatrix{};
+  Matrix4 worldMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
   int32_t keyOnly = 0;
   int32_t built = 0;
   std::map<Material*, int> materialParts;

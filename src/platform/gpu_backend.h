@@ -25,6 +25,9 @@ class GpuBackend {
   virtual void Draw(const GpuDeviceState& state, uint32_t type, uint32_t firstVertex, uint32_t vertexCount,
                     uint32_t startIndex, uint32_t indexCount) = 0;
   virtual int Present() = 0;
+  // A vertex shader made or deleted; 0 when the backend can run it.
+  virtual int MakeVertexShader(const GpuVertexShader&) { return 0; }
+  virtual void FreeVertexShader(const GpuVertexShader&) {}
 };
 
 GpuBackend* MakeRecordingBackend();

@@ -6,6 +6,7 @@
 
 #include "platform/gpu_backend.h"
 #include "platform/gpu_device_defaults.h"
+#include "platform/shader_tokens.h"
 
 // ---- objects ----
 
@@ -197,7 +198,11 @@ GpuDevice::~GpuDevice() {
     o->device = nullptr;
   }
   live_.clear();
-  for (GpuVertexShader* s : shaders_) delete s;
+  for (GpuVertexShader* s : shaders_)
+    if (s) {
+      backend_->FreeVertexShader(*s);
+      delete s;
+    }
   delete backend_;
 }
 
@@ -298,6 +303,7 @@ static void DefaultState(GpuDeviceState& st, GpuSurface* back, GpuSurface* depth
   st.indices = nullptr;
   st.baseVertexIndex = 0;
   st.vertexShader = 0;
+  st.shader = nullptr;
   memset(st.constants, 0, sizeof st.constants);
   st.inScene = false;
 }
@@ -593,8 +599,13 @@ GpuResult GpuDevice::CreateVertexShader(const uint32_t* declaration, const uint3
   if (code)
     for (const uint32_t* t = code;; t++) {
       s->code.push_back(*t);
-      if (*t == 0x0000FFFF) break;  // end token of assembled shader code
+      if (*t == SHADER_END_TOKEN) break;
     }
+  s->serial = nextShaderSerial_++;
+  if (!ValidShaderTokens(s->code) || backend_->MakeVertexShader(*s) != 0) {
+    delete s;
+    return GPUERR_INVALIDCALL;
+  }
   size_t i = 0;
   while (i < shaders_.size() && shaders_[i]) i++;
   if (i == shaders_.size()) shaders_.push_back(nullptr);
@@ -606,9 +617,13 @@ GpuResult GpuDevice::CreateVertexShader(const uint32_t* declaration, const uint3
 GpuResult GpuDevice::DeleteVertexShader(uint32_t handle) {
   size_t i = (handle >> 1) - 1;
   if (!(handle & 1) || i >= shaders_.size() || !shaders_[i]) return GPUERR_INVALIDCALL;
+  backend_->FreeVertexShader(*shaders_[i]);
   delete shaders_[i];
   shaders_[i] = nullptr;
-  if (state.vertexShader == handle) state.vertexShader = 0;
+  if (state.vertexShader == handle) {
+    state.vertexShader = 0;
+    state.shader = nullptr;
+  }
   return GPU_OK;
 }
 
@@ -621,6 +636,7 @@ const GpuVertexShader* GpuDevice::FindVertexShader(uint32_t handle) const {
 GpuResult GpuDevice::SetVertexShader(uint32_t handle) {
   if ((handle & 1) && !FindVertexShader(handle)) return GPUERR_INVALIDCALL;
   state.vertexShader = handle;
+  state.shader = handle & 1 ? FindVertexShader(handle) : nullptr;
   counts.setVertexShader++;
   return GPU_OK;
 }

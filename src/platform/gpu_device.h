@@ -103,6 +103,7 @@ class GpuIndexBuffer : public GpuBuffer {
 struct GpuVertexShader {
   std::vector<uint32_t> declaration;
   std::vector<uint32_t> code;
+  uint32_t serial = 0;  // unique over the device's life (a handle may be reused)
 };
 
 // How many calls reached the device since it was made (tests and benchmarks).
@@ -135,6 +136,7 @@ struct GpuDeviceState {
   GpuIndexBuffer* indices;
   uint32_t baseVertexIndex;
   uint32_t vertexShader;  // vertex format code, or a shader handle (bit 0 set)
+  const GpuVertexShader* shader;  // the shader of that handle, null for a format code
   float constants[96][4];
   bool inScene;
 };
@@ -229,6 +231,7 @@ class GpuDevice {
   GpuSurface* autoDepth_ = nullptr;
   std::vector<GpuObject*> live_;
   std::vector<GpuVertexShader*> shaders_;  // handle = ((index + 1) << 1) | 1
+  uint32_t nextShaderSerial_ = 1;
 };
 
 // Which backend CreateDevice uses.

@@ -9,6 +9,7 @@
 // A swizzle holds four 2-bit component numbers, x first in the low bits.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 enum ShaderOpcode : uint32_t {
   SHOP_MOV = 1, SHOP_ADD, SHOP_SUB, SHOP_MAD, SHOP_MUL, SHOP_RCP, SHOP_RSQ, SHOP_DP3, SHOP_DP4, SHOP_MIN, SHOP_MAX,
@@ -34,6 +35,10 @@ enum : uint32_t {
 inline uint32_t ShaderOperandType(uint32_t token) { return (token >> 24) & 0xF; }
 inline uint32_t ShaderOperandIndex(uint32_t token) { return token & 0x7FF; }
 inline uint32_t ShaderOperandBits(uint32_t token) { return (token >> 16) & 0xFF; }  // mask or swizzle
+// 1 for a version token, well-formed instructions with operands of known
+// types and ranges, and the end token.
+bool ValidShaderTokens(const std::vector<uint32_t>& code);
+
 inline uint32_t ShaderOperandCount(uint32_t opcode) {
   switch (opcode) {
     case SHOP_MOV: case SHOP_RCP: case SHOP_RSQ: return 2;
