@@ -1,7 +1,5 @@
 #include "graphics/texture_files.h"
 
-#include <stb/stb_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "frame/config_shared_values.h"
 #include "frame/debug_log.h"
 #include "graphics/dds_files.h"
+#include "graphics/picture_decode.h"
 #include "graphics/raw_images.h"
 #include "graphics/texture_images.h"
 #include "graphics/textures.h"
@@ -46,19 +45,9 @@ void Finish(Texture* t, GpuTexture* made, int width, int height) {
   RegisterTexture(t);
 }
 
-// Pictures decoded by the image library: JPEG and BMP only.
-bool IsJpegOrBmp(const std::vector<uint8_t>& b) {
-  return (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) ||
-         (b.size() >= 2 && b[0] == 'B' && b[1] == 'M');
-}
-
 int LoadPicture(Texture* t, const std::vector<uint8_t>& bytes, int format) {
-  int w = 0, h = 0, channels = 0;
-  if (!IsJpegOrBmp(bytes) || bytes.size() > 0x7FFFFFFF ||
-      !stbi_info_from_memory(bytes.data(), (int)bytes.size(), &w, &h, &channels) || w <= 0 || h <= 0 ||
-      w > 16384 || h > 16384)
-    return -3;
-  uint8_t* pixels = stbi_load_from_memory(bytes.data(), (int)bytes.size(), &w, &h, &channels, 4);
+  int w = 0, h = 0;
+  uint8_t* pixels = DecodePicture(bytes.data(), bytes.size(), &w, &h);
   if (!pixels) return -3;
   while ((w > MaxTextureSize || h > MaxTextureSize) && (w > 1 || h > 1)) HalvePixels(pixels, &w, &h, 0);
   uint32_t f = CompressTextures ? (uint32_t)FMT_DXT1 : (uint32_t)format;
@@ -66,7 +55,7 @@ int LoadPicture(Texture* t, const std::vector<uint8_t>& bytes, int format) {
   if (IsDxtFormat(f) && ((w & 3) || (h & 3))) f = format ? (uint32_t)format : (uint32_t)FMT_A8R8G8B8;
   GpuTexture* made = nullptr;
   int r = MakeTextureFromPixels(pixels, w, h, f, NoMipMaps ? 1 : 0, 0, &made);
-  stbi_image_free(pixels);
+  FreePicture(pixels);
   if (r != 0) return -3;
   Finish(t, made, w, h);
   return 0;

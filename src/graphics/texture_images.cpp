@@ -86,7 +86,8 @@ int MakeTextureFromDxtLevels(uint32_t format, int width, int height, const std::
     if (stored < levels.size()) {
       WriteLevel(t, level, levels[stored].data(), levels[stored].size());
       // The level below a stored one comes from its pixels when the file ends.
-      if (stored + 1 >= levels.size()) DecompressLevel(levels[stored].data(), w, h, format, &pixels);
+      if (stored + 1 >= levels.size() && level + 1 < t->GetLevelCount())
+        DecompressLevel(levels[stored].data(), w, h, format, &pixels);
       continue;
     }
     CompressPixels(pixels.data(), w, h, format, &blocks);
