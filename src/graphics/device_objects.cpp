@@ -3,6 +3,7 @@
 #include "graphics/d3d_device.h"
 #include "graphics/draw_batches.h"
 #include "graphics/materials.h"
+#include "graphics/meshes.h"
 #include "graphics/render_states.h"
 #include "graphics/textures.h"
 #include "graphics/transforms.h"
@@ -62,6 +63,7 @@ void FreeDeviceObjects() {
 void ReleaseAllResources(int recreate) {
   EndFrame();
   ReleaseBatchBuffers();
+  DeleteAllMeshes();
   ReleaseMaterials(recreate);
   ReleaseTextures(recreate);
   ReleaseAllVertexBuffers();

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "graphics/lights.h"
+#include "graphics/texture_files.h"
 #include "graphics/textures.h"
+#include "platform/gpu_types.h"
 
 namespace {
 struct ByValue {
@@ -45,6 +47,23 @@ Material* CreateMaterial(Texture* texture, int doubleColour, int projectedLight,
     return *inserted.first;
   }
   return m;
+}
+
+Material* FindMaterialByName(const char* name, int doubleColour, int projectedLight, int preLit, int envMap,
+                             Texture* layerTexture) {
+  Texture* texture = nullptr;
+  if (name && name[0]) {
+    texture = FindTexture(name);
+    if (!texture) return nullptr;
+  }
+  return FindMaterial(texture, doubleColour, projectedLight, preLit, envMap, layerTexture);
+}
+
+Material* GetMaterial(const char* name, int doubleColour, int projectedLight, int preLit, int envMap,
+                      Texture* layerTexture) {
+  Texture* texture = name && name[0] ? GetTexture(name, FMT_R5G6B5) : nullptr;
+  Material* m = FindMaterial(texture, doubleColour, projectedLight, preLit, envMap, layerTexture);
+  return m ? m : CreateMaterial(texture, doubleColour, projectedLight, preLit, envMap, layerTexture);
 }
 
 void DestroyMaterial(Material* m) {

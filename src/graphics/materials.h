@@ -22,6 +22,14 @@ Material* CreateMaterial(Texture* texture, int doubleColour, int projectedLight,
                          Texture* layerTexture);
 Material* FindMaterial(Texture* texture, int doubleColour, int projectedLight, int preLit, int envMap,
                        Texture* layerTexture);
+// A registered material on a loaded texture of that name (an empty name: no
+// texture), or null; loads nothing.
+Material* FindMaterialByName(const char* name, int doubleColour, int projectedLight, int preLit, int envMap,
+                             Texture* layerTexture);
+// Never null: the texture is loaded when needed (the default texture when it
+// cannot be).
+Material* GetMaterial(const char* name, int doubleColour, int projectedLight, int preLit, int envMap,
+                      Texture* layerTexture);
 void DestroyMaterial(Material* material);
 void ReleaseMaterials(int recreate);
 void ReleaseAllMaterials();

@@ -4,10 +4,14 @@
 
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "frame/debug_log.h"
 #include "graphics/d3d_device.h"
 #include "graphics/render_states.h"
+#include "graphics/shadow_textures.h"
+#include "graphics/texture_files.h"
+#include "graphics/texture_images.h"
 
 namespace {
 struct ByName {
@@ -25,7 +29,7 @@ int TextureCount() { return (int)TextureSet.size(); }
 
 static Texture* Lookup(const char* name) {
   Texture key{};
-  snprintf(key.name, sizeof key.name, "%s", name);
+  snprintf(key.name, sizeof key.name, "%s", name ? name : "");
   auto it = TextureSet.find(&key);
   return it == TextureSet.end() ? nullptr : *it;
 }
@@ -36,15 +40,21 @@ Texture* FindTexture(const char* name) {
   return t;
 }
 
+void RegisterTexture(Texture* record) {
+  // Registering a record whose name another record holds would hide that one.
+  if (!Lookup(record->name)) TextureSet.insert(record);
+}
+
 static int MakeDeviceTexture(Texture* t) {
   if (!D3DDevice) return -1;
   uint32_t levels = t->mipLevels <= 0 ? 0 : (uint32_t)t->mipLevels;
   uint32_t usage = t->renderTarget ? (uint32_t)USAGE_RENDERTARGET : 0;
   uint32_t pool = t->renderTarget ? POOL_DEFAULT : POOL_MANAGED;
-  if (D3DDevice->CreateTexture(t->width, t->height, levels, usage, t->format, pool, &t->texture) != GPU_OK) {
-    t->texture = nullptr;
-    return -1;
-  }
+  // A render target of no given format is 32-bit with alpha.
+  uint32_t format = t->format == 0 ? (uint32_t)FMT_A8R8G8B8 : (uint32_t)t->format;
+  GpuTexture* made = nullptr;
+  if (D3DDevice->CreateTexture(t->width, t->height, levels, usage, format, pool, &made) != GPU_OK) return -1;
+  t->texture = made;
   t->pool = (int)pool;
   return 0;
 }
@@ -55,7 +65,7 @@ int CreateTexture(const char* name, int width, int height, int format, Texture**
   bool made = false;
   if (!t) {
     t = new Texture{};
-    snprintf(t->name, sizeof t->name, "%s", name);
+    snprintf(t->name, sizeof t->name, "%s", name ? name : "");
     t->references = 1;
     t->pool = 1;
     made = true;
@@ -69,43 +79,54 @@ int CreateTexture(const char* name, int width, int height, int format, Texture**
     t->height = height;
     if (t->texture) {
       UnbindTexture(t);
-      while (t->texture->Release()) {
-      }
+      ReleaseDeviceTexture(t->texture);
       t->texture = nullptr;
     }
     if (MakeDeviceTexture(t) != 0) {
-      if (!made) TextureSet.erase(t);
-      delete t;
-      *out = nullptr;
+      // A new record goes; one that others may point to stays without a texture.
+      if (made) {
+        delete t;
+        *out = nullptr;
+        return -1;
+      }
+      *out = t;
       return -1;
     }
   }
-  TextureSet.insert(t);
+  if (made) TextureSet.insert(t);
   *out = t;
   return 0;
+}
+
+void ReplaceTextureImage(Texture* record, GpuTexture* texture) {
+  if (record->texture && record->texture != texture) {
+    UnbindTexture(record);
+    ReleaseDeviceTexture(record->texture);
+  }
+  record->texture = texture;
 }
 
 void Texture::Free() {
   if (texture) {
     UnbindTexture(this);
-    TextureSet.erase(this);
-    while (texture->Release()) {
-    }
+    ReleaseDeviceTexture(texture);
     texture = nullptr;
   }
+  // A record without a texture must not stay behind in the set either.
+  UnregisterTexture(this);
 }
 
 void DeleteTexture(Texture* record) {
-  if (!record) return;
+  // The default texture is shared by every failed load; it goes only with a full release.
+  if (!record || record == DefaultTexture) return;
   record->Free();
-  TextureSet.erase(record);
-  if (record == DefaultTexture) DefaultTexture = nullptr;
   delete record;
 }
 
 void UnregisterTexture(Texture* record) {
   UnbindTexture(record);
-  TextureSet.erase(record);
+  auto it = TextureSet.find(record);
+  if (it != TextureSet.end() && *it == record) TextureSet.erase(it);
 }
 
 void BindTexture(int stage, Texture* record) {
@@ -137,6 +158,22 @@ void UnbindTexture(Texture* record) {
   }
 }
 
+int GetTextureMemorySize(const Texture* record) {
+  if (!record || !record->texture) return 0;
+  int total = 0;
+  for (uint32_t i = 0; i < record->texture->GetLevelCount(); i++) {
+    GpuSurfaceDesc d;
+    if (record->texture->GetLevelDesc(i, &d) == GPU_OK) total += (int)d.Size;
+  }
+  return total;
+}
+
+int GetTextureMemoryTotal() {
+  int total = 0;
+  for (const Texture* t : TextureSet) total += GetTextureMemorySize(t);
+  return total;
+}
+
 void CreateBlockSurfaces() {
   for (int i = 0; i < 2; i++) {
     if (BlockSurfaces[i] || !D3DDevice) continue;
@@ -165,10 +202,11 @@ void ReleaseTextures(int recreate) {
   while (!TextureSet.empty()) {
     Texture* t = *TextureSet.begin();
     TextureSet.erase(TextureSet.begin());
-    t->Free();
+    if (t->texture) ReleaseDeviceTexture(t->texture);
     delete t;
   }
   DefaultTexture = nullptr;
+  ShadowTexturesFailed = 0;
   if (recreate) CreateTexture("", 0, 0, FMT_R5G6B5, &DefaultTexture, 0, 1, 0);
   ReleaseBlockSurfaces();
 }
@@ -179,8 +217,7 @@ void InvalidateTextures() {
   UnbindTexture(nullptr);
   for (Texture* t : TextureSet)
     if (t->pool == 0 && t->texture) {
-      while (t->texture->Release()) {
-      }
+      ReleaseDeviceTexture(t->texture);
       t->texture = nullptr;
       t->recreate = 1;
     }
@@ -189,11 +226,23 @@ void InvalidateTextures() {
 
 int RestoreTextures() {
   int result = 0;
-  for (Texture* t : TextureSet)
-    if (t->pool == 0 && t->recreate) {
-      t->recreate = 0;
-      if (MakeDeviceTexture(t) != 0 && result == 0) result = -1;
-    }
+  // Reloading may register records, so the set is walked again after each one.
+  for (;;) {
+    Texture* next = nullptr;
+    for (Texture* t : TextureSet)
+      if (t->pool == 0 && t->recreate) {
+        next = t;
+        break;
+      }
+    if (!next) break;
+    next->recreate = 0;
+    Texture* out = nullptr;
+    int r = next->sourcePath[0]
+                ? LoadTextureFile(next->name, next->sourcePath, next->format, &out)
+                : CreateTexture(next->name, next->width, next->height, next->format, &out, next->renderTarget,
+                                next->mipLevels, next->cube);
+    if (r != 0 && result == 0) result = r;
+  }
   for (GpuTexture*& t : StageTextures) t = nullptr;
   CreateBlockSurfaces();
   return result;

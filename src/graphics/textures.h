@@ -32,13 +32,19 @@ extern GpuSurface* BlockSurfaces[2];
 extern float MipLodBias;
 
 Texture* FindTexture(const char* name);
+// Format 0 for a render target makes a 32-bit target with alpha.
 int CreateTexture(const char* name, int width, int height, int format, Texture** out, int renderTarget,
                   int mipLevels, int cube);
 void DeleteTexture(Texture* record);
+void RegisterTexture(Texture* record);
 void UnregisterTexture(Texture* record);
 void BindTexture(int stage, Texture* record);
 void BindMaterialTexture(Texture* record, int stage);
 void UnbindTexture(Texture* record);
+// Puts a new device texture into the record, releasing the one it held.
+void ReplaceTextureImage(Texture* record, GpuTexture* texture);
+int GetTextureMemorySize(const Texture* record);
+int GetTextureMemoryTotal();
 void InitTextures();
 void ReleaseTextures(int recreate);
 void ReleaseAllTextures();

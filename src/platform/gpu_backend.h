@@ -33,6 +33,9 @@ class GpuBackend {
   // second has passed); 1 when they have.
   virtual int WaitFence(uint64_t fence) { return 1; }
   virtual void DeleteFence(uint64_t fence) {}
+  // A vertex shader made or deleted; 0 when the backend can run it.
+  virtual int MakeVertexShader(const GpuVertexShader&) { return 0; }
+  virtual void FreeVertexShader(const GpuVertexShader&) {}
 };
 
 GpuBackend* MakeRecordingBackend();

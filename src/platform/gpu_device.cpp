@@ -6,6 +6,7 @@
 
 #include "platform/gpu_backend.h"
 #include "platform/gpu_device_defaults.h"
+#include "platform/shader_tokens.h"
 
 // ---- objects ----
 
@@ -125,7 +126,7 @@ GpuResult GpuTexture::LockRect(uint32_t level, GpuLockedRect* out, const GpuRect
     if (rect->left < 0 || rect->top < 0 || rect->right > (int)d.Width || rect->bottom > (int)d.Height ||
         rect->left >= rect->right || rect->top >= rect->bottom)
       return GPUERR_INVALIDCALL;
-    if (format == FMT_DXT1 || format == FMT_DXT3)
+    if (format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5)
       offset = (size_t)(rect->top / 4) * pitch + (size_t)(rect->left / 4) * (format == FMT_DXT1 ? 8 : 16);
     else
       offset = (size_t)rect->top * pitch + (size_t)rect->left * GpuFormatBytes(format);
@@ -197,7 +198,11 @@ GpuDevice::~GpuDevice() {
     o->device = nullptr;
   }
   live_.clear();
-  for (GpuVertexShader* s : shaders_) delete s;
+  for (GpuVertexShader* s : shaders_)
+    if (s) {
+      backend_->FreeVertexShader(*s);
+      delete s;
+    }
   for (const Fence& f : fences_) backend_->DeleteFence(f.backendFence);
   delete backend_;
 }
@@ -326,6 +331,7 @@ static void DefaultState(GpuDeviceState& st, GpuSurface* back, GpuSurface* depth
   st.indices = nullptr;
   st.baseVertexIndex = 0;
   st.vertexShader = 0;
+  st.shader = nullptr;
   memset(st.constants, 0, sizeof st.constants);
   st.inScene = false;
 }
@@ -487,7 +493,7 @@ GpuResult GpuDevice::SetTexture(uint32_t stage, GpuTexture* t) {
 static int IsTextureFormat(uint32_t f) {
   switch (f) {
     case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5: case FMT_A1R5G5B5:
-    case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3:
+    case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3: case FMT_DXT5:
       return 1;
     default: return 0;
   }
@@ -503,7 +509,7 @@ GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, 
       (poolKind != POOL_DEFAULT || (format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8 && format != FMT_R5G6B5)))
     return GPUERR_INVALIDCALL;
   // The top level of a compressed texture is made of whole 4 x 4 blocks.
-  if ((format == FMT_DXT1 || format == FMT_DXT3) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
+  if ((format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
   GpuTexture* t = new GpuTexture(this, w, h, levelCount, usage, format, poolKind);
   backend_->MakeTexture(t);
   *out = t;
@@ -621,8 +627,13 @@ GpuResult GpuDevice::CreateVertexShader(const uint32_t* declaration, const uint3
   if (code)
     for (const uint32_t* t = code;; t++) {
       s->code.push_back(*t);
-      if (*t == 0x0000FFFF) break;  // end token of assembled shader code
+      if (*t == SHADER_END_TOKEN) break;
     }
+  s->serial = nextShaderSerial_++;
+  if (!ValidShaderTokens(s->code) || backend_->MakeVertexShader(*s) != 0) {
+    delete s;
+    return GPUERR_INVALIDCALL;
+  }
   size_t i = 0;
   while (i < shaders_.size() && shaders_[i]) i++;
   if (i == shaders_.size()) shaders_.push_back(nullptr);
@@ -634,9 +645,13 @@ GpuResult GpuDevice::CreateVertexShader(const uint32_t* declaration, const uint3
 GpuResult GpuDevice::DeleteVertexShader(uint32_t handle) {
   size_t i = (handle >> 1) - 1;
   if (!(handle & 1) || i >= shaders_.size() || !shaders_[i]) return GPUERR_INVALIDCALL;
+  backend_->FreeVertexShader(*shaders_[i]);
   delete shaders_[i];
   shaders_[i] = nullptr;
-  if (state.vertexShader == handle) state.vertexShader = 0;
+  if (state.vertexShader == handle) {
+    state.vertexShader = 0;
+    state.shader = nullptr;
+  }
   return GPU_OK;
 }
 
@@ -649,6 +664,7 @@ const GpuVertexShader* GpuDevice::FindVertexShader(uint32_t handle) const {
 GpuResult GpuDevice::SetVertexShader(uint32_t handle) {
   if ((handle & 1) && !FindVertexShader(handle)) return GPUERR_INVALIDCALL;
   state.vertexShader = handle;
+  state.shader = handle & 1 ? FindVertexShader(handle) : nullptr;
   counts.setVertexShader++;
   return GPU_OK;
 }
@@ -682,6 +698,15 @@ static uint32_t StreamStride(const GpuDeviceState& st) {
   return (uint32_t)GpuVertexSize(st.vertexShader & 1 ? 0 : st.vertexShader);
 }
 
+void GpuDevice::LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t startIndex, uint32_t primitives) {
+  const uint32_t* rs = state.renderStates;
+  drawLog->push_back(GpuDrawRecord{type, first, count, startIndex, primitives, state.vertexShader,
+                                   {state.textures[0], state.textures[1]}, rs[RS_SRCBLEND], rs[RS_DESTBLEND],
+                                   rs[RS_ZFUNC], rs[RS_ALPHABLENDENABLE], rs[RS_FOGCOLOR], rs[RS_FOGENABLE],
+                                   rs[RS_SPECULARENABLE],
+                                   {state.stageStates[0][TSS_COLOROP], state.stageStates[1][TSS_COLOROP]}});
+}
+
 GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primCount) {
   uint32_t count = IndexCount(type, primCount);
@@ -699,6 +724,7 @@ GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint
   }
   counts.draws++;
   counts.primitives += primCount;
+  if (drawLog) LogDraw(type, minIndex, numVertices, startIndex, primCount);
   if (!needsReset_) backend_->Draw(state, type, state.baseVertexIndex + minIndex, numVertices, startIndex, count);
   return GPU_OK;
 }
@@ -711,6 +737,7 @@ GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t
     return GPUERR_INVALIDCALL;
   counts.draws++;
   counts.primitives += primCount;
+  if (drawLog) LogDraw(type, startVertex, count, 0xFFFFFFFF, primCount);
   if (!needsReset_) backend_->Draw(state, type, startVertex, count, 0xFFFFFFFF, count);
   return GPU_OK;
 }

@@ -103,6 +103,7 @@ class GpuIndexBuffer : public GpuBuffer {
 struct GpuVertexShader {
   std::vector<uint32_t> declaration;
   std::vector<uint32_t> code;
+  uint32_t serial = 0;  // unique over the device's life (a handle may be reused)
 };
 
 // How many calls reached the device since it was made (tests and benchmarks).
@@ -111,6 +112,15 @@ struct GpuCallCounts {
   int setStreamSource, setIndices, setConstants, clears, draws, primitives, presents, resets, beginScenes;
   int fences, fenceWaits;
   int renderStateCalls[RENDER_STATE_COUNT];
+};
+
+// One draw as the device took it (tests and benchmarks may keep a log).
+struct GpuDrawRecord {
+  uint32_t type, firstVertex, vertexCount, startIndex, primitives;
+  uint32_t vertexShader;
+  GpuTexture* textures[2];
+  uint32_t srcBlend, destBlend, zFunc, blend, fogColour, fog, specular;
+  uint32_t colourOp[2];
 };
 
 // Everything a backend reads to draw.
@@ -127,6 +137,7 @@ struct GpuDeviceState {
   GpuIndexBuffer* indices;
   uint32_t baseVertexIndex;
   uint32_t vertexShader;  // vertex format code, or a shader handle (bit 0 set)
+  const GpuVertexShader* shader;  // the shader of that handle, null for a format code
   float constants[96][4];
   bool inScene;
 };
@@ -209,10 +220,12 @@ class GpuDevice {
 
   GpuDeviceState state{};
   GpuCallCounts counts{};
+  std::vector<GpuDrawRecord>* drawLog = nullptr;  // when set, every accepted draw is appended
   GpuPresentParameters present{};
 
  private:
   GpuResult MakeSwapSurfaces();
+  void LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t startIndex, uint32_t primitives);
   void FreeSwapSurfaces();
 
   GpuBackend* backend_;
@@ -230,6 +243,7 @@ class GpuDevice {
     uint64_t backendFence;
   };
   std::vector<Fence> fences_;
+  uint32_t nextShaderSerial_ = 1;
 };
 
 // Which backend CreateDevice uses.

@@ -123,7 +123,7 @@ GpuResult GpuSystem::CheckDeviceFormat(uint32_t adapter, uint32_t, uint32_t disp
   if (resourceType == RTYPE_TEXTURE || resourceType == RTYPE_SURFACE)
     switch (format) {
       case FMT_A8R8G8B8: case FMT_X8R8G8B8: case FMT_R5G6B5: case FMT_X1R5G5B5: case FMT_A1R5G5B5:
-      case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3:
+      case FMT_A4R4G4B4: case FMT_DXT1: case FMT_DXT3: case FMT_DXT5:
         return GPU_OK;
       default: break;
     }

@@ -77,7 +77,7 @@ void SetIdentity(GpuMatrix* m) {
   for (int i = 0; i < 4; i++) m->m[i][i] = 1.0f;
 }
 
-static int IsCompressed(uint32_t format) { return format == FMT_DXT1 || format == FMT_DXT3; }
+static int IsCompressed(uint32_t format) { return format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5; }
 
 int GpuFormatBytes(uint32_t format) {
   switch (format) {

@@ -16,6 +16,9 @@
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
 #define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
 #endif
+#ifndef GL_COMPRESSED_RGBA_S3TC_DXT5_EXT
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#endif
 
 namespace {
 
@@ -34,9 +37,11 @@ struct GlUniforms {
 
 struct GlProgram {
   GLuint program;
-  GLint worldViewProjection, worldView, viewport, fog, textureFactor, fogColour, alphaRef;
+  GLint worldViewProjection, worldView, viewport, fog, textureFactor, fogColour, alphaRef, constants;
   GlUniforms last;
   bool sent;
+  bool constantsSent;
+  float lastConstants[96][4];
 };
 
 struct KeyHash {
@@ -58,6 +63,7 @@ GlFormat FormatFor(uint32_t f) {
     case FMT_A4R4G4B4: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false};
     case FMT_DXT1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, false, true};
     case FMT_DXT3: return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, false, true};
+    case FMT_DXT5: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, false, true};
     default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true, false};  // X8R8G8B8
   }
 }
@@ -315,7 +321,6 @@ class GlBackend : public GpuBackend {
 
   void Draw(const GpuDeviceState& st, uint32_t type, uint32_t firstVertex, uint32_t vertexCount, uint32_t startIndex,
             uint32_t indexCount) override {
-    if (st.vertexShader & 1) return;  // assembled vertex shaders are not drawn by this backend
     AttachTarget(st.renderTarget, st.depthSurface);
     ApplyFixedState(st);
     GlProgram* p = ProgramFor(st);
@@ -357,6 +362,34 @@ class GlBackend : public GpuBackend {
 
   void DeleteFence(uint64_t fence) override {
     if (ready_ && fence) Gl.DeleteSync((GLsync)(uintptr_t)fence);
+  }
+
+  int MakeVertexShader(const GpuVertexShader& shader) override {
+    if (!ready_) return 0;
+    GlslKey key;
+    memset(&key, 0, sizeof key);
+    GLuint vs = Compile(GL_VERTEX_SHADER, ShaderVertexText(key, shader));
+    if (!vs) return -1;
+    Gl.DeleteShader(vs);
+    return 0;
+  }
+
+  void FreeVertexShader(const GpuVertexShader& shader) override {
+    for (auto it = programs_.begin(); it != programs_.end();) {
+      GlslKey key;
+      memcpy(&key, it->first.data(), sizeof key);
+      if (KeyShaderSerial(key) != shader.serial) {
+        ++it;
+        continue;
+      }
+      if (&it->second == lastProgram_) lastProgram_ = nullptr;
+      if (usedProgram_ == it->second.program) {
+        Gl.UseProgram(0);
+        usedProgram_ = 0;
+      }
+      if (it->second.program) Gl.DeleteProgram(it->second.program);
+      it = programs_.erase(it);
+    }
   }
 
   static GlBackend* current_;
@@ -463,7 +496,7 @@ class GlBackend : public GpuBackend {
     auto it = programs_.find(bytes);
     if (it == programs_.end()) {
       GlProgram p{};
-      GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderText(key));
+      GLuint vs = Compile(GL_VERTEX_SHADER, st.shader ? ShaderVertexText(key, *st.shader) : VertexShaderText(key));
       GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentShaderText(key));
       if (vs && fs) {
         p.program = Gl.CreateProgram();
@@ -490,6 +523,7 @@ class GlBackend : public GpuBackend {
         p.textureFactor = Gl.GetUniformLocation(p.program, "uTextureFactor");
         p.fogColour = Gl.GetUniformLocation(p.program, "uFogColour");
         p.alphaRef = Gl.GetUniformLocation(p.program, "uAlphaRef");
+        p.constants = st.shader ? Gl.GetUniformLocation(p.program, "c") : -1;
         for (int i = 0; i < 8; i++)
           Gl.Uniform1i(Gl.GetUniformLocation(p.program, ("uTexture" + std::to_string(i)).c_str()), i);
         usedProgram_ = p.program;
@@ -525,6 +559,11 @@ class GlBackend : public GpuBackend {
     ColourOf(rs[RS_TEXTUREFACTOR], u.textureFactor);
     ColourOf(rs[RS_FOGCOLOR], u.fogColour);
     u.alphaRef = (int)(rs[RS_ALPHAREF] & 0xFF);
+    if (p.constants >= 0 && (!p.constantsSent || memcmp(p.lastConstants, st.constants, sizeof p.lastConstants) != 0)) {
+      memcpy(p.lastConstants, st.constants, sizeof p.lastConstants);
+      p.constantsSent = true;
+      Gl.Uniform4fv(p.constants, 96, &st.constants[0][0]);
+    }
     if (p.sent && memcmp(&u, &p.last, sizeof u) == 0) return;
     p.last = u;
     p.sent = true;
@@ -626,7 +665,8 @@ class GlBackend : public GpuBackend {
   void BindStream(const GpuDeviceState& st, uint32_t firstVertex, uint32_t vertexCount) {
     GpuVertexBuffer* vb = st.stream;
     bool fresh = vb != lastStream_ || !vb->backendHandle;
-    uint32_t fvf = st.vertexShader;
+    // A shader draws the buffer's own layout.
+    uint32_t fvf = st.shader ? vb->fvf : st.vertexShader;
     uint32_t stride = st.streamStride ? st.streamStride : (uint32_t)GpuVertexSize(fvf);
     Upload(vb, GL_ARRAY_BUFFER, firstVertex * stride, (firstVertex + vertexCount) * stride);
     if (!fresh && fvf == lastFvf_ && stride == lastStride_) return;
@@ -639,7 +679,13 @@ class GlBackend : public GpuBackend {
     Gl.VertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, (const void*)offset);
     offset += rhw ? 16 : 12;
     if ((fvf & FVF_POSITION_MASK) > FVF_XYZRHW) offset += 4 * (((fvf & FVF_POSITION_MASK) - 4) / 2);
-    if (fvf & FVF_NORMAL) offset += 12;
+    if (fvf & FVF_NORMAL) {
+      Gl.EnableVertexAttribArray(11);
+      Gl.VertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, stride, (const void*)offset);
+      offset += 12;
+    } else {
+      Gl.DisableVertexAttribArray(11);
+    }
     if (fvf & 0x20) offset += 4;
     for (int a = 1; a <= 2; a++) {
       uint32_t bit = a == 1 ? FVF_DIFFUSE : FVF_SPECULAR;

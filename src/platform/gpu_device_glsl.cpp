@@ -6,7 +6,10 @@
 GlslKey MakeGlslKey(const GpuDeviceState& st) {
   GlslKey k;
   memset(&k, 0, sizeof k);
-  uint32_t fvf = st.vertexShader & 1 ? 0 : st.vertexShader;
+  // With a shader the layout is the buffer's own, whatever the shader was declared for.
+  const GpuVertexShader* shader = st.shader;
+  uint32_t fvf = shader ? (st.stream ? st.stream->fvf : 0) : st.vertexShader & 1 ? 0 : st.vertexShader;
+  if (shader) memcpy(k.shaderSerial, &shader->serial, 4);
   k.fvfLow = (uint8_t)fvf;
   k.fvfHigh = (uint8_t)(fvf >> 8);
   int texCount = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
@@ -24,7 +27,7 @@ GlslKey MakeGlslKey(const GpuDeviceState& st) {
     g.alphaArg0 = (uint8_t)s[TSS_ALPHAARG0];
     g.resultTemp = s[TSS_RESULTARG] == TA_TEMP;
     uint32_t tc = s[TSS_TEXCOORDINDEX] & 0xFFFF;
-    g.texCoord = (uint8_t)((int)tc < texCount ? tc : 255);
+    g.texCoord = shader ? (uint8_t)(tc & 7) : (uint8_t)((int)tc < texCount ? tc : 255);
     k.stageCount = (uint8_t)(i + 1);
   }
   const uint32_t* rs = st.renderStates;
@@ -32,6 +35,7 @@ GlslKey MakeGlslKey(const GpuDeviceState& st) {
   if (rs[RS_FOGENABLE]) {
     uint32_t mode = rs[RS_FOGTABLEMODE] ? rs[RS_FOGTABLEMODE] : rs[RS_FOGVERTEXMODE];
     if ((fvf & FVF_POSITION_MASK) == FVF_XYZRHW || mode == FOG_NONE || mode > FOG_LINEAR) mode = 4;
+    if (shader) mode = 5;
     k.fogMode = (uint8_t)mode;
   }
   k.specular = rs[RS_SPECULARENABLE] != 0;

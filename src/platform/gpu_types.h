@@ -36,6 +36,7 @@ enum : uint32_t {
   FMT_INDEX32 = 102,
   FMT_DXT1 = 0x31545844,  // "DXT1"
   FMT_DXT3 = 0x33545844,  // "DXT3"
+  FMT_DXT5 = 0x35545844,  // "DXT5"
 };
 
 enum : uint32_t { POOL_DEFAULT = 0, POOL_MANAGED = 1, POOL_SYSTEMMEM = 2 };
