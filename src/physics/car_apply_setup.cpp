@@ -207,7 +207,6 @@ void Car::ApplySetup(int quick) {
   DrivetrainEfficiency = (FixedRearAlignment || TypeIndex == 0) ? 0.9f : DriveLayout == 3 ? 0.8f : 0.85f;
   GearCount = std::clamp<int>(GearCount, t.MinGears, t.MaxGears);
   // 14. Wheel masses and suspension.
-  int driven = 0;
   SteerInertia = 0.0f;
   for (int i = 0; i < WheelCount; ++i) {
     Wheel& w = Wheels[i];
@@ -219,7 +218,6 @@ void Car::ApplySetup(int quick) {
     w.BaseHeight = x.RideHeight;
     if (w.AxleIndex == 1) SteerInertia += r * r * 2.0f * w.Mass / 4.0f;
     w.Driven = DriveLayout >> w.AxleIndex & 1;
-    driven += w.Driven;
     CarSeam::SetUpWheelSuspension(w, axle, x.Toe, CamberByte(x, w.Side), WheelbaseExtra);
   }
   // 15. Heat-model constants and the air in the tyres.
