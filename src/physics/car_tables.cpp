@@ -12,3 +12,43 @@ const CarTableEntry CarTable[CAR_COUNT] = {
 
 const char* const FamilyTable[FAMILY_COUNT] = {"PD", "VN", "KM", "TQ", "JW", "BY",
                                                "NE", "HO", "GU", "CA", "F8", "F1"};
+
+#include <cstring>
+#include <strings.h>
+
+#include "physics/car_data_blocks.h"
+
+int FindCarCode(const char* code) {
+  for (int i = 0; i < CAR_COUNT; ++i)
+    if (code && strcasecmp(code, CarTable[i].Code) == 0) return i;
+  return -1;
+}
+
+int FindCarName(const char* name) {
+  for (int i = 0; i < CAR_COUNT; ++i)
+    if (name && strcasecmp(name, CarTable[i].Name) == 0) return i;
+  return -1;
+}
+
+const char* LongCarName(const char* name) { return strcasecmp(name, "ORVANT") == 0 ? "ORVANT X9" : name; }
+
+int CarHasHShifter(const char* name) {
+  const int i = FindCarName(name);
+  return i < 0 ? 0 : CarTable[i].HShifter;
+}
+
+EObject* FindVehicleObject(const char* family) {
+  for (int i = 0; i < FAMILY_COUNT; ++i)
+    if (strcmp(family, FamilyTable[i]) == 0) return VehicleObjects[i];
+  return nullptr;
+}
+
+void GetCarDataBlock(int index, const unsigned char** data, int* length) {
+  if (index < 0 || index >= CAR_COUNT) {
+    *data = nullptr;
+    *length = 0;
+    return;
+  }
+  *data = CarDataBlocks[index].Data;
+  *length = CarDataBlocks[index].Length;
+}

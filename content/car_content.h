@@ -1,0 +1,11 @@
+// The cars' default data: skins "data\skins\<code>_DEFAULT.jpg", the helmet
+// "data\skins\HEL_DEFAULT.jpg" and the engine files
+// "data\engine\<code>_default.eng".
+#pragma once
+
+// Paints every car's default skin in its DEFAULT colours to the texture
+// layout of the vehicle objects, and the default helmet. 1 on success.
+int BuildCarSkins(const char* contentDir, const char* gameDir);
+// Writes every car's default engine file from the engine of its built-in
+// definition through Engine::SaveFile. 1 on success.
+int BuildDefaultEngines(const char* contentDir, const char* gameDir);

@@ -1,0 +1,343 @@
+// The simulated car: a rigid body with its definition values, setup, engine,
+// wheels and axles, aerodynamic elements, mass model, model and lamps. Built
+// from one of the 19 built-in car definitions (car_definition.cpp), given a
+// setup (car_apply_setup.cpp), placed, repaired and reported
+// (car_placing.cpp).
+#pragma once
+#include <cstdint>
+
+#include "frame/constants.h"
+#include "frame/fixed_point.h"
+#include "graphics/object_file.h"
+#include "physics/axle.h"
+#include "physics/car_setup.h"
+#include "physics/engine.h"
+#include "physics/rigid_body.h"
+#include "physics/wheel.h"
+#include "ui/colours.h"
+
+struct BinaryFile;
+class ModelMesh;
+
+// Definition flag bits.
+enum CarDefFlag : uint32_t {
+  DefOwnFamily = 1u << 0,
+  DefSpareWheelMass = 1u << 2,
+  DefSpareWheelDrawn = 1u << 3,
+  DefSameTyres = 1u << 4,
+  DefOuterTyreSide = 1u << 5,
+  DefEngineSideways = 1u << 6,
+  DefEngineSpinPositive = 1u << 7,
+  DefSteerAnimation = 1u << 8,
+  DefLinkSpecial = 1u << 9,
+  DefRearSeats = 1u << 10,
+  DefLinkLeftEnd = 1u << 11,
+  DefLinkRightEnd = 1u << 12,
+  DefWingDisplay = 1u << 13,
+  DefWheelbaseExtra = 1u << 14,
+  DefNoFrontAntiRoll = 1u << 15,
+  DefNoRearAntiRoll = 1u << 16,
+  DefFuelCapacity = 1u << 19,
+  DefOneDamper = 1u << 20,
+  DefOpenDiff = 1u << 21,
+  DefCoastEqualsPower = 1u << 22,
+  DefOpenRoofDrag = 1u << 23,
+  DefGearboxType = 1u << 24,
+};
+
+struct CarPoint {
+  FixedVec Position;  // 16.16
+  float Strength;
+  int16_t Flags;
+  uint8_t Kind;  // 1 lower-arm pivot, 2 upper-arm pivot, 3 strut top
+  uint8_t Spare;
+  static void Read(CarPoint* p, BinaryFile& f);
+};
+
+struct CarLink {
+  int16_t A, B;  // point indices or special ends -1..-6
+  float MassPerMetre;
+  float Strength;
+  float RodMass;
+  uint32_t Flags;
+  static float ClampMass(float v);
+  static void Read(CarLink* l, BinaryFile& f);
+  void Set(int a, int b, float massPerMetre, float strength);
+};
+
+struct CarOption {
+  char Name[12];
+  int32_t Variant;
+};
+
+struct ColourScheme {
+  char Name[16];
+  Colour4 Body[4];
+  Colour4 Wheels[4];
+};
+static_assert(sizeof(ColourScheme) == 48, "record layout");
+
+// The wheel parts: tyre cross-section points, the wheel colour table and the
+// rim faces.
+struct CarPart {
+  int32_t ProfileCount{};
+  float (*Profile)[2]{};
+  ColourTable Colours{};
+  int32_t FaceCount{};
+  uint16_t (*Faces)[4]{};
+
+  CarPart() { ColourTable::Init(&Colours); }
+  ~CarPart() { Clear(); }
+  CarPart(const CarPart&) = delete;
+  CarPart& operator=(const CarPart&) = delete;
+  void Clear();
+  int Read(BinaryFile& f, int version);
+};
+
+struct AeroElement {
+  uint32_t Flags;  // bit 0 active, bits 1 and 2 display
+  float Angle;
+  float LiftBase, DragBase, Third;
+  float LiftTerm, DragTerm;
+  float Factor;
+  Vec3 Position;
+  float ForceSums[9];
+
+  void Clear();
+  void Reset();
+  void SetFixed(const FixedVec& pos16);
+  void SetWing(const FixedVec& pos16, float degrees);
+};
+
+struct MassElement {
+  float Mass;
+  Vec3 Position;
+  Vec3 Half;
+  void Set(float m, const Vec3& p, const Vec3& h) { Mass = m, Position = p, Half = h; }
+};
+
+struct LampGroup {
+  uint8_t LampState, Mode, Lit, Side;
+  Colour4 Unlit;
+  Colour4 LitColour;
+  const void* Materials[4];
+};
+
+// A recorded impact: body point, strength and a packed direction.
+struct CarImpact {
+  uint8_t Point;
+  uint8_t Strength;
+  uint16_t Direction;  // x bits 11-15, y bits 6-10, z bits 1-5, signed fifteenths
+  Vec3 UnitDirection() const;
+};
+
+struct CarInputs {
+  enum { Steer, Throttle, Brake, ShiftUp, ShiftDown, Ignition, Reset, Headlights, AutoGears, Horn, Flash,
+         Clutch, Handbrake, Indicators, HGear, Look, PitLimiter, Traction, Count };
+  uint16_t Values[Count];
+  void Clear() {
+    for (uint16_t& v : Values) v = 0;
+    Values[Steer] = 0x8000;
+    Values[HGear] = 255;
+  }
+};
+
+class Car : public RigidBody {
+ public:
+  enum { MaxOptions = 16, MaxImpacts = 16, MaxWheels = 4, LampGroupCount = 12 };
+
+  Car();
+  ~Car() override;
+  int GetKind() override { return 1; }
+
+  // Definitions (car_definition.cpp).
+  int LoadDefinition(const char* name, int flags, int driverModel, int setupIndex, const CarSetup* setupRecord,
+                     int colourIndex, const ColourScheme* colourRecord, int skinLimit, const char* plate,
+                     int definitionOnly, const char* helmetName, int helmetValue);
+  int ReadDefinition(BinaryFile& f, int version, const char* name, int flags, int driverModel, int setupIndex,
+                     const CarSetup* setupRecord, int colourIndex, const ColourScheme* colourRecord, int skinLimit,
+                     const char* plate, int definitionOnly);
+  void ReadPointsAndLinks(BinaryFile& f, int version);
+  void LoadEngineFile();
+  void FreePointsAndLinks();
+
+  // Setup (car_apply_setup.cpp).
+  void ApplySetup(int quick);
+  void ApplyBrakeBalance();
+  void ApplyPointsToAxles();
+  void ResetWheelState();
+  void SetWheelGeometry(Wheel* wheel);
+
+  // Mass model (car_mass.cpp).
+  void BuildMassProperties(int pass);
+  void AddMassElement(const MassElement& e, int pass);
+  void AddLinkMass(const FixedVec& a, const FixedVec& b, CarLink& link, int pass);
+  void AddPersonMass(float x, float y, float z, float halfWidth, int pass);
+  void AddPassengerMass(float x, float y, float z, int pass);
+  // The fuel added to the body mass, inertia kept about the origin and moved
+  // to the new centre of mass.
+  void ComputeMassProperties();
+
+  // Appearance and per-car values (car_values.cpp).
+  void SetModel(EObject* model);
+  void ComputeSteerScale();
+  void GetTyreTypeRange(int* min, int* max) const;
+  void GetPressureRange(int axle, int* min, int* max) const;
+  void GetRideHeightRange(int axle, float* min, float* max) const;
+  void GetLayoutFlags(int* steerAnim, int* rearSeats) const;
+  float GetLoadedWeight() const;  // newtons, every seat taken, with the downforce at top speed
+  void GetBrakeTorqueRange(float* min, float* max) const;
+  void GetSuspensionRanges(float* stiffMin, float* stiffMax, float* dampMin, float* dampMax,
+                           float* antiRollMax) const;
+  void SetHelmet(const char* name, int value);
+  void ApplyBodyColours();
+  void SetSkinTextureNames(int useDefault);
+  int IsSkinMissing() const;
+
+  // Small queries (car.cpp).
+  void SetFuelPercent(uint8_t percent);
+  int CanReset() const { return PitJob == 0 && Speed < 2.0f; }
+  int HasPitLimiter() const { return TypeIndex == 4 || TypeIndex == 5 || TypeIndex == 10; }
+  int HasLightsAndHorn() const { return !(TypeIndex == 4 || TypeIndex == 10 || TypeIndex == 11); }
+  int StartsWithTractionOff() const;
+  void ClearAeroSum();
+  void AllLampsOff();
+  void ClearSteerState();
+
+  // Placing, repair and condition (car_placing.cpp, car_condition.cpp).
+  void ResetRaceState();
+  void Repair(int wearLimit);
+  void PlaceAt(float heading, int keepTyres, int searchFromZero);
+  void BurstAxleTyres(int key);
+  void BuildConditionRecord(uint8_t* out52, uint8_t playerId) const;
+  void ApplyConditionRecord(const uint8_t* in52);
+  void ComputeDataChecksums(uint32_t* crcA, uint32_t* crcB, uint32_t* crcC, uint32_t* crcD) const;
+
+  // Dents (car_dents.cpp).
+  void AddImpact(int point, int strength, const Vec3& direction);
+  void ApplyDents();
+  void SaveRestContacts();
+
+  uint32_t DefFlags{};
+  int32_t TypeIndex{};
+  char FamilyCode[4]{};
+  char CarCode[4]{};
+  int32_t RemoteCar{};
+  int32_t PlateHandle{-1};
+  char PlateText[8]{};
+  Matrix3 BodyInertia{};  // about the centre of mass
+  Matrix3 OriginInertia{};  // the same about the body origin (kept for the fuel)
+  Vec3 CarCentreOfMass{};
+  float BodyMass{1200.0f};
+  float LowestPoint{};
+  Vec3 EngineSpinAxis{};
+  Engine CarEngine{};
+  float Fuel{};
+  Vec3 FuelTankSize{};
+  float RefuelTarget{};
+  // Definition values.
+  Vec3 EnginePosition{0.0f, 1.5f, 0.0f};
+  Vec3 SeatPosition{};
+  Vec3 RearSeatPosition{};
+  Vec3 TankPosition{0.0f, -1.5f, 0.0f};
+  Vec3 ExtraMassPosition{};
+  float ExtraMass{};
+  Vec3 SparePosition{0.0f, -2.0f, 0.0f};
+  float SpareAngle{};
+  float SteeringTurn{TwoPi};
+  float ColumnAngles[2]{0.0f, Pi * 0.25f};
+  float WheelbaseExtra{};
+  float FuelCapacity{};
+  // Mass bookkeeping.
+  float ChassisMass{}, WheelMassSum{}, PassengerMass{}, SeatMass{}, HubMassSum{}, KerbMass{}, TotalMass{};
+  float EngineMass{}, TankMass{};
+  Vec3 SprungCentreOfMass{};
+  float SprungMass{};
+  Vec3 SeatFigures[5]{};
+  float SteerInertia{}, SteerDamping{}, SteerStiffness{};
+  float ClutchRampTime{0.6f}, ClutchRampLeft{}, CutTime{0.6f}, CutLeft{}, BlipTime{0.2f}, BlipLeft{};
+  int32_t HasTractionControl{};
+  int32_t ClockType{};
+  CarInputs Inputs{};
+  float DefinitionValue{};
+  float AeroSum[4]{};  // drag terms, lift terms, drag bases, lift bases
+  int32_t CarPointCount{};
+  CarPoint* CarPoints{};
+  int32_t CarLinkCount{};
+  CarLink* CarLinks{};
+  int32_t SetupCount{};
+  SetupEntry* BuiltInSetups{};
+  int32_t SetupIndex{-1};
+  CarSetup* Setup{};
+  CarSetup OwnSetup{};
+  int32_t LiveWords[2]{};
+  uint8_t LiveBrakeBalance{};
+  float LiveAntiRoll[2]{};
+  int32_t ColourCount{};
+  ColourScheme* ColourSchemes{};
+  int32_t SkinLimit{};
+  int32_t ColourIndex{-1};
+  ColourScheme* Colours{};
+  ColourScheme OwnColours{};
+  int32_t DefaultVariant{-1};
+  int32_t OptionCount{1};
+  CarOption Options[MaxOptions]{};
+  float SteerScale{1.0f};
+  int32_t FixedRearAlignment{};
+  int32_t GearboxType{};
+  int32_t GearCount{7};
+  float ReverseRatio{};
+  float NeutralRatio{};
+  float GearRatio[7]{};
+  float FrontTorqueShare{};
+  float FinalDrive{};
+  float HalfWidth{};
+  EObject* Model{};
+  LampGroup LampGroups[LampGroupCount]{};
+  char AnimSetName[8]{};
+  int32_t HelmetValue{};
+  char HelmetName[16]{};
+  float Speed{};
+  float TopSpeedEstimate{};
+  int32_t Gear{1}, TargetGear{1};
+  int32_t Headlights{}, BrakeLampOn{}, ReverseLampOn{}, FlashOn{}, IndicatorFlags{}, BlinkTimer{};
+  int32_t WheelCount{};
+  Wheel* Wheels{};
+  uint8_t DriveLayout{3};
+  float DrivetrainEfficiency{};
+  float AxleTorqueFactor[2]{};
+  float Wheelbase{};
+  float AxleY[2]{};
+  Axle Axles[2];
+  int32_t ObjectType{};
+  EObject ObjectRecord{};
+  CarPart Part;
+  int32_t DriverModel{-1};
+  AeroElement Aero[4]{};  // rear wing, front wing, undertray, body
+  uint8_t StatusWord[4]{};
+  uint8_t LightFlash[2]{};
+  int32_t LeftHandDrive{};
+  int32_t AutoCut{}, AutoBlip{}, AutoGears{}, AutoClutch{}, AntiLock{};
+  int32_t ParkedFlag{};
+  int32_t ImpactCount{};
+  uint32_t PendingDamage{};
+  CarImpact Impacts[MaxImpacts]{};
+  Vec3* RestContacts{};
+  int32_t RestContactCount{};
+  Vec3 RestMounts[2][3]{};  // undented axle mount points (wheel attachments)
+  // State of the car step and race rules that placing and repair reset.
+  int32_t PitJob{}, PitState{}, PitLimiter{}, TractionOff{};
+  int32_t OpenRoof{};
+  float TcFactor{1.0f};
+  int32_t RemovedFromRace{};
+  uint8_t Placed{};
+  uint8_t RemoteByte{};
+  uint8_t ChecksumByte{};
+};
+
+// The wheel's damage and tyre limits while a version-7 single-player replay
+// plays; 0 when none plays (the replay code sets it).
+extern int PlayingReplayVersion;
+
+// The next multiple of step above x, even when x is a multiple.
+float RoundUpTo(float x, float step);
