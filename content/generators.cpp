@@ -1,10 +1,17 @@
 #include "content_builder.h"
 
 #include "platform/paths.h"
+#include "car_content.h"
 #include "vehicle_objects.h"
 
 static int BuildVehicles(const ContentContext& context) {
   return BuildVehicleObjects(context.SourceFolder.c_str(), ProgramFolder().c_str());
+}
+static int BuildSkins(const ContentContext& context) {
+  return BuildCarSkins(context.SourceFolder.c_str(), ProgramFolder().c_str());
+}
+static int BuildEngines(const ContentContext& context) {
+  return BuildDefaultEngines(context.SourceFolder.c_str(), ProgramFolder().c_str());
 }
 
 const ContentGenerator ContentGenerators[] = {
@@ -14,5 +21,7 @@ const ContentGenerator ContentGenerators[] = {
     {"human system", BuildHumanSystem},
     {"driver movements", BuildDriverMoves},
     {"helmet", BuildHelmet},
+    {"default skins", BuildSkins},
+    {"default engines", BuildEngines},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);
