@@ -3,3 +3,4 @@
 // Without a session there is nothing to read or show.
 void PollMenuControls() {}
 void ShowReplaySpeed() {}
+int SessionStage = 4;
