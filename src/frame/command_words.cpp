@@ -78,7 +78,7 @@ static void ExecWord(const CommandLine& line) {
     return;
   }
   // Only lines of this computer start programs, never lines from outside.
-  if (line.Flags & COMMAND_FROM_OUTSIDE) {
+  if ((line.Flags & COMMAND_FROM_OUTSIDE) || CommandFromOutside()) {
     ReplyNumbered(line, 44);
     return;
   }
@@ -248,6 +248,11 @@ static void BlipWord(const CommandLine& line) { GearOption(line, 2); }
 
 // Ctrl+F1..F12 are messages 8..19, Alt+F1..F12 messages 20..31.
 static void FKeyText(const CommandLine& line, int first) {
+  // The texts run later as lines of this computer: outside may not set them.
+  if (line.Flags & COMMAND_FROM_OUTSIDE) {
+    ReplyNumbered(line, 44);
+    return;
+  }
   int n = 0;
   char field[FKeyMessageSize];
   if (ParseNumberAndText(line.Argument, &n, field, sizeof field)) {

@@ -177,8 +177,23 @@ static void UnknownWord(const char* text, const char* word, int fromScript) {
   }
 }
 
+// Lines from outside and everything they set off (scripts, "say", simulated
+// key presses that send function-key texts) count as from outside.
+static int OutsideDepth = 0;
+
+int CommandFromOutside() { return OutsideDepth > 0; }
+
+static void ExecuteLine(const char* text, intptr_t flags);
+
 void ExecuteTextCommand(Screen*, const char* text, intptr_t flags) {
   if (!text || !text[0]) return;
+  int outside = (flags & COMMAND_FROM_OUTSIDE) ? 1 : 0;
+  OutsideDepth += outside;
+  ExecuteLine(text, OutsideDepth > 0 ? flags | COMMAND_FROM_OUTSIDE : flags);
+  OutsideDepth -= outside;
+}
+
+static void ExecuteLine(const char* text, intptr_t flags) {
   int fromScript = (flags & COMMAND_FROM_SCRIPT) ? 1 : 0;
   if (text[0] != '/') {
     if (ChatFloodCheck()) SendChatLine(text);

@@ -18,6 +18,8 @@ extern int ScriptDepth;
 // Runs one line. flags: COMMAND_FROM_SCRIPT sends replies to
 // CommandReplyBuffer and does not record the line; COMMAND_FROM_OUTSIDE.
 void ExecuteTextCommand(Screen* screen, const char* text, intptr_t flags);
+// 1 while a line from outside (or what it set off) runs.
+int CommandFromOutside();
 void CommandReply(const char* text, int fromScript);
 int RequireParameter(const char* argument, int fromScript);
 // The word after the slash (at most size - 1 characters, up to the end, an

@@ -218,6 +218,15 @@ TEST_F(CommandsTest, ExecStartsProgramsOnlyForLinesOfThisComputer) {
   folder_.Write("data/script/tool.kvo", "exec tool --go\n");
   Run("/run tool");
   EXPECT_EQ(Started.size(), 2u);
+  // Nor through a script, a function-key text or a simulated key from outside.
+  Run("/run tool", COMMAND_FROM_OUTSIDE);
+  Run("/altf 1 /exec evil", COMMAND_FROM_OUTSIDE);
+  EXPECT_STRNE(FKeyMessages[20], "/exec evil");
+  snprintf(FKeyMessages[20], FKeyMessageSize, "/exec fkey");
+  Run("/alt F1", COMMAND_FROM_OUTSIDE);
+  EXPECT_EQ(Started.size(), 2u);
+  Run("/alt F1");  // the user's own key: the text runs as typed
+  EXPECT_EQ(Started.size(), 3u);
   StartProgram = [](char* const*) { return 0; };
   Run("/exec missing");
   EXPECT_EQ(Last(), "Parameter is not valid");
