@@ -52,6 +52,7 @@ run_tests() {
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_SANITIZE=ON -DKIVORA_BENCH=ON >/dev/null
   cmake --build "$ROOT/build/asan" -j "$JOBS"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan_suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KIVORA_NONINTERACTIVE=1
   (cd "$ROOT/build/asan" && xvfb-run -a -s "-screen 0 1280x1024x24" \

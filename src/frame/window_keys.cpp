@@ -11,7 +11,11 @@
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 #include "frame/window_handlers.h"
+#include "frame/text_commands.h"
 #include "frame/window_services_pending.h"
+#include "screens/fkey_messages.h"
+#include "ui/dialogs.h"
+#include "ui/ui_elements.h"
 #include "ui/font.h"
 #include "ui/language.h"
 

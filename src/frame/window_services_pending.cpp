@@ -1,11 +1,5 @@
 #include "frame/window_services_pending.h"
 
-int CancelElementDrag() { return 0; }
-int IsPrintableChar(int code) { return (code >= 32 && code <= 126) || (code >= 128 && code <= 255) ? 1 : 0; }
-int MaySendText(const char*, int) { return 1; }
-void ExecuteTextCommand(void*, const char*, int) {}
-char FKeyMessages[32][64] = {};
-int PendingFKeyMessage = 0;
 void HostWindowKey(int) {}
 void RequestTCPPositions() {}
 static int NetworkDebug = 0;

@@ -3,16 +3,6 @@
 #pragma once
 #include "sound/interface_sound.h"
 
-// Interface elements: ends a running drag; 1 when there was one.
-int CancelElementDrag();
-// Dialogs: 1 for codes 32..126 and 128..255.
-int IsPrintableChar(int code);
-// Typed commands.
-int MaySendText(const char* text, int fromScript);
-void ExecuteTextCommand(void* connection, const char* text, int flags);
-// Function-key messages (32 texts of 64 characters).
-extern char FKeyMessages[32][64];
-extern int PendingFKeyMessage;
 // Online: the host console, position requests, network debug output and the host's exit.
 void HostWindowKey(int key);
 void RequestTCPPositions();

@@ -1,5 +1,7 @@
 #include "graphics/text_batch.h"
 
+#include "graphics/draw_text_batch.h"
+
 void RecordingTextBatch::SelectFontPage(int page) {
   Page = page;
   Events.push_back('P');
@@ -28,5 +30,5 @@ RecordingTextBatch& RecordedWorldBatch() {
   return batch;
 }
 
-TextBatch* ScreenTextBatch = &RecordedScreenBatch();
-TextBatch* WorldTextBatch = &RecordedWorldBatch();
+TextBatch* ScreenTextBatch = &DeviceScreenTextBatch();
+TextBatch* WorldTextBatch = &DeviceWorldTextBatch();

@@ -4,3 +4,4 @@
 void PollMenuControls() {}
 void ShowReplaySpeed() {}
 int SessionFreeLook() { return 0; }
+int SessionStage = 4;

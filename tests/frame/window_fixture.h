@@ -15,6 +15,7 @@
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 #include "frame/window_services_pending.h"
+#include "screens/fkey_messages.h"
 #include "platform/window.h"
 
 struct InputRecord {

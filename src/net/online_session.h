@@ -1,0 +1,27 @@
+// What typed commands ask of the online game (least form until the network
+// session lands: no online game runs, so nothing is sent).
+#pragma once
+#include <cstdint>
+
+enum { ONLINE_NONE = 0, ONLINE_HOST = 1, ONLINE_GUEST = 2 };
+extern int OnlineMode;
+extern uint32_t AllowedCarMask;  // bit per car of the car table
+extern char JoinAddress[16];
+extern char JoinPort[8];
+extern char HostReplyText[128];
+
+// 0 when the text is no host command (it is then chat), 1 done, 2 a reply
+// waits in HostReplyText.
+int ExecuteHostCommand(const char* text, int connection);
+void SendPacketToConn(int index, const void* data, int length);
+void QueueGamePacket(const void* data, int length);
+// 1 while a player connects or the track changes (and the action waits).
+int CheckBusyForAction(const char* action);
+void SendPlayerFlags();
+void SendPlayerUpdate();
+void RequestJoin();
+void RequestSpectate();
+void RequestLeave();
+void SendAIJoinRequest();
+// Tests watch what goes out.
+extern void (*OnlinePacketHook)(int index, const void* data, int length);

@@ -1,0 +1,17 @@
+#include "race/session_commands.h"
+
+#include "frame/globals.h"
+#include "race/race.h"
+
+int RecordingMPR = 0, RecordingSPR = 0;
+int HideInGameTexts = 0;
+
+int SetViewMode(int index) { return index > 4 ? index : 0; }
+void StopGameSimulation() {
+  if (CurrentRace) GameState = 1;
+}
+void AddMPRMessage(const char*) {}
+void WriteSPRMessage(const char*) {}
+int LocalPlayerInRace() { return 0; }
+int RacePlayerIds(uint8_t*, int) { return 0; }
+void RefreshRaceSetup() {}

@@ -1,0 +1,21 @@
+// What typed commands ask of the race session (least form until the session
+// lands: there is no session, no view and no replay being recorded).
+#pragma once
+#include <cstdint>
+
+// 0..4 follow, helicopter, camera, driver, custom; returns the index, 0
+// without a session.
+int SetViewMode(int index);
+void StopGameSimulation();
+// Chat into the replay being recorded.
+void AddMPRMessage(const char* text);
+void WriteSPRMessage(const char* text);
+extern int RecordingMPR, RecordingSPR;
+// 1 when a player of this computer is in the race.
+int LocalPlayerInRace();
+// The player ids of the race, at most max; returns the count.
+int RacePlayerIds(uint8_t* ids, int max);
+// The race setup picks up the changed car, setup or colours.
+void RefreshRaceSetup();
+// Set by the hidetext command.
+extern int HideInGameTexts;

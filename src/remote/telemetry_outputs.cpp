@@ -1,0 +1,4 @@
+#include "remote/telemetry_outputs.h"
+
+void Movara::Close() {}
+void Dialix::Close() {}

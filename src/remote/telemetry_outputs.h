@@ -1,0 +1,9 @@
+// The motion and dashboard outputs (least form: their sockets never open).
+#pragma once
+
+namespace Movara {
+void Close();
+}
+namespace Dialix {
+void Close();
+}

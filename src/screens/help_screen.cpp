@@ -1,0 +1,3 @@
+#include "screens/help_screen.h"
+
+Screen* HelpScreen::Create(Screen*, const char*, int, int) { return nullptr; }

@@ -1,0 +1,163 @@
+// A dialog over a screen of interface elements, drawn through the OpenGL path
+// (headless EGL) with the real font, read back and saved as a PNG picture.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+#include <string>
+
+#include "frame/globals.h"
+#include "graphics/d3d_device.h"
+#include "graphics/draw_batches.h"
+#include "graphics/font_texture_upload.h"
+#include "graphics/screenshot.h"
+#include "graphics/textures.h"
+#include "platform/files.h"
+#include "platform/gpu_backend.h"
+#include "platform/paths.h"
+#include "test_support/temp_folder.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/font.h"
+#include "ui/font_textures.h"
+#include "ui/interface_colours.h"
+#include "ui/menu_rows.h"
+#include "ui/message_lines.h"
+#include "ui/ui_elements.h"
+
+namespace {
+
+const int Width = 640, Height = 480;
+
+struct PictureScreen {
+  Screen Head;
+  static Screen* Frame(Screen* s) {
+    static int cycle = 1, bits = 1, choice = 2;
+    static float slider = 0.35f;
+    static char name[24] = "Driver ^1one";
+    static const char* off = "off";
+    static const char* on = "on";
+    static const char* wet = "wet";
+    static const char** const texts[3] = {&off, &on, &wet};
+    AddTitleBar("Options", 4, -0.2f, 0);
+    AddCycleRow(s, "Weather", -0.7f, &cycle, 3, texts, nullptr, 7);
+    AddToggleRow(s, "Lights", -0.6f, &bits, 1, texts, nullptr, 0);
+    AddChoiceRow(s, "Tyres", 0.0f, &choice, 3, texts, nullptr, 0, 0);
+    AddFloatSliderRow(s, "Wing %.2f", 0.1f, &slider, 0, 1, 0, nullptr);
+    AddTextFieldRow(s, "Name", 0.2f, name, sizeof name, 0);
+    AddBackButton(s, 0, nullptr, nullptr);
+    AddGoButton(s, 0, nullptr, nullptr, 0);
+    Screen::RunChild(s);
+    return s;
+  }
+};
+
+// The font pages as textures of the names the text batches look for.
+void UploadFontPages() {
+  for (int page = 0; page < FontPageSlots; ++page) {
+    const FontPageImage* image = KeptFontPageImage(page);
+    if (!image) continue;
+    char name[16];
+    snprintf(name, sizeof name, "FONT%dALPHA", page);
+    Texture* t = nullptr;
+    ASSERT_EQ(CreateTexture(name, image->Width, image->Height, FMT_A8R8G8B8, &t, 0, 1, 0), 0);
+    GpuLockedRect r;
+    t->texture->LockRect(0, &r, nullptr, 0);
+    for (int y = 0; y < image->Height; ++y)
+      memcpy((uint8_t*)r.pBits + y * r.Pitch, &image->Pixels[(size_t)y * image->Width], (size_t)image->Width * 4);
+    t->texture->UnlockRect(0);
+  }
+}
+
+uint32_t At(const unsigned char* rgb, float x, float y) {
+  int px = (int)((x + 1) * Width / 2), py = (int)((y + 1) * Height / 2);
+  const unsigned char* p = rgb + (py * Width + px) * 3;
+  return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+}
+
+// Pixels in a rectangle close to a colour.
+int CountNear(const unsigned char* rgb, float x0, float y0, float x1, float y1, uint32_t colour, int tolerance) {
+  int n = 0;
+  for (int py = (int)((y0 + 1) * Height / 2); py < (int)((y1 + 1) * Height / 2); ++py)
+    for (int px = (int)((x0 + 1) * Width / 2); px < (int)((x1 + 1) * Width / 2); ++px) {
+      const unsigned char* p = rgb + (py * Width + px) * 3;
+      int ok = 1;
+      for (int k = 0; k < 3; ++k) {
+        int d = (int)p[k] - (int)((colour >> (16 - 8 * k)) & 255);
+        if (d > tolerance || d < -tolerance) ok = 0;
+      }
+      n += ok;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(InterfacePicture, AQuestionOverAScreenOfElements) {
+  std::string font = std::string(KIVORA_GAME_DIR) + "/data/abc/kvo.abc";
+  TempProgramFolder folder;
+  GpuBackendChoice = GPU_BACKEND_HEADLESS;
+  if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS)) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  ASSERT_EQ(LoadFont(font.c_str()), 1) << font;
+  InitTextPalette();
+  SetInterfaceColourDefaults();
+  ClearMessages();
+  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
+  DisplayWidth = Width;
+  DisplayHeight = Height;
+  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
+  BuildFontTextures();
+  DisplayWidth = Width;
+  DisplayHeight = Height;
+  UploadFontPages();
+  TextWidthFactor = 0.95f;
+  MessageAreaTop = -1;
+  AddMessage("Welcome to the picture", &LightGrey, -1);
+
+  PictureScreen screen;
+  Screen::Init(&screen.Head, nullptr, PictureScreen::Frame, DefaultScreenInput, nullptr, 0);
+  SetCurrentScreen(&screen.Head);
+  AskQuestion(&screen.Head, nullptr, "Overwrite existing file?", "data\\set\\mine.set", 0, 0, 1);
+  TheMessageDialog.OnYes = [](Screen*, intptr_t, intptr_t) {};
+  ResetElements();
+  screen.Head.Frame(&screen.Head);
+  EXPECT_GT(ElementCount, 20);
+  BeginFrame();
+  ClearScreen(0xFF203040, 1, 1);
+  DrawInterface();
+  EndFrame();
+  CreateDirectoryA("data");
+  CreateDirectoryA("data\\shots");
+  ASSERT_EQ(SaveScreenshot("data\\shots\\kvo_00000001.bmp"), 0);
+  int w = 0, h = 0, n = 0;
+  std::string bmp = folder.Path() + "/data/shots/kvo_00000001.bmp";
+  unsigned char* rgb = stbi_load(bmp.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(rgb, nullptr);
+  ASSERT_EQ(w, Width);
+  ASSERT_EQ(h, Height);
+  std::string png = std::string(KIVORA_BINARY_DIR) + "/interface_dialog.png";
+  EXPECT_NE(stbi_write_png(png.c_str(), w, h, 3, rgb, w * 3), 0) << png;
+
+  // The opaque back button in "Button Red ", the go button in "Button Green ".
+  EXPECT_EQ(At(rgb, -0.98f, 0.9f), 0xD26220u);
+  EXPECT_EQ(At(rgb, 0.99f, 0.9f), 0x75B34Du);
+  // The background stays where nothing is drawn; the dialog's translucent
+  // backdrop lightens it.
+  EXPECT_EQ(At(rgb, -0.95f, 0.5f), 0x203040u);
+  uint32_t backdrop = At(rgb, -0.41f, -0.2f);
+  EXPECT_GT(backdrop & 0xFF, 0x40u);
+  EXPECT_NE(backdrop, 0x203040u);
+  // Text: black glyphs on the dialog's first line, green ones in the "yes"
+  // button, the title in "Title Grey " on its black tab.
+  EXPECT_GT(CountNear(rgb, -0.4f, -0.45f, 0.4f, -0.37f, 0x000000, 40), 30);
+  EXPECT_GT(CountNear(rgb, 0.1f, -0.29f, 0.3f, -0.21f, 0x75B34D, 50), 10);
+  EXPECT_GT(CountNear(rgb, -1.0f, -1.0f, -0.5f, -0.85f, 0xDAFF57, 60), 20);
+  EXPECT_GT(CountNear(rgb, -1.0f, -1.0f, -0.5f, -0.85f, 0x000000, 10), 200);
+  stbi_image_free(rgb);
+  ReleaseD3D();
+  ClearFontTextures();
+  FreeFont();
+  SetCurrentScreen(nullptr);
+  GpuBackendChoice = GPU_BACKEND_RECORDING;
+}
