@@ -16,4 +16,8 @@ struct TextBlock {
   void ClearFrom(int line);
   // 1 + the index of the last non-empty line; 0 when all are empty.
   int LineCount() const;
+  // Each non-empty line below LineCount as a label element (no owner) from
+  // (x0, y0 + i h) to (x1, y0 + (i + 1) h); empty lines keep their height.
+  // Returns LineCount.
+  int Draw(float x0, float x1, float y0, float lineHeight, const struct Colour4* colour) const;
 };

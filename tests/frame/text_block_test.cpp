@@ -97,3 +97,21 @@ TEST(TextBlock, ClearFromAndLineCount) {
   block.ClearFrom(0);
   EXPECT_EQ(block.LineCount(), 0);
 }
+
+#include "ui/colours.h"
+#include "ui/ui_elements.h"
+
+TEST(TextBlockDraw, LabelsForTextLinesAndRoomForEmptyOnes) {
+  TextBlock block;
+  block.Clear();
+  snprintf(block.Lines[0], TextBlock::LineSize, "first");
+  snprintf(block.Lines[2], TextBlock::LineSize, "third");
+  ResetElements();
+  EXPECT_EQ(block.Draw(-0.5f, 0.5f, -0.8f, 0.1f, &TextPalette.White), 3);
+  ASSERT_EQ(ElementCount, 2);
+  EXPECT_FLOAT_EQ(ElementList[1].Y0, -0.8f + 0.2f);
+  EXPECT_FLOAT_EQ(ElementList[1].Y1, -0.8f + 0.3f);
+  EXPECT_STREQ((const char*)ElementList[1].Text, "third");
+  EXPECT_EQ(ElementList[0].Kind, EK_LABEL);
+  ResetElements();
+}
