@@ -83,46 +83,89 @@ TEST(StartUp, StopsAtTheFontWithTheStepsInOrder) {
 
 extern char** environ;
 
+// A copy of the program with the generated data in its own folder, started
+// with a clean environment and stopped with SIGTERM.
+class RunningProgram {
+ public:
+  bool Start(const TempProgramFolder& folder) {
+    fs::path data = fs::path(KIVORA_GAME_DIR) / "data";
+    if (!fs::exists(data / "veh")) return false;
+    fs::copy(data, fs::path(folder.Path()) / "data", fs::copy_options::recursive);
+    fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora");
+    program_ = folder.Path() + "/kivora";
+    env_ = {"KIVORA_NONINTERACTIVE=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KIVORA_GPU=recording",
+            "KIVORA_SECRET_KEY_FILE=" + folder.Path() + "/secret.key"};
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (v.rfind("ASAN_OPTIONS=", 0) == 0 || v.rfind("LSAN_OPTIONS=", 0) == 0 ||
+          v.rfind("UBSAN_OPTIONS=", 0) == 0 || v.rfind("HOME=", 0) == 0 || v.rfind("PATH=", 0) == 0)
+        env_.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : env_) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program_.data(), nullptr};
+    if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+    for (int i = 0; i < 300; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (folder.Read("deb.log").find("end of initialisation\n") != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Runs a second copy from the same folder; its output and exit status.
+  RunResult RunSecond(const TempProgramFolder& folder, const std::string& args) {
+    std::string envs;
+    for (const std::string& v : env_) envs += "'" + v + "' ";
+    std::string cmd = "cd / && env -i " + envs + "'" + program_ + "' " + args + " >'" + folder.Path() +
+                      "/second.txt' 2>&1";
+    int raw = system(cmd.c_str());
+    return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", folder.Read("second.txt")};
+  }
+  int Stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~RunningProgram() { Stop(); }
+
+ private:
+  std::string program_;
+  std::vector<std::string> env_;
+  pid_t pid_ = 0;
+};
+
 // With the generated data the program starts, runs its loop, and a SIGTERM
 // gives the logged shutdown and a clean exit.
 TEST(StartUp, FullStartAndShutdownOnTerm) {
   TempProgramFolder folder;
-  fs::path data = fs::path(KIVORA_GAME_DIR) / "data";
-  if (!fs::exists(data / "veh")) GTEST_SKIP() << "the generated data is not in " << data;
-  fs::copy(data, fs::path(folder.Path()) / "data", fs::copy_options::recursive);
-  fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora");
-  std::string program = folder.Path() + "/kivora";
-  std::vector<std::string> env = {"KIVORA_NONINTERACTIVE=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                  "KIVORA_GPU=recording"};
-  for (char** e = environ; *e; ++e) {
-    std::string v = *e;
-    if (v.rfind("ASAN_OPTIONS=", 0) == 0 || v.rfind("LSAN_OPTIONS=", 0) == 0 || v.rfind("UBSAN_OPTIONS=", 0) == 0 ||
-        v.rfind("HOME=", 0) == 0 || v.rfind("PATH=", 0) == 0)
-      env.push_back(v);
-  }
-  env.push_back("KIVORA_SECRET_KEY_FILE=" + folder.Path() + "/secret.key");
-  std::vector<char*> envp;
-  for (std::string& v : env) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  bool started = false;
-  for (int i = 0; i < 300 && !started; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    started = folder.Read("deb.log").find("end of initialisation\n") != std::string::npos;
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  RunningProgram first;
+  if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
+  ASSERT_TRUE(first.Start(folder)) << folder.Read("deb.log");
+  EXPECT_EQ(first.Stop(), 0);
   std::string log = folder.Read("deb.log");
-  ASSERT_TRUE(started) << log;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   size_t at = log.find("end of initialisation\n");
+  ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(log.substr(at),
             "end of initialisation\nshutting down\nfree objects\nfree languages\nfree controllers\n"
             "clear light map\nclose sound\nfree humans\nfree font\nfree helmet\nfree host list\nkill graphics\n"
             "save calibrations\nsave controls\nsave config\nfree mouse\nEXIT\n");
   EXPECT_NE(folder.Read("cfg.txt").find("Version 0.5V2"), std::string::npos);
   EXPECT_NE(folder.Read("data/language/English.txt").size(), 0u);
+}
+
+// A second copy given a replay hands it to the running one, which answers
+// that it is not in the entry screen; the replay is copied into its folder.
+TEST(StartUp, ReplayHandedToTheRunningCopy) {
+  TempProgramFolder folder;
+  RunningProgram first;
+  if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
+  ASSERT_TRUE(first.Start(folder));
+  folder.Write("incoming/lap.spr", std::string("KVOSPR") + std::string(10, '\1'));
+  RunResult second = first.RunSecond(folder, "'" + folder.Path() + "/incoming/lap.spr'");
+  EXPECT_NE(second.Output.find("KVO is not in the entry screen"), std::string::npos) << second.Output;
+  EXPECT_EQ(folder.Read("data/spr/lap.spr"), folder.Read("incoming/lap.spr"));
+  EXPECT_EQ(first.Stop(), 0);
 }
