@@ -155,6 +155,8 @@ static void ReadFont(const FuzzFile& file) {
 static void ReadColourScheme(const FuzzFile& file) {
   ColourConfig scheme;
   scheme.Load(file.Path);
+}
+
 // The object reader from a file: refused or read whole (its own fuzz target
 // goes further).
 static void ReadObjectFile(const FuzzFile& file) {

@@ -11,6 +11,7 @@
 
 #include "graphics/model_draw_calls.h"
 #include "graphics/materials.h"
+#include "graphics/meshes.h"
 #include "graphics/model_draw_log.h"
 
 ModelDrawLog DrawLog;
@@ -72,8 +73,6 @@ int ClipTestSphere(const FixedVec& centre, int32_t radius) {
   return (int64_t)centre.y + radius < 0 ? 256 : 0;
 }
 
-struct Mesh {};
-struct MeshPart {};
 void MeshBeginElement(Mesh*) { ++DrawLog.MeshElements; }
 MeshPart* MeshFindPart(Mesh*, Material* material) {
   static MeshPart part;

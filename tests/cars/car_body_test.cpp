@@ -122,8 +122,11 @@ TEST(CarDents, AnImpactDentsAndARepairRestoresExactly) {
   car->ApplyDents();
   const float r = car->Wheelbase / 2.0f;
   EXPECT_NEAR(car->Points[hit].Local.x, rest[hit].x - r, 1e-5f);
-  for (int i = 0; i < points; ++i)
-    if (i != hit) EXPECT_EQ(car->Points[i].Local.x, rest[i].x);
+  for (int i = 0; i < points; ++i) {
+    if (i != hit) {
+      EXPECT_EQ(car->Points[i].Local.x, rest[i].x);
+    }
+  }
   // The front right wheel lies within the region and is pushed in with the
   // falloff of its distance; the rear wheels are out of reach.
   int moved = 0;
