@@ -70,7 +70,9 @@ void BM_UiQuadsLlvmpipeLayer(benchmark::State& state) {
 BENCHMARK(BM_UiQuadsLlvmpipeLayer)->Unit(benchmark::kMillisecond);
 
 // The same uploads and draws written straight to OpenGL, with the program
-// the layer would generate for this state.
+// the layer would generate for this state: each flush sends the written
+// vertices and indices into storage made once, then draws, into the
+// layer's framebuffer (depth attached) with the layer's fixed state.
 void BM_UiQuadsLlvmpipeBare(benchmark::State& state) {
   TempProgramFolder folder;
   if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS) || !MakeDevice(GPU_BACKEND_HEADLESS, 256, 256)) {
@@ -101,6 +103,8 @@ void BM_UiQuadsLlvmpipeBare(benchmark::State& state) {
   Gl.GenBuffers(1, &ibo);
   Gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
   Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  Gl.BufferData(GL_ARRAY_BUFFER, 16384 * 28, nullptr, GL_STREAM_DRAW);
+  Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, 16384 * 2, nullptr, GL_STREAM_DRAW);
   Gl.EnableVertexAttribArray(0);
   Gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 28, (const void*)0);
   Gl.EnableVertexAttribArray(1);
@@ -132,10 +136,8 @@ void BM_UiQuadsLlvmpipeBare(benchmark::State& state) {
         ix[0] = base, ix[1] = base + 1, ix[2] = base + 2, ix[3] = base + 1, ix[4] = base + 3, ix[5] = base + 2;
       }
       Gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
-      Gl.BufferData(GL_ARRAY_BUFFER, 16384 * 28, nullptr, GL_STREAM_DRAW);
       Gl.BufferSubData(GL_ARRAY_BUFFER, 0, n * 4 * 28, vertices.data());
       Gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-      Gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, 16384 * 2, nullptr, GL_STREAM_DRAW);
       Gl.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, n * 12, indices.data());
       Gl.DrawElementsBaseVertex(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr, 0);
     }

@@ -147,31 +147,44 @@ static void AdvanceVertexRange(DrawBatch& b) {
   }
 }
 
-static int AddVertex(DrawBatch& b, const void* data, int size) {
-  if (!LockBatch(b) || !b.vertexCursor) return -1;  // full or unlockable: nothing is written
-  memcpy(b.vertexCursor, data, size);
+// Where the batch's next vertex goes; null when the batch is full or cannot
+// be locked (nothing is written then).
+static uint8_t* NextVertex(DrawBatch& b) {
+  if (!LockBatch(b)) return nullptr;
+  return b.vertexCursor;
+}
+
+static int VertexWritten(DrawBatch& b, int size) {
   b.vertexCursor += size;
   b.vertexCount++;
   if (b.vertexCount >= b.vertexLimit) AdvanceVertexRange(b);
   return b.vertexCount - 1;
 }
 
+// One field at a time straight into the locked memory: a record built on
+// the stack and copied whole stalled on every vertex.
+static uint8_t* Put(uint8_t* p, float f) {
+  memcpy(p, &f, 4);
+  return p + 4;
+}
+
+static uint8_t* Put(uint8_t* p, uint32_t u) {
+  memcpy(p, &u, 4);
+  return p + 4;
+}
+
 int Add3DVertex(float x, float y, float z, float u, float v, uint32_t colour) {
-  struct {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-  } vertex{x, y, z, colour, u, v};
-  return AddVertex(Batch3D, &vertex, 24);
+  uint8_t* p = NextVertex(Batch3D);
+  if (!p) return -1;
+  Put(Put(Put(Put(Put(Put(p, x), y), z), colour), u), v);
+  return VertexWritten(Batch3D, 24);
 }
 
 int AddScreenVertexPixels(float x, float y, float u, float v, uint32_t colour) {
-  struct {
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-  } vertex{x, y, 0.0f, 1.0f, colour, u, v};
-  return AddVertex(ScreenBatch, &vertex, 28);
+  uint8_t* p = NextVertex(ScreenBatch);
+  if (!p) return -1;
+  Put(Put(Put(Put(Put(Put(Put(p, x), y), 0.0f), 1.0f), colour), u), v);
+  return VertexWritten(ScreenBatch, 28);
 }
 
 int AddScreenVertex(float x, float y, float u, float v, uint32_t colour) {

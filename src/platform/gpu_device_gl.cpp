@@ -2,6 +2,9 @@
 // a texture drawn through one framebuffer object with the top row first;
 // programs come from the GLSL generator, one per state combination.
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -341,7 +344,9 @@ class GlBackend : public GpuBackend {
   int Present() override {
     if (!ready_) return 0;
     if (presentSurface_) {
-      AttachTarget(presentSurface_, nullptr);
+      // The depth surface may stay attached: only colour is shown. Taking it
+      // off made the next frame's first draw attach it again.
+      if (attachedColour_ != presentSurface_) AttachTarget(presentSurface_, nullptr);
       Gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
       context_->Show((int)presentSurface_->desc.Width, (int)presentSurface_->desc.Height);
       Gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -649,10 +654,12 @@ class GlBackend : public GpuBackend {
       return;
     }
     Gl.BindBuffer(target, h->name);
-    if (b->discarded) {
-      Gl.BufferData(target, b->length, nullptr, GL_STREAM_DRAW);  // the driver gives fresh memory
-      b->discarded = false;
-    }
+    // A discard lock gives up the old contents, but a draw reads only what
+    // was written since, and that is sent below into the same storage (the
+    // driver keeps earlier draws' data apart). Orphaning the whole buffer
+    // instead had the driver allocate, and llvmpipe clear, all of it for
+    // every flush of a batch that wrote a few kilobytes.
+    b->discarded = false;
     if (end > b->length) end = b->length;
     uint32_t from = b->dirtyBegin > begin ? b->dirtyBegin : begin;
     uint32_t to = b->dirtyEnd < end ? b->dirtyEnd : end;
@@ -734,7 +741,23 @@ GlBackend* GlBackend::current_ = nullptr;
 
 }  // namespace
 
+// The drivers free and re-grow megabytes of working memory every scene
+// (llvmpipe its binning blocks). With glibc's sliding thresholds the freed
+// top of the heap often went back to the kernel each time and returned as
+// fresh pages, so a frame spent a fifth of its time in page faults. Fixed
+// thresholds keep that memory in the process.
+static void KeepDriverHeap() {
+#ifdef __GLIBC__
+  static bool kept = false;
+  if (kept) return;
+  kept = true;
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+}
+
 GpuBackend* MakeGlBackend(GlContext* context) {
+  KeepDriverHeap();
   GlBackend* b = new GlBackend(context);
   GlBackend::current_ = b;
   return b;

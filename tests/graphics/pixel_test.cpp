@@ -116,6 +116,25 @@ std::vector<PixelCase> Cases() {
                      ScreenQuad(40, 0, 72, 32, 0xFF336699);
                    },
                    {{16, 16, 0x336699, 0}, {16, 0, 0x336699, 0}, {56, 16, 0x336699, 0}, {100, 16, Black, 0}}});
+  cases.push_back({"every flush draws its own vertices, past the first lock range too", Black,
+                   [] {
+                     SetScreenMaterial(nullptr);
+                     ScreenQuad(0, 0, 32, 32, 0xFFFF0000);
+                     FlushScreenBatch();
+                     SetScreenMaterial(nullptr);
+                     ScreenQuad(40, 0, 72, 32, 0xFF00FF00);
+                     FlushScreenBatch();
+                     // 2100 quads fill more than one locked range of vertices and
+                     // of indices; only the last one shows.
+                     SetScreenMaterial(nullptr);
+                     for (int i = 0; i < 2099; i++) ScreenQuad(120, 40, 150, 60, 0xFF000000);
+                     ScreenQuad(80, 0, 112, 32, 0xFF0000FF);
+                     FlushScreenBatch();
+                     SetScreenMaterial(nullptr);
+                     ScreenQuad(160, 0, 192, 32, 0xFFFFFF00);
+                   },
+                   {{16, 16, Red, 0}, {56, 16, Green, 0}, {96, 16, Blue, 0}, {176, 16, 0xFFFF00, 0},
+                    {135, 50, Black, 0}, {200, 16, Black, 0}}});
   cases.push_back({"modulate 2x and add are clamped", Black,
                    [] {
                      Texture* grey = SolidTexture("grey", 4, 4, [](int, int) { return 0xFFC0C0C0u; });
