@@ -15,8 +15,9 @@ struct FrictionCurve {
   // value at the end.
   void Build(float a1, float a2, float a3, float a4, float a5, float a6);
   // Below the first sample the line from 0; beyond the last, the last.
-  float Lookup(float u) const {
-    const float t = u / Step;
+  float Lookup(float u) const { return LookupAt(u / Step); }
+  // The same at t = u / Step, for curves that share their step.
+  float LookupAt(float t) const {
     if (t < 1.0f) return t * Samples[0];
     if (t < (float)SampleCount) {
       const int i = (int)t;  // 1..63

@@ -3,7 +3,9 @@
 // curves of the combined slip at speed, the outer edge against walls, the
 // suspension force, soft-surface drag, heating, wear and dirt, and the spin.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "physics/axle.h"
 #include "physics/friction_curves.h"
@@ -41,6 +43,64 @@ inline void PushTouchedBody(RigidBody* body, const WheelHit& hit, const Vec3& f,
   body->AngularImpulseSum += Cross(MetresBetween(hit.End, body->NextPosition), impulse);
 }
 
+inline bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Steps 1-2: the tyre's pressure from its air, and the tread's stiffness,
+// worked out again only when one of their inputs changed.
+inline const TyreStepConstants& PressureConstants(Wheel& wheel, const Axle& axle) {
+  TyreStepConstants& c = wheel.StepConstants;
+  if (c.PressureValid && c.Burst == wheel.Burst && SameBits(c.AirHeat, wheel.AirHeat) &&
+      SameBits(c.AirMass, wheel.AirMass) && SameBits(c.SetPressure, wheel.SetPressure) &&
+      SameBits(c.StiffnessFactor, axle.StiffnessFactor) && SameBits(c.Radius, axle.Radius))
+    return c;
+  float pressure;
+  if (!wheel.Burst) {
+    const float airT = wheel.AirMass > 0.0f ? wheel.AirHeat / AirCapacity(wheel) : Kelvin20;
+    pressure = airT / Kelvin20 * (AtmospherePascals + wheel.SetPressure) - AtmospherePascals;
+  } else {
+    pressure = 0.1f * wheel.SetPressure;
+  }
+  const float k = axle.StiffnessFactor * pressure * 0.9f;
+  const float ik = 1.0f / k;
+  c.AirHeat = wheel.AirHeat;
+  c.AirMass = wheel.AirMass;
+  c.SetPressure = wheel.SetPressure;
+  c.StiffnessFactor = axle.StiffnessFactor;
+  c.Radius = axle.Radius;
+  c.Burst = wheel.Burst;
+  c.PressureValid = 1;
+  c.Pressure = pressure;
+  c.Stiffness = k;
+  c.InvStiffness = ik;
+  c.InvTwoKR = 0.5f * ik / axle.Radius;
+  return c;
+}
+
+// The dirt rates per unit of lane area.
+inline const TyreStepConstants& LaneConstants(Wheel& wheel, const Axle& axle) {
+  TyreStepConstants& c = wheel.StepConstants;
+  if (!c.LaneValid || !SameBits(c.LaneArea, axle.LaneArea)) {
+    c.LaneArea = axle.LaneArea;
+    c.LaneValid = 1;
+    c.WipeRate = 6e-08f / axle.LaneArea;
+    c.ShedRate = 1e-06f / axle.LaneArea;
+    c.PickRate = 4e-06f / axle.LaneArea;
+  }
+  return c;
+}
+
+// dt / Inertia of step 17.
+inline const TyreStepConstants& SpinConstants(Wheel& wheel, float dt) {
+  TyreStepConstants& c = wheel.StepConstants;
+  if (!c.SpinValid || !SameBits(c.Dt, dt) || !SameBits(c.Inertia, wheel.Inertia)) {
+    c.Dt = dt;
+    c.Inertia = wheel.Inertia;
+    c.SpinValid = 1;
+    c.SpinGain = dt / wheel.Inertia;
+  }
+  return c;
+}
+
 // Scales v to length limit when it is longer; 1 when it was scaled.
 inline int LimitLength(Vec3& v, float limit) {
   const float l = Length(v);
@@ -65,15 +125,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   const TyreCompound& cp = CompoundOfType(axle.TyreType);
 
   // 1-2. Pressure from the air temperature, and the tread's stiffness.
-  if (!Burst) {
-    const float airT = AirMass > 0.0f ? AirHeat / AirCapacity(*this) : Kelvin20;
-    Pressure = airT / Kelvin20 * (AtmospherePascals + SetPressure) - AtmospherePascals;
-  } else {
-    Pressure = 0.1f * SetPressure;
-  }
-  const float k = axle.StiffnessFactor * Pressure * 0.9f;
-  const float ik = 1.0f / k;
-  const float inv2kr = 0.5f * ik / r;
+  const TyreStepConstants& pc = PressureConstants(*this, axle);
+  const float pressure = Pressure = pc.Pressure;
+  const float k = pc.Stiffness;
+  const float ik = pc.InvStiffness;
+  const float inv2kr = pc.InvTwoKR;
+  const TyreStepConstants& lc = LaneConstants(*this, axle);
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
@@ -174,7 +231,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
         sum += TemperatureFactor(laneT[l], to) * gripFactorGround;
       }
       grip = g0 * 0.333f * sum;
-      GripFactor = grip * 960000.06f / (Pressure + 700000.0f);
+      GripFactor = grip * 960000.06f / (pressure + 700000.0f);
       ContactFactor = Burst ? 0.0f : ContactWidth;
     } else {
       lanes[1] = Deflection;
@@ -224,12 +281,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       const float sf = axle.TyreStiffness * Deflection;
       // Pressure / (1 + A / p^2), written with one division.
       const float p2 = Deflection * Deflection, crown = 0.001f * axle.CrownRadius * r;
-      const float pf = Pressure * p2 / (p2 + crown);
+      const float pf = pressure * p2 / (p2 + crown);
       fn = pf * sf;
       Load += fn;
       if (Deflection <= sh - 0.02f) {
         ContactFactor = sf / ContactWidth;
-        GripFactor = grip * 960000.06f * (p2 + crown) / (Pressure * p2 + 700000.0f * (p2 + crown));
+        GripFactor = grip * 960000.06f * (p2 + crown) / (pressure * p2 + 700000.0f * (p2 + crown));
       } else {
         Load += (Deflection - (sh - 0.02f)) * Mass * 50000.0f;
         ContactFactor = 0.0f;
@@ -293,7 +350,10 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       slid = absVr * s;
       SlipShown = std::min(s, 2.0f * peak);
       const float u = longCurve.PeakSlip * s * invPeak;
-      const float mb = longCurve.Lookup(u), ma = latCurve.Lookup(u);
+      // Both curves of a surface have the same step: one division serves both.
+      const float tl = u / longCurve.Step;
+      const float mb = longCurve.LookupAt(tl);
+      const float ma = latCurve.LookupAt(SameBits(latCurve.Step, longCurve.Step) ? tl : u / latCurve.Step);
       const float b = full ? 0.05f : 0.2f;
       if (s >= 0.0001f) {
         const float is = 1.0f / s;
@@ -323,14 +383,14 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     if (heating) {
       if (!loose) {
         if (slice.Dirt != 0.0f) {
-          slice.Dirt -= (6e-08f / axle.LaneArea) * slice.Dirt * GripLimit * absRolled;
+          slice.Dirt -= lc.WipeRate * slice.Dirt * GripLimit * absRolled;
           if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
         }
         if (!Burst) {
           for (int l = 0; l < 3; ++l) {
             const float e = lanes[l] * f * slid / deflectionSum;
             slice.SurfaceHeat[l] += e * cp.HeatFactor * 0.00032f;
-            slice.Dirt -= (1e-06f / axle.LaneArea) * slice.Dirt * e;
+            slice.Dirt -= lc.ShedRate * slice.Dirt * e;
             if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
             if (!singleSegment) {
               const float old = slice.Depth[l];
@@ -347,7 +407,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       } else {
         const float dmax = (float)surface.DirtPercent * 0.01f;
         if (slice.Dirt < dmax)
-          slice.Dirt = std::min(0.16f, slice.Dirt + (4e-06f / axle.LaneArea) * dmax * GripLimit * absRolled);
+          slice.Dirt = std::min(0.16f, slice.Dirt + lc.PickRate * dmax * GripLimit * absRolled);
       }
     }
 
@@ -401,6 +461,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   }
 
   // 13. Suspension force, set and side damage.
+  const TyreStepConstants& spc = SpinConstants(*this, dt);
   if (SuspensionType != 0) {
     const Vec3 t = Turn(bodyAxes, TravelDirection);
     const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
@@ -481,7 +542,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(bodyAxes, KingpinAxis));
 
   // 17. Spin against the brakes and bearings.
-  const float ai = dt / Inertia;
+  const float ai = spc.SpinGain;
   float spin = AngularVelocity + ai * Torque;
   const float brake = ai * brakeFriction;
   if (std::fabs(spin) > brake)

@@ -7,6 +7,7 @@
 
 #include "frame/fixed_point.h"
 #include "physics/rigid_body.h"
+#include "physics/tyre_step_constants.h"
 
 struct Axle;
 struct BinaryFile;
@@ -153,6 +154,7 @@ struct Wheel : TyreContactState {
   float Torque{};
   ::Mesh* Mesh{};  // the wheel's drawable "Wheel%d"
   float DrawMatrix[16]{};
+  TyreStepConstants StepConstants{};  // kept by StepTyre for itself
 };
 
 // The tread slice under the ground for a rotation angle: rotation in
