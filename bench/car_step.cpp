@@ -25,3 +25,4 @@ static void SpreadGrid24(benchmark::State& state) { Grid(state, 40.0f, 40.0f); }
 static void PackedGrid24(benchmark::State& state) { Grid(state, 3.0f, 6.0f); }
 BENCHMARK(SpreadGrid24)->Iterations(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PackedGrid24)->Iterations(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
