@@ -150,6 +150,44 @@ class Car : public RigidBody {
   ~Car() override;
   int GetKind() override { return 1; }
 
+  // The car's parts of the physics step (car_contacts.cpp, car_step.cpp).
+  void CollideWithObject(WorldObject* object, int upper, int lowerPlusY, int lowerMinusY) override;
+  void CollideWithBody(RigidBody* other, const FixedVec& d) override;
+  void CollideWithGroundPlane() override;
+  void UpdateContacts() override;
+  void Step(float dt, float g) override;
+  void PrepareStep(float dt) override;
+  void ApplyMotion() override;
+
+  // Sub-steps (car_substeps.cpp).
+  float SteerAngleFromInput(int steer) const;
+  void StepSteering(float h);
+  void SetSteeringDirect();
+  void StepWheels(float h, int singleStep, float g);
+  int UpdateStoppedFlag();
+  void SetPosition(const FixedVec& pos);
+  // Aerodynamic force and torque of the step (car_aero.cpp).
+  void ComputeAero();
+  // Controls, gearbox, clutch target, throttle, brakes and lamps
+  // (car_controls.cpp); the clutch target of the step.
+  float StepControls(float dt);
+  void SetLampState(int group, int on);
+  // Traction control inside the sub-steps.
+  void DecideTractionControl();
+  void ApplyTractionControl(int singleStep);
+  // Driving aids (car_aids.cpp).
+  int ChooseAutoShift() const;
+  void AutoShift();
+  void LimitWheelSlip(float slipFactor, float* brake, float* throttle, const Vec3& ahead);
+  void CheckAntiLock();
+  // The driven wheels' speed weighted by their torque factors, divided by
+  // their number (0 without driven wheels).
+  float DrivenWheelSpeed() const;
+  int DrivenWheelCount() const;
+  float RatioOfGear(int gear) const;
+  void ClearTouchedObjects() { TouchedObjectCount = 0; }
+  void AddTouchedObject(WorldObject* object);
+
   // Definitions (car_definition.cpp).
   int LoadDefinition(const char* name, int flags, int driverModel, int setupIndex, const CarSetup* setupRecord,
                      int colourIndex, const ColourScheme* colourRecord, int skinLimit, const char* plate,
@@ -333,6 +371,50 @@ class Car : public RigidBody {
   uint8_t Placed{};
   uint8_t RemoteByte{};
   uint8_t ChecksumByte{};
+
+  // State of the car step, sub-steps and controls.
+  float SteerAngle{}, SteerRequest{}, PreviousSteerRequest{}, SteerRate{}, SteerTargetRate{}, SteerTarget{};
+  float AligningTorque{}, AligningTorqueSum{};
+  int32_t TurnDirection{};
+  float TurnRadius{};
+  Vec3 AngularVelocity{};
+  float RollRate{};
+  float DriveshaftSpeed{}, ClutchSideSpeed{};
+  Vec3 SprungCentre{};
+  int32_t StepCount{};
+  uint8_t Stopped{1};
+  int32_t StoppedStep{};
+  uint8_t SingleStep{};
+  uint8_t PreviewFlag{};
+  int32_t RoadLane{3};
+  int32_t StepDistance{};
+  float Airspeed{};
+  Vec3 SmoothForce{}, SmoothAngularVelocity{};
+  float Acceleration{};
+  float GForce[3]{};
+  float FuelUsed{};
+  int32_t SplitTimer{};
+  Vec3 AirVelocity{};
+  Vec3 AeroForce{}, AeroTorque{};
+  Vec3 SlipVelocity{}, SlipDirection{};
+  float SlipHalfWidth{}, SlipLength{}, SlipFront{}, SlipstreamTotal{};
+  int32_t ShiftUpHeld{}, ShiftDownHeld{};
+  float AutoShiftDelay{};
+  float AntiLockLeft{};
+  float Brake{}, Handbrake{};
+  float TcRatioScale{1.0f};
+  int32_t TcActive{};
+  float TcThrottle{};
+  int32_t ControlsHeld{};
+  int32_t StarterSound{}, ShiftSoundCount{}, LastShiftGear{1};
+  int32_t LaunchHold{};
+  int32_t SoundOn{};
+  float StepFuel{};
+  double LapDistance{};
+  int32_t OdometerDistance{}, OdometerFuel{};
+  enum { MaxTouchedObjects = 16 };
+  int32_t TouchedObjectCount{};
+  WorldObject* TouchedObjects[MaxTouchedObjects]{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

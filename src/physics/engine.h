@@ -87,6 +87,12 @@ struct Engine {
   float GetTorqueCurve(float w) const;
   float GetFrictionTorque(float w) const;
   void ClampParams(int vehicleType);
+  // One free sub-step of h seconds; the net torque on the crank. powerOut
+  // gets the combustion power, torqueOut friction plus combustion.
+  float Step(float h, float* powerOut, float* torqueOut);
+  // One step with the crank held to the drivetrain (its speed set outside).
+  void StepLocked(float h, float* powerOut);
+  void ComputeClutchTorque();
   float GetMass() const { return Displacement * 0.05f; }
   void GetBlockSize(float out[3], int sideways) const;
   void GetRevGaugeRange(int out[3]) const;
