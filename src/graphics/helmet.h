@@ -8,7 +8,7 @@ struct EObject;
 struct Material;
 struct Texture;
 class ObjectNode;
-class Mesh;
+struct Mesh;
 
 enum { HelmetSlots = 4, MaxHelmetMaterials = 8 };
 

@@ -13,7 +13,7 @@ struct EObject;
 struct Material;
 struct ModelLimb;
 class ObjectNode;
-class Mesh;
+struct Mesh;
 
 // Rows: the camera's right, up and forward axes in world coordinates;
 // translation: the world origin in camera space.

@@ -10,7 +10,7 @@
 
 struct Axle;
 struct BinaryFile;
-class Mesh;
+struct Mesh;
 
 // One slice of the tread. The three lanes run along the car's x axis (left
 // towards -x, middle, right towards +x) on both sides of the car.
