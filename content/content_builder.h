@@ -20,6 +20,7 @@ extern const int ContentGeneratorCount;
 
 int BuildVectorFont(const ContentContext& context);
 int BuildPanelPictures(const ContentContext& context);
+int BuildPictures(const ContentContext& context);
 int BuildHumanSystem(const ContentContext& context);
 int BuildDriverMoves(const ContentContext& context);
 int BuildHelmet(const ContentContext& context);

@@ -17,6 +17,7 @@ static int BuildEngines(const ContentContext& context) {
 const ContentGenerator ContentGenerators[] = {
     {"vector font", BuildVectorFont},
     {"panel pictures", BuildPanelPictures},
+    {"pictures", BuildPictures},
     {"vehicle objects", BuildVehicles},
     {"human system", BuildHumanSystem},
     {"driver movements", BuildDriverMoves},

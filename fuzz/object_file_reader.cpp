@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "graphics/model_build.h"
-#include "graphics/model_draw_log.h"
 #include "graphics/model_mesh.h"
 #include "fuzz_support.h"
 #include "graphics/object_file.h"
@@ -29,7 +28,6 @@ static void Snapshot(const EObject* o, std::vector<int32_t>& out) {
 }
 
 static void BuildMeshes(EObject* o) {
-  DrawLog.DeviceMade = 1;
   for (int level = 0; level < o->LevelCount; ++level) {
     ModelMesh node;
     node.Reset();

@@ -5,6 +5,7 @@
 #include "graphics/materials.h"
 #include "graphics/meshes.h"
 #include "graphics/render_states.h"
+#include "graphics/shared_textures.h"
 #include "graphics/textures.h"
 #include "graphics/transforms.h"
 #include "graphics/vertex_buffers.h"
@@ -49,6 +50,7 @@ void RestoreDeviceObjects() {
   D3DDevice->GetRenderTarget(&SavedBackBuffer);
   if (D3DDevice->GetDepthStencilSurface(&SavedDepthSurface) != GPU_OK) SavedDepthSurface = nullptr;
   RenderSurface = nullptr;
+  RestoreSharedTextures();
 }
 
 void FreeDeviceObjects() {
@@ -63,6 +65,7 @@ void FreeDeviceObjects() {
 void ReleaseAllResources(int recreate) {
   EndFrame();
   ReleaseBatchBuffers();
+  ForgetSharedTextures();
   DeleteAllMeshes();
   ReleaseMaterials(recreate);
   ReleaseTextures(recreate);

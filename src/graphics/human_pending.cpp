@@ -8,7 +8,6 @@
 #include "net/skin_downloads.h"
 #include "platform/files.h"
 
-int CarCodeLookupFlag = 0;
 
 // Until model meshes exist a level is built as a shape node: the same points
 // in their bone frames, nothing drawn.
@@ -22,5 +21,3 @@ ObjectNode* BuildFigureLevelMesh(EObject* object, int level, int colourRow, cons
 
 Mesh* BuildHelmetMesh(const char*, ObjectNode* const*, int) { return nullptr; }
 void FreeHelmetMesh(Mesh*) {}
-
-Texture* GetEnvironmentTexture() { return nullptr; }

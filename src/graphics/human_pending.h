@@ -28,8 +28,3 @@ ObjectNode* BuildFigureLevelMesh(EObject* object, int level, int colourRow, cons
 Mesh* BuildHelmetMesh(const char* name, ObjectNode* const* levels, int levelCount);
 void FreeHelmetMesh(Mesh* mesh);
 
-// A model material by texture name: kind 1 plain, 2 environment-mapped.
-// The reflection texture of the current track (null without one).
-struct Texture* GetEnvironmentTexture();
-// Whether LookUpModelMaterial loads the next texture as a car-code (skin) texture.
-extern int CarCodeLookupFlag;

@@ -1,7 +1,5 @@
 #include "graphics/text_batch.h"
 
-#include "graphics/draw_text_batch.h"
-
 void RecordingTextBatch::SelectFontPage(int page) {
   Page = page;
   Events.push_back('P');
@@ -30,5 +28,5 @@ RecordingTextBatch& RecordedWorldBatch() {
   return batch;
 }
 
-TextBatch* ScreenTextBatch = &DeviceScreenTextBatch();
-TextBatch* WorldTextBatch = &DeviceWorldTextBatch();
+TextBatch* ScreenTextBatch = &RecordedScreenBatch();
+TextBatch* WorldTextBatch = &RecordedWorldBatch();

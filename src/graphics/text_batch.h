@@ -1,8 +1,8 @@
 // Where text goes to be drawn: glyph quads and 2D shapes queue triangles into
 // the screen batch (2D, screen units) or the 3D batch (world positions).
 //
-// The two pointers start at the device's batches (graphics/draw_text_batch.h);
-// tests point them at recording batches to look at what text queues.
+// Until the draw batches take it over, the least form of each batch records
+// what it is given, so that tests can look at it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -49,6 +49,6 @@ class RecordingTextBatch : public TextBatch {
 
 extern TextBatch* ScreenTextBatch;
 extern TextBatch* WorldTextBatch;
-// Recording batches for tests.
+// The least form's own batches, which the two pointers start at.
 RecordingTextBatch& RecordedScreenBatch();
 RecordingTextBatch& RecordedWorldBatch();

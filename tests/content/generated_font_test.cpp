@@ -15,7 +15,9 @@
 #include "font_recipe.h"
 #include "ui/font_fixture.h"
 #include "frame/globals.h"
+#include "graphics/d3d_device.h"
 #include "graphics/font_texture_upload.h"
+#include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "ui/font.h"
 #include "ui/font_textures.h"
@@ -131,6 +133,9 @@ TEST_F(GeneratedFont, EveryPageMapsEveryCharacterTheSystemFontHas) {
 }
 
 TEST_F(GeneratedFont, PagesHoldEveryGlyphAndAreSavedForALook) {
+  GpuBackendChoice = GPU_BACKEND_RECORDING;
+  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
+  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
   BuildFontTextures();
   EXPECT_GE(FontPagesBuilt, 1);
   EXPECT_LE(FontPagesBuilt, 3);
@@ -146,14 +151,16 @@ TEST_F(GeneratedFont, PagesHoldEveryGlyphAndAreSavedForALook) {
       EXPECT_EQ(g.U0, Glyphs[MissingGlyph].U0);
   }
   for (int page = 0; page < FontPagesBuilt; ++page) {
-    const FontPageImage* image = KeptFontPageImage(page);
-    ASSERT_NE(image, nullptr);
+    FontPageImage read;
+    ASSERT_EQ(ReadFontPageImage(page, &read), 1);
+    const FontPageImage* image = &read;
     std::vector<uint8_t> grey(image->Pixels.size());
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = (uint8_t)(image->Pixels[i] >> 24);
     std::string path = std::string(KIVORA_BINARY_DIR) + "/font_page_" + std::to_string(page) + ".png";
     EXPECT_NE(stbi_write_png(path.c_str(), image->Width, image->Height, 1, grey.data(), image->Width), 0);
   }
   ClearFontTextures();
+  ReleaseD3D();
 }
 
 TEST_F(GeneratedFont, HostWindowBitmapsStandUpright) {

@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "graphics/model_build.h"
-#include "graphics/model_draw_log.h"
+#include "graphics/d3d_device.h"
+#include "platform/gpu_backend.h"
+#include "graphics/shared_textures.h"
 #include "graphics/model_mesh.h"
 #include "physics/rigid_body.h"
 #include "test_support/temp_folder.h"
@@ -157,15 +159,19 @@ TEST(VehicleObjects, FirstLevelIsTheSameWithAndWithoutADevice) {
     ASSERT_EQ(LoadModelFile(&o, nullptr, path, 1), 1);
     ModelMesh trees[2];
     for (int device = 0; device < 2; ++device) {
-      DrawLog = ModelDrawLog{};
-      DrawLog.DeviceMade = device;
+      if (device) {
+        GpuBackendChoice = GPU_BACKEND_RECORDING;
+        ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
+        ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
+        SetUpSharedTextures();
+      }
       trees[device].Reset();
       ResolveModelMaterials(&o, 0, 1, 0, 0xffffffffu);
       BuildModelMesh(&o, &trees[device], nullptr, nullptr, 0, 1, 0, nullptr, nullptr, 0x10000, 0x10000,
                      0xffffffffu, 0);
       ObjectNode::PruneEmptyChildren(&trees[device]);
     }
-    DrawLog = ModelDrawLog{};
+    ReleaseD3D();
     EXPECT_GT(trees[1].TriangleCount, 100);
     EXPECT_EQ(trees[0].VertexCount, trees[1].VertexCount);
     EXPECT_EQ(trees[0].Radius, trees[1].Radius);

@@ -1,6 +1,8 @@
 // A dialog over a screen of interface elements, drawn through the OpenGL path
 // (headless EGL) with the real font, read back and saved as a PNG picture.
 #include <gtest/gtest.h>
+
+#include "graphics/device_text_batch.h"
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -53,23 +55,6 @@ struct PictureScreen {
   }
 };
 
-// The font pages as textures of the names the text batches look for.
-void UploadFontPages() {
-  for (int page = 0; page < FontPageSlots; ++page) {
-    const FontPageImage* image = KeptFontPageImage(page);
-    if (!image) continue;
-    char name[16];
-    snprintf(name, sizeof name, "FONT%dALPHA", page);
-    Texture* t = nullptr;
-    ASSERT_EQ(CreateTexture(name, image->Width, image->Height, FMT_A8R8G8B8, &t, 0, 1, 0), 0);
-    GpuLockedRect r;
-    t->texture->LockRect(0, &r, nullptr, 0);
-    for (int y = 0; y < image->Height; ++y)
-      memcpy((uint8_t*)r.pBits + y * r.Pitch, &image->Pixels[(size_t)y * image->Width], (size_t)image->Width * 4);
-    t->texture->UnlockRect(0);
-  }
-}
-
 uint32_t At(const unsigned char* rgb, float x, float y) {
   int px = (int)((x + 1) * Width / 2), py = (int)((y + 1) * Height / 2);
   const unsigned char* p = rgb + (py * Width + px) * 3;
@@ -108,9 +93,9 @@ TEST(InterfacePicture, AQuestionOverAScreenOfElements) {
   DisplayHeight = Height;
   ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
   BuildFontTextures();
+  UseDeviceTextBatches();
   DisplayWidth = Width;
   DisplayHeight = Height;
-  UploadFontPages();
   TextWidthFactor = 0.95f;
   MessageAreaTop = -1;
   AddMessage("Welcome to the picture", &LightGrey, -1);

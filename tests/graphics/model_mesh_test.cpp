@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "graphics/model_build.h"
-#include "graphics/model_draw_log.h"
+#include "graphics/materials.h"
+#include "graphics/shared_textures.h"
+#include "graphics/textures.h"
+#include "graphics/transforms.h"
+#include "test_support/temp_folder.h"
 #include "graphics/model_mesh.h"
 #include "graphics/object_fixture.h"
 #include "graphics/vertex_lighting.h"
@@ -19,10 +23,13 @@ class ModelMeshes : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildTrigTables();
-    DrawLog = ModelDrawLog{};
-    DrawLog.DeviceMade = 1;
+    GpuBackendChoice = GPU_BACKEND_RECORDING;
+    ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
+    ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
+    SetUpSharedTextures();
   }
-  void TearDown() override { DrawLog = ModelDrawLog{}; }
+  void TearDown() override { ReleaseD3D(); }
+  TempProgramFolder folder_;
 
   // A builder with one plain column and the given triangles.
   static ObjectBuilder Plain(int groups) {
@@ -159,7 +166,7 @@ TEST_F(ModelMeshes, SameGeometryWithoutADevice) {
   SmallModel().Build(&o);
   ModelMesh drawn, headless;
   Build(&o, &drawn);
-  DrawLog.DeviceMade = 0;
+  ReleaseD3D();
   Build(&o, &headless);
   ASSERT_EQ(drawn.VertexCount, headless.VertexCount);
   ASSERT_EQ(drawn.TriangleCount, headless.TriangleCount);
@@ -181,9 +188,6 @@ TEST_F(ModelMeshes, SameGeometryWithoutADevice) {
 // Drawing goes through the real 3D batch of a recording device; the device
 // counts the triangles each flush draws.
 TEST_F(ModelMeshes, DrawCullsSpheresAndBackFaces) {
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
-  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
-  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
   EObject o;
   SmallModel().Build(&o);
   ModelMesh node;
@@ -192,17 +196,21 @@ TEST_F(ModelMeshes, DrawCullsSpheresAndBackFaces) {
   SetFixedDiagonal(camera.Matrix, 65536);
   camera.Translation = FixedVec{0, Fixed(10), 0};  // 10 m in front
   BeginFrame();
+  Matrix4 view;
+  SetIdentityMatrix(&view);
+  view.m[3][0] = 5;
+  SetViewMatrix(&view);
   auto drawn = [] { return D3DDevice->counts.primitives; };
   int before = drawn();
   node.Draw(0, &camera, nullptr);
   // A box ahead and above shows its -y and bottom faces: 4 triangles.
   EXPECT_EQ(drawn() - before, 4);
-  EXPECT_EQ(DrawLog.ViewIdentity, 0);
+  EXPECT_EQ(ViewMatrix.m[3][0], 5.0f) << "the camera's view matrix comes back";
   before = drawn();
   node.DrawWithBones(&camera, nullptr, 0);
   EXPECT_EQ(drawn() - before, 12);  // no back-face test
   before = drawn();
-  camera.Translation.y = -Fixed(20);  // behind the camera
+  camera.Translation.z = -Fixed(20);  // behind the camera
   node.Draw(1, &camera, nullptr);
   EXPECT_EQ(drawn() - before, 0);
   const FixedVec *a, *b, *c;
@@ -252,7 +260,7 @@ TEST_F(ModelMeshes, FlatNodesGetASharperTextureBias) {
   strcpy(o.Textures.Items[0].Name, "decal");
   ModelMesh node;
   Build(&o, &node);
-  EXPECT_EQ(StandInMaterialLodBias(node.Parts[0].Mat), -2.0f);
+  EXPECT_EQ(node.Parts[0].Mat->texture->lodBias, -2.0f);
   ObjectNode::FreeTree(&node);
   EObject::Free(&o);
 }
