@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/model_build.h"
+#include "graphics/model_draw_calls.h"
 #include "graphics/model_mesh.h"
 #include "graphics/object_fixture.h"
 #include "graphics/static_model.h"
@@ -148,6 +149,39 @@ TEST_F(StaticModel, PartsByMaterialWithTheAlphaPartsLast) {
         EXPECT_GE(i, firstV);
         EXPECT_LT(i, firstV + shape.Parts[p].VertexCount);
       }
+  }
+}
+
+TEST_F(StaticModel, AChildOfTheSameMaterialJoinsThePartAndLaterIndicesMoveUp) {
+  // The wall takes the material that the post's texture resolves to.
+  uint8_t sky = 0;
+  model.Surfaces.Items[1].Mat = LookUpModelMaterial("steel", 0, 0, 0, &sky);
+  ASSERT_NE(model.Surfaces.Items[1].Mat, nullptr);
+  const Placed at = Placement(0, FixedVec{0, 0, 0});
+  ASSERT_EQ(BuildStaticModel(&model, &shape, at.Transform, at.Rotation, 0, 0), 1);
+  ASSERT_EQ(shape.PartCount, 4);
+  ASSERT_EQ(shape.FirstAlphaPart, 2);
+  EXPECT_EQ(shape.Parts[0].Mat, model.Surfaces.Items[1].Mat);
+  // The wall's vertices, then both posts'; the roof's part follows intact.
+  const int wall = shape.Parts[0].VertexCount;
+  int posts = 0;
+  for (int v = 0; v < wall; ++v) {
+    const uint32_t c = shape.Vertices[v].Colour[0];
+    EXPECT_TRUE(c == Packed(kWall) || c == Packed(kPost)) << v;
+    if (c == Packed(kPost)) ++posts;
+    else EXPECT_EQ(posts, 0) << "wall vertex after a post vertex " << v;
+  }
+  EXPECT_GT(posts, 0);
+  for (int p = 0; p < shape.PartCount; ++p) {
+    const int firstV = shape.FirstVertexOf(p), firstT = shape.FirstTriangleOf(p);
+    for (int t = firstT; t < firstT + shape.Parts[p].TriangleCount; ++t) {
+      const uint32_t c = shape.Vertices[shape.Triangles[t].V[0]].Colour[0];
+      for (int32_t i : shape.Triangles[t].V) {
+        EXPECT_GE(i, firstV);
+        EXPECT_LT(i, firstV + shape.Parts[p].VertexCount);
+        EXPECT_EQ(shape.Vertices[i].Colour[0], c) << "a triangle over two models " << t;
+      }
+    }
   }
 }
 
