@@ -9,6 +9,7 @@
 
 #include "graphics/model_build.h"
 #include "graphics/model_draw_calls.h"
+#include "graphics/model_geometry.h"
 #include "graphics/model_mesh.h"
 #include "graphics/object_file.h"
 
@@ -180,14 +181,14 @@ int SurfaceOf(const EObject* o, const ModelVertex& v) {
 
 // Part flags of a surface; the node's first alpha part and alpha-test flag
 // follow its texture name.
-uint8_t PartFlags(const EObject* o, const ModelSurface& sf, ModelMesh* node) {
+uint8_t PartFlags(const EObject* o, const ModelSurface& sf, GeometryTarget* out) {
   const char* texture = o->Textures.Items[sf.TextureIndex].Name;
   uint8_t flags = (uint8_t)(sf.Flags & 0xE0);
   if (strlen(texture) > 5 && (EndsWith(texture, "ALPHA") || EndsWith(texture, "ALP15") || EndsWith(texture, "ALP24"))) {
     flags |= ModelPart::AlphaBlended;
-    if (node->FirstAlphaPart == 255) node->FirstAlphaPart = (uint8_t)node->PartCount;
+    if (*out->FirstAlphaPart == 255) *out->FirstAlphaPart = (uint8_t)out->PartCount();
   } else if (EndsWith(texture, "ATEST")) {
-    node->AlphaTest = 1;
+    *out->AlphaTest = 1;
   }
   if (sf.Sky) flags |= ModelPart::Sky;
   return flags;
@@ -214,7 +215,7 @@ bool JoinStraddlingMapping(EObject* o, const std::vector<int>& surfaceOf) {
 
 // Groups the built triangles into parts by surface, in surface order; parts
 // of the same material and flags next to each other are joined.
-void BuildParts(EObject* o, ModelMesh* node) {
+void BuildParts(EObject* o, GeometryTarget* out) {
   const BuildScratch& s = Scratch();
   std::vector<int> surfaceOf((size_t)s.VertexCount);
   do {
@@ -224,46 +225,69 @@ void BuildParts(EObject* o, ModelMesh* node) {
   for (int v = 0; v < s.VertexCount; ++v) vertices[(size_t)surfaceOf[(size_t)v]].push_back(v);
   for (int t = 0; t < s.TriangleCount; ++t) triangles[(size_t)surfaceOf[s.Triangles[t].V[0]]].push_back(t);
   std::vector<int> index((size_t)s.VertexCount, -1);
-  node->PartCount = 0;
-  node->FirstAlphaPart = 255;
+  out->ClearParts();
   int vertexOut = 0, triangleOut = 0;
   for (int surface = 0; surface < o->Surfaces.Count; ++surface) {
     const ModelSurface& sf = o->Surfaces.Items[surface];
     if (!sf.Mat) continue;
-    const uint8_t flags = PartFlags(o, sf, node);
+    const uint8_t flags = PartFlags(o, sf, out);
     const int firstVertex = vertexOut, firstTriangle = triangleOut;
     for (int v : vertices[(size_t)surface]) {
       index[(size_t)v] = vertexOut;
-      ModelVertex& out = node->Vertices[vertexOut++];
-      out = s.Vertices[v];
-      ComputeMappingUV(&out.U, &out.V, s.Raw[v], o->Mappings.Items[out.Mapping], sf);
+      ModelVertex vertex = s.Vertices[v];
+      ComputeMappingUV(&vertex.U, &vertex.V, s.Raw[v], o->Mappings.Items[vertex.Mapping], sf);
+      out->PutVertex(vertexOut++, vertex);
     }
-    for (int t : triangles[(size_t)surface]) {
-      ModelMeshTriangle& out = node->Triangles[triangleOut++];
-      out = s.Triangles[t];
-      for (uint16_t& i : out.V) i = (uint16_t)index[i];
-    }
+    for (int t : triangles[(size_t)surface]) out->PutTriangle(triangleOut++, s.Triangles[t], index.data());
     const int vertexCount = vertexOut - firstVertex, triangleCount = triangleOut - firstTriangle;
     if (!vertexCount && !triangleCount) continue;
-    ModelPart* last = node->PartCount ? &node->Parts[node->PartCount - 1] : nullptr;
-    if (last && last->Mat == sf.Mat && last->Flags == flags) {
-      last->VertexCount += vertexCount;
-      last->TriangleCount += triangleCount;
-    } else {
-      ModelPart& part = node->Parts[node->PartCount++];
-      part.Flags = flags;
-      part.Mat = sf.Mat;
-      part.VertexCount = vertexCount;
-      part.TriangleCount = triangleCount;
-    }
+    out->AddPart(flags, sf.Mat, vertexCount, triangleCount);
   }
-  node->VertexCount = vertexOut;
-  node->TriangleCount = triangleOut;
+  out->SetCounts(vertexOut, triangleOut);
 }
 
-void BuildNodeGeometry(const BuildContext& c, ModelMesh* node, int level, uint32_t partMask, uint32_t markMask) {
+// The mesh node as a geometry target.
+class MeshTarget final : public GeometryTarget {
+ public:
+  explicit MeshTarget(ModelMesh* node) : Node(node) {
+    FirstAlphaPart = &node->FirstAlphaPart;
+    AlphaTest = &node->AlphaTest;
+  }
+  void Allocate(int vertices, int triangles) override {
+    Node->Vertices = new ModelVertex[(size_t)vertices]();
+    Node->Triangles = new ModelMeshTriangle[(size_t)triangles]();
+  }
+  void PutVertex(int i, const ModelVertex& vertex) override { Node->Vertices[i] = vertex; }
+  void PutTriangle(int i, const ModelMeshTriangle& triangle, const int* remap) override {
+    ModelMeshTriangle& out = Node->Triangles[i];
+    out = triangle;
+    for (uint16_t& v : out.V) v = (uint16_t)remap[v];
+  }
+  void SetCounts(int vertices, int triangles) override {
+    Node->VertexCount = vertices;
+    Node->TriangleCount = triangles;
+  }
+  void ClearParts() override {
+    Node->PartCount = 0;
+    Node->FirstAlphaPart = 255;
+  }
+  int PartCount() override { return Node->PartCount; }
+  void AddPart(uint8_t flags, Material* material, int vertices, int triangles) override {
+    AddOrJoinPart(Node->Parts, Node->PartCount, flags, material, vertices, triangles);
+  }
+
+ private:
+  ModelMesh* Node;
+};
+
+}  // namespace
+
+void BuildGeometry(const GeometrySource& source, GeometryTarget* out, int level, uint32_t partMask,
+                   uint32_t markMask) {
   BuildScratch& s = Scratch();
-  EObject* o = c.Object;
+  EObject* o = source.Object;
+  const BuildContext c{o, o->Colours.Cell(source.Row, 0), source.Limbs, source.LimbTransforms, source.ScaleX,
+                       source.ScaleYZ};
   s.VertexCount = s.TriangleCount = 0;
   for (int g = 0; g < o->GroupCount; ++g) {
     for (int i = 0; i < o->PointCount; ++i) o->Points[i].Chain[0] = o->Points[i].Chain[1] = kChainEnd;
@@ -278,18 +302,15 @@ void BuildNodeGeometry(const BuildContext& c, ModelMesh* node, int level, uint32
     FinishNormals(c);
   }
   if (!s.VertexCount || !s.TriangleCount) return;
-  node->Vertices = new ModelVertex[(size_t)s.VertexCount]();
-  node->Triangles = new ModelMeshTriangle[(size_t)s.TriangleCount]();
+  out->Allocate(s.VertexCount, s.TriangleCount);
   for (int i = 0; i < o->Mappings.Count; ++i) {
     TextureMapping& m = o->Mappings.Items[i];
     const int a = m.AxisType;
     if ((a == 1 || a == 2 || a == 5 || a == 6) && (m.UA == 0 || m.UB == 0 || (m.UA > 0) == (m.UB > 0))) m.Marker = 1;
   }
-  BuildParts(o, node);
+  BuildParts(o, out);
   for (int i = 0; i < o->Mappings.Count; ++i) o->Mappings.Items[i].Marker = 0;
 }
-
-}  // namespace
 
 void ComputeMappingUV(float* u, float* v, const FixedVec& raw, const TextureMapping& m, const ModelSurface& sf) {
   int32_t s = 0, t = 0;
@@ -355,8 +376,8 @@ int32_t BuildModelMesh(EObject* o, ModelMesh* node, EObject* parentObject, Model
   node->PartCount = 0;
   const int row = o->Colours.Rows == 0 ? 0 : colourRow < 0 ? 0 : colourRow >= o->Colours.Rows ? o->Colours.Rows - 1 : colourRow;
   if (level >= 0 && level < o->LevelCount && !o->Hidden && o->Colours.Rows) {
-    const BuildContext c{o, o->Colours.Cell(row, 0), limbs, limbTransforms, scaleX, scaleYZ};
-    BuildNodeGeometry(c, node, level, partMask, markMask);
+    MeshTarget target(node);
+    BuildGeometry(GeometrySource{o, row, limbs, limbTransforms, scaleX, scaleYZ}, &target, level, partMask, markMask);
   }
   if (withChildren && o->ChildCount) {
     int nodes = 0;

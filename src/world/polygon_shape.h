@@ -1,0 +1,54 @@
+// The drawable polygon shape of a placed static model: one merged vertex and
+// triangle array in world axes, grouped into parts by material, the
+// alpha-blended parts after the others.
+#pragma once
+#include <cstdint>
+
+#include "frame/fixed_point.h"
+
+struct Material;
+
+struct PolygonVertex {
+  FixedVec Position;    // 16.16, world axes
+  float Normal[3];      // unit length or zero
+  uint32_t Colour[2];   // set by LightVertex
+  float U, V;
+};
+static_assert(sizeof(PolygonVertex) == 40, "vertex layout");
+
+struct PolygonTriangle {
+  int32_t V[3];
+  FixedVec Normal;  // face normal in world axes, 16.16
+};
+static_assert(sizeof(PolygonTriangle) == 24, "triangle layout");
+
+struct PolygonPart {
+  uint8_t Flags;  // bit 0 sky, bit 5 alpha-blended, bits 6-7 as the surface
+  Material* Mat;
+  int32_t VertexCount, TriangleCount;
+};
+
+class PolygonShape {
+ public:
+  PolygonShape() = default;
+  ~PolygonShape() { Free(); }
+  PolygonShape(const PolygonShape&) = delete;
+  PolygonShape& operator=(const PolygonShape&) = delete;
+
+  void Free();
+  // Moves the parts of other (emptied) into this shape: each joins the first
+  // part of the same material and flags at the end of its ranges, or becomes
+  // a new part, alpha-blended parts at the end and the others before them.
+  void Merge(PolygonShape* other);
+  // Index of the first vertex and first triangle of a part.
+  int FirstVertexOf(int part) const;
+  int FirstTriangleOf(int part) const;
+
+  int32_t VertexCount{}, TriangleCount{};
+  PolygonVertex* Vertices{};
+  PolygonTriangle* Triangles{};
+  int32_t PartCount{};
+  PolygonPart* Parts{};
+  uint8_t FirstAlphaPart{255};
+  uint8_t AlphaTest{};
+};
