@@ -70,11 +70,8 @@ struct CarOption {
   int32_t Variant;
 };
 
-struct ColourScheme {
-  char Name[16];
-  Colour4 Body[4];
-  Colour4 Wheels[4];
-};
+// A colour scheme: its name, body colours 1..4 and wheel colours 1..4.
+using ColourScheme = ColourConfig;
 static_assert(sizeof(ColourScheme) == 48, "record layout");
 
 // The wheel parts: tyre cross-section points, the wheel colour table and the

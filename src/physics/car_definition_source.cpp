@@ -219,9 +219,9 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
       if (l.size() != 26) p.Fail("colours takes a name and 8 x 3 values");
       ColourScheme c{};
       snprintf(c.Name, sizeof c.Name, "%s", l.size() > 1 ? l[1].c_str() : "");
-      Colour4* all = c.Body;
       for (int i = 0; i < 8; ++i)
-        all[i] = Colour4{(uint8_t)p.I(l, 2 + 3 * i), (uint8_t)p.I(l, 3 + 3 * i), (uint8_t)p.I(l, 4 + 3 * i), 0};
+        (i < 4 ? c.First[i] : c.Second[i - 4]) =
+            Colour4{(uint8_t)p.I(l, 2 + 3 * i), (uint8_t)p.I(l, 3 + 3 * i), (uint8_t)p.I(l, 4 + 3 * i), 0};
       s.Colours.push_back(c);
     } else if (k == "variant") s.Variant = (int)p.I(l, 1);
     else if (k == "option") {
@@ -316,8 +316,10 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
   w.Int((int64_t)s.Colours.size());
   for (const ColourScheme& c : s.Colours) {
     w.Text(c.Name, 16);
-    const Colour4* all = c.Body;
-    for (int i = 0; i < 8; ++i) w.Byte(all[i].R), w.Byte(all[i].G), w.Byte(all[i].B), w.Byte(all[i].Extra);
+    for (int i = 0; i < 8; ++i) {
+      const Colour4& k = i < 4 ? c.First[i] : c.Second[i - 4];
+      w.Byte(k.R), w.Byte(k.G), w.Byte(k.B), w.Byte(k.Extra);
+    }
   }
   w.Int(s.Variant);
   w.Int((int64_t)s.Options.size());
