@@ -149,7 +149,7 @@ struct Source {
   float WheelbaseExtra = 0, FuelCapacity = 0, Shift[3]{0.3f, 0.3f, 0.3f};
   int Traction = 0, Clock = 1, GearCount = 7;
   float Reverse = 3.5f;
-  std::string Anim = "DRV", Code, Family, Class;
+  std::string Anim = "road", Code, Family, Class;
   std::vector<Colour4> Lamps;
   std::vector<std::vector<float>> Points;
   std::vector<std::vector<float>> Links;
