@@ -282,6 +282,7 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
   if (p.Error.empty() && (s.Axles[0].empty() || s.Axles[1].empty())) p.Fail("needs a rear and a front axle");
   if (p.Error.empty() && (s.Setups.empty() || s.Colours.empty())) p.Fail("needs a setup and a colour scheme");
   if (p.Error.empty() && (s.Options.size() > 16 || s.Wheels.size() > 4)) p.Fail("too many options or wheels");
+  if (p.Error.empty() && (s.Anim.empty() || s.Anim.size() > 7)) p.Fail("the animation set takes 1 to 7 characters");
   if (!p.Error.empty()) {
     if (error) *error = p.Error;
     return 0;

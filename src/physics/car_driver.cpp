@@ -67,7 +67,9 @@ void Car::LoadDriverAnimations() {
     FreeDriverAnimations();
     return;
   }
-  if (DriverModel < 0 || SteerAnimation) return;
+  // Without the human system there is no figure to pose, and the player's
+  // choice of figure is kept for when it loads.
+  if (DriverModel < 0 || SteerAnimation || !HumanSystem::Loaded) return;
   if (DriverModel >= HumanSystem::EntryCount) DriverModel = 0;
   LoadAnimation(DriverModel, "steer", 1);
   const int seats = Setup ? Setup->Passengers : 0;

@@ -146,7 +146,7 @@ class DriverFigures : public GameHumansTest {
 
 // The driver takes the first frame of the steering movement of the car's set.
 TEST_F(DriverFigures, TheDriverSteersWithTheMovementOfTheCarsSet) {
-  for (int index : {0, 12, 18}) {
+  for (int index = 0; index < CAR_COUNT; ++index) {
     auto car = LoadCar(index);
     ASSERT_NE(car, nullptr);
     car->LoadDriverAnimations();
