@@ -202,6 +202,17 @@ TEST_F(DriverFigures, PassengersSitWhereTheCarHasSeats) {
   ASSERT_NE(far.DriverPose, nullptr);
 }
 
+// Before the human system loads nothing is posed and the figure chosen stays.
+TEST(DriverFiguresWithoutHumans, TheChosenFigureIsKept) {
+  ASSERT_EQ(HumanSystem::Loaded, 0);
+  Car car;
+  ASSERT_TRUE(car.LoadDefinition(CarTable[0].Name, 0, 3, 0, nullptr, 0, nullptr, 0, "", 0, "", 0));
+  car.LoadDriverAnimations();
+  EXPECT_EQ(car.DriverModel, 3);
+  EXPECT_EQ(car.SteerAnimation, nullptr);
+  EXPECT_EQ(car.DriverPose, nullptr);
+}
+
 TEST(CarHandOver, EnteringAndLeavingKeepTheTyreHeat) {
   auto car = LoadCar(4);
   ASSERT_NE(car, nullptr);
