@@ -43,7 +43,7 @@ int PaintCar(int index) {
   const ColourScheme& scheme = car.ColourSchemes[0];
   const unsigned char light[3] = {236, 236, 236}, dark[3] = {40, 40, 44};
   unsigned char trim[3];
-  Lift(scheme.Body[1], trim);
+  Lift(scheme.First[1], trim);
   Picture p;
   p.Fill(0, 0, 1, 1, light);
   // Rear and front views: a band of trim at bumper height.

@@ -24,6 +24,7 @@ Car::~Car() {
   FreeContacts();
   EObject::Free(&ObjectRecord);
   FreePointsAndLinks();
+  FreeDriverAnimations();
   delete[] Wheels;
   delete[] BuiltInSetups;
   delete[] ColourSchemes;

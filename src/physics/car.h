@@ -16,7 +16,9 @@
 #include "physics/wheel.h"
 #include "ui/colours.h"
 
+struct Animation;
 struct BinaryFile;
+struct HumanPose;
 class ModelMesh;
 
 // Definition flag bits.
@@ -70,11 +72,8 @@ struct CarOption {
   int32_t Variant;
 };
 
-struct ColourScheme {
-  char Name[16];
-  Colour4 Body[4];
-  Colour4 Wheels[4];
-};
+// A colour scheme: its name, body colours 1..4 and wheel colours 1..4.
+using ColourScheme = ColourConfig;
 static_assert(sizeof(ColourScheme) == 48, "record layout");
 
 // The wheel parts: tyre cross-section points, the wheel colour table and the
@@ -199,6 +198,11 @@ class Car : public RigidBody {
   void LoadEngineFile();
   void FreePointsAndLinks();
 
+  // The driver's and passengers' figures (car_driver.cpp).
+  void LoadDriverAnimations();
+  HumanPose* LoadAnimation(int figure, const char* move, int keep);
+  void FreeDriverAnimations();
+
   // Setup (car_apply_setup.cpp).
   void ApplySetup(int quick);
   void ApplyBrakeBalance();
@@ -228,6 +232,9 @@ class Car : public RigidBody {
   void GetSuspensionRanges(float* stiffMin, float* stiffMax, float* dampMin, float* dampMax,
                            float* antiRollMax) const;
   void SetHelmet(const char* name, int value);
+  // Taking the car over from received states and giving it back.
+  void EnterTrack();
+  void LeaveTrack();
   void ApplyBodyColours();
   void SetSkinTextureNames(int useDefault);
   int IsSkinMissing() const;
@@ -351,6 +358,9 @@ class Car : public RigidBody {
   EObject ObjectRecord{};
   CarPart Part;
   int32_t DriverModel{-1};
+  Animation* SteerAnimation{};
+  HumanPose* DriverPose{};
+  HumanPose* SeatPoses[4]{};  // front passenger, rear left, rear middle, rear right
   AeroElement Aero[4]{};  // rear wing, front wing, undertray, body
   uint8_t StatusWord[4]{};
   uint8_t LightFlash[2]{};
@@ -370,6 +380,7 @@ class Car : public RigidBody {
   int32_t RemovedFromRace{};
   uint8_t Placed{};
   uint8_t RemoteByte{};
+  uint8_t RemotePitStop{};  // the pit-stop bit of the last received state
   uint8_t ChecksumByte{};
 
   // State of the car step, sub-steps and controls.

@@ -6,13 +6,10 @@
 #include <cmath>
 
 #include "physics/car.h"
+#include "physics/track_speed_limit.h"
 #include "ui/message_lines.h"
 
 namespace {
-
-// The track's pit-lane speed limit, km/h; 255 when it has none. The flat
-// test world has no pit lane.
-int TrackSpeedLimit() { return 255; }
 
 float Towards(float value, float target, float most) {
   return value + std::clamp(target - value, -most, most);

@@ -8,6 +8,8 @@
 #include "physics/car.h"
 #include "physics/car_tables.h"
 #include "physics/vehicle_types.h"
+#include "platform/paths.h"
+#include "screens/player_profile.h"
 #include "ui/message_lines.h"
 
 // Records of at least minSize bytes each that can still follow in the block.
@@ -23,21 +25,6 @@ static Vec3 ReadVec3(BinaryFile& f) {
   v.y = f.ReadFloat();
   v.z = f.ReadFloat();
   return v;
-}
-
-// A 48-byte colour scheme: the name with "." standing for a zero byte, then
-// eight colours whose red, green and blue lie within 10..160.
-static void ReadColourScheme(ColourScheme* s, BinaryFile& f) {
-  f.ReadBytes(s->Name, 16);
-  for (char& c : s->Name)
-    if (c == '.') c = 0;
-  s->Name[15] = 0;
-  Colour4* colours = s->Body;
-  for (int i = 0; i < 8; ++i) {
-    uint8_t* c = &colours[i].R;
-    for (int k = 0; k < 4; ++k) c[k] = (uint8_t)f.ReadByte();
-    for (int k = 0; k < 3; ++k) c[k] = c[k] < 10 ? 10 : c[k] > 160 ? 160 : c[k];
-  }
 }
 
 int Car::LoadDefinition(const char* name, int flags, int driverModel, int setupIndex, const CarSetup* setupRecord,
@@ -131,7 +118,7 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
   delete[] ColourSchemes;
   ColourSchemes = colours ? new ColourScheme[colours]() : nullptr;
   ColourCount = colours;
-  for (int i = 0; i < colours; ++i) ReadColourScheme(&ColourSchemes[i], f);
+  for (int i = 0; i < colours; ++i) ColourSchemes[i].Read(f);
   DefaultVariant = f.ReadInt();
   const int options = f.ReadInt();
   if (f.PastEnd || options < 0 || options > MaxOptions) return 0;
@@ -248,13 +235,31 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
   return 1;
 }
 
+// The engine file that the player chose for this car in the profile, else
+// the car's own default; a chosen file that does not load is forgotten. Only
+// the sound part reaches the car; with no file at all the engine stays as its
+// definition gave it.
 void Car::LoadEngineFile() {
-  char path[64];
-  snprintf(path, sizeof path, "data\\engine\\%s_default.eng", CarCode);
   Engine temporary;
   temporary.Init();
-  // Only the sound part reaches the car; a missing file leaves the engine as
-  // its definition gave it.
-  temporary.LoadFile(path, nullptr, &CarEngine);
+  char path[96];
+  PlayerCarRecord* record = PlayerProfile::GetCarRecordByName(CarCode);
+  int loaded = 0;
+  if (record && record->EngineName[0]) {
+    char name[sizeof record->EngineName + 1] = {};
+    memcpy(name, record->EngineName, sizeof record->EngineName);
+    if (IsPlainFileName(name) && snprintf(path, sizeof path, "data\\engine\\%s.eng", name) < (int)sizeof path)
+      loaded = temporary.LoadFile(path, nullptr, &CarEngine);
+    if (loaded) {
+      memset(CarEngine.Sound.Name, 0, sizeof CarEngine.Sound.Name);
+      memcpy(CarEngine.Sound.Name, name, strnlen(name, sizeof CarEngine.Sound.Name - 1));
+    } else {
+      memset(record->EngineName, 0, sizeof record->EngineName);
+    }
+  }
+  if (!loaded) {
+    snprintf(path, sizeof path, "data\\engine\\%s_default.eng", CarCode);
+    temporary.LoadFile(path, nullptr, &CarEngine);
+  }
   temporary.Free();
 }

@@ -149,7 +149,7 @@ struct Source {
   float WheelbaseExtra = 0, FuelCapacity = 0, Shift[3]{0.3f, 0.3f, 0.3f};
   int Traction = 0, Clock = 1, GearCount = 7;
   float Reverse = 3.5f;
-  std::string Anim = "DRV", Code, Family, Class;
+  std::string Anim = "road", Code, Family, Class;
   std::vector<Colour4> Lamps;
   std::vector<std::vector<float>> Points;
   std::vector<std::vector<float>> Links;
@@ -219,9 +219,9 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
       if (l.size() != 26) p.Fail("colours takes a name and 8 x 3 values");
       ColourScheme c{};
       snprintf(c.Name, sizeof c.Name, "%s", l.size() > 1 ? l[1].c_str() : "");
-      Colour4* all = c.Body;
       for (int i = 0; i < 8; ++i)
-        all[i] = Colour4{(uint8_t)p.I(l, 2 + 3 * i), (uint8_t)p.I(l, 3 + 3 * i), (uint8_t)p.I(l, 4 + 3 * i), 0};
+        (i < 4 ? c.First[i] : c.Second[i - 4]) =
+            Colour4{(uint8_t)p.I(l, 2 + 3 * i), (uint8_t)p.I(l, 3 + 3 * i), (uint8_t)p.I(l, 4 + 3 * i), 0};
       s.Colours.push_back(c);
     } else if (k == "variant") s.Variant = (int)p.I(l, 1);
     else if (k == "option") {
@@ -282,6 +282,7 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
   if (p.Error.empty() && (s.Axles[0].empty() || s.Axles[1].empty())) p.Fail("needs a rear and a front axle");
   if (p.Error.empty() && (s.Setups.empty() || s.Colours.empty())) p.Fail("needs a setup and a colour scheme");
   if (p.Error.empty() && (s.Options.size() > 16 || s.Wheels.size() > 4)) p.Fail("too many options or wheels");
+  if (p.Error.empty() && (s.Anim.empty() || s.Anim.size() > 7)) p.Fail("the animation set takes 1 to 7 characters");
   if (!p.Error.empty()) {
     if (error) *error = p.Error;
     return 0;
@@ -316,8 +317,10 @@ int CompileCarSource(const std::string& text, CarSource* out, std::string* error
   w.Int((int64_t)s.Colours.size());
   for (const ColourScheme& c : s.Colours) {
     w.Text(c.Name, 16);
-    const Colour4* all = c.Body;
-    for (int i = 0; i < 8; ++i) w.Byte(all[i].R), w.Byte(all[i].G), w.Byte(all[i].B), w.Byte(all[i].Extra);
+    for (int i = 0; i < 8; ++i) {
+      const Colour4& k = i < 4 ? c.First[i] : c.Second[i - 4];
+      w.Byte(k.R), w.Byte(k.G), w.Byte(k.B), w.Byte(k.Extra);
+    }
   }
   w.Int(s.Variant);
   w.Int((int64_t)s.Options.size());

@@ -122,7 +122,7 @@ static void ColourObjects(EObject* o, const Colour4* colours) {
 }
 
 void Car::ApplyBodyColours() {
-  if (Model && Colours) ColourObjects(Model, Colours->Body);
+  if (Model && Colours) ColourObjects(Model, Colours->First);
 }
 
 static void NameSkins(EObject* o, const char* name) {

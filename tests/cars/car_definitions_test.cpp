@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "car_fixture.h"
 #include "frame/binary_file.h"
+#include "physics/car_definition_source.h"
 #include "physics/car_report.h"
 #include "physics/vehicle_types.h"
 #include "test_support/last_message.h"
@@ -256,6 +259,23 @@ TEST(CarLinks, MassPerMetreIsClamped) {
     EXPECT_EQ(link.B, 2);
     EXPECT_EQ(link.MassPerMetre, c.Mass);
     EXPECT_EQ(link.Strength, c.Strength);
+  }
+}
+
+// The animation set names a file, so it must fit the 8-byte field whole.
+TEST(CarDefinitions, AnAnimationSetNameTooLongForItsFieldIsRefused) {
+  std::ifstream in(KIVORA_SOURCE_DIR "/content/cars/PDA.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string source = text.str();
+  const size_t at = source.find("\nanim road");
+  ASSERT_NE(at, std::string::npos);
+  CarSource out;
+  std::string error;
+  for (const char* name : {"formula", "formulas", ""}) {
+    std::string changed = source;
+    changed.replace(at, 10, std::string("\nanim ") + name);
+    EXPECT_EQ(CompileCarSource(changed, &out, &error), std::string(name).size() == 7) << name << ": " << error;
   }
 }
 

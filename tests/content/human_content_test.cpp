@@ -19,6 +19,7 @@
 #include "graphics/object_file.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "test_support/game_humans.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -30,17 +31,8 @@ std::string GameFile(const std::string& relative) {
   return bytes.str();
 }
 
-class GeneratedFigures : public ::testing::Test {
+class GeneratedFigures : public GameHumansTest {
  protected:
-  void SetUp() override {
-    old_ = ProgramFolder();
-    SetProgramFolder(KIVORA_GAME_DIR);
-    ASSERT_EQ(HumanSystem::Load(nullptr), 1);
-  }
-  void TearDown() override {
-    HumanSystem::Free();
-    SetProgramFolder(old_);
-  }
   // The hand bodies' centres (right, left) of a key pose, metres.
   static void Hands(const FixedTransform* keys, Vec3* right, Vec3* left) {
     const Skeleton& s = HumanSystem::Skeletons[0];
@@ -49,7 +41,6 @@ class GeneratedFigures : public ::testing::Test {
     *right = metres(keys[hand].Translation);
     *left = metres(keys[hand + 1].Translation);
   }
-  std::string old_;
 };
 
 }  // namespace
