@@ -8,6 +8,7 @@
 #include "frame/globals.h"
 #include "graphics/draw_batches.h"
 #include "graphics/transforms.h"
+#include "graphics/vertex_lighting.h"
 #include "screens/garage_view.h"
 #include "ui/soft_fill.h"
 #include "world/world.h"
@@ -54,6 +55,24 @@ void View::UpdateLightColours() {
     int base = ground[i] * 255 / 200;
     AmbientBase[i] = (uint8_t)(base > 255 ? 255 : base);
     AmbientRange[i] = (SkyColour[i] - ground[i]) * 255 / 200;
+  }
+  if (CurrentView == this) UseViewLights();
+}
+
+void UseViewLights() {
+  const View& v = *CurrentView;
+  ViewLightSet& l = CurrentLights;
+  l.WorldLightDirection = v.WorldLightDirection;
+  l.LightDirection = v.LightDirection;
+  l.AmbientDirection = v.AmbientDirection;
+  l.HalfVector = v.HalfVector;
+  l.SecondHighlightDirection = v.HighlightDirection;
+  l.Specular = v.Specular;
+  for (int i = 0; i < 3; i++) {
+    l.LightColour[i] = v.LightColour[i];
+    l.SecondHighlightColour[i] = v.HighlightColour[i];
+    l.AmbientBase[i] = AmbientBase[i];
+    l.AmbientRange[i] = AmbientRange[i];
   }
 }
 
@@ -161,6 +180,7 @@ void SetupView(int left, int top, int right, int bottom, int cx, int cy) {
   for (int j = 0; j < 3; j++) view.m[3][j] = -(eye[0] * view.m[0][j] + eye[1] * view.m[1][j] + eye[2] * view.m[2][j]);
   SetViewMatrix(&view);
   ResetWorldTransform();
+  UseViewLights();
 }
 
 int ProjectToScreen(const FixedVec& point, float* x, float* y) {

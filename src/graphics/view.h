@@ -60,6 +60,9 @@ struct SoftFillView {
 extern SoftFillView SoftFillClip;
 
 void UpdateViewMatrix();
+// Hands the current view's light (directions in camera axes, colours and the
+// ambient hemisphere) to the vertex lighting; the view set-up calls it.
+void UseViewLights();
 void SetFullScreenView();
 void SetupView(int left, int top, int right, int bottom, int centreX, int centreY);
 void SetOrthoProjection(float size);

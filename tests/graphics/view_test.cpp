@@ -11,6 +11,7 @@
 #include "frame/globals.h"
 #include "graphics/draw_batches.h"
 #include "graphics/transforms.h"
+#include "graphics/vertex_lighting.h"
 #include "graphics/view.h"
 #include "graphics/view_fixture.h"
 #include "screens/garage_view.h"
@@ -201,6 +202,10 @@ TEST_F(ViewTest, SetupViewFactorsPlanesAndProjection) {
   EXPECT_EQ(MainView.AmbientDirection.y, M);
   EXPECT_FLOAT_EQ(AmbientDirectionFloat.y, 1.0f);
   EXPECT_EQ(MainView.LightDirection.z, MainView.WorldLightDirection.y);
+  // The vertex lighting gets the same directions.
+  EXPECT_EQ(CurrentLights.LightDirection.z, MainView.LightDirection.z);
+  EXPECT_EQ(CurrentLights.LightDirection.x, MainView.LightDirection.x);
+  EXPECT_EQ(CurrentLights.AmbientDirection.y, M);
 }
 
 TEST_F(ViewTest, GarageLiftMakesAnOrthographicView) {
@@ -235,6 +240,10 @@ TEST_F(ViewTest, LightColoursFromTheSun) {
   EXPECT_EQ(AmbientRange[0], 63);
   EXPECT_EQ(AmbientRange[1], -229);
   EXPECT_EQ(AmbientRange[2], 306);
+  // ... and the vertex lighting lights with them.
+  EXPECT_EQ(CurrentLights.LightColour[0], 300);
+  EXPECT_EQ(CurrentLights.AmbientBase[2], 12);
+  EXPECT_EQ(CurrentLights.AmbientRange[1], -229);
 }
 
 }  // namespace
