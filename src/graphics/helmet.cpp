@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/globals.h"
@@ -65,14 +67,12 @@ ModelMesh* BuildLevel(int level) {
 
 // A mesh with one part for each distinct material of the node, in part order.
 Mesh* StartRunTimeMesh(const char* name, const ModelMesh* node) {
-  Material* materials[64];
-  int count = 0;
+  std::vector<Material*> materials;
   for (int p = 0; p < node->PartCount; ++p) {
     Material* m = node->Parts[p].Mat;
-    bool seen = !m;
-    for (int i = 0; i < count && !seen; ++i) seen = materials[i] == m;
-    if (!seen && count < (int)(sizeof materials / sizeof materials[0])) materials[count++] = m;
+    if (m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
   }
+  const int count = (int)materials.size();
   Mesh* mesh = GetMesh(name);
   mesh->SetPartCount(count);
   // Without a device the lookup answers a marker, not a material to look into.

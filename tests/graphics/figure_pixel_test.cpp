@@ -17,6 +17,7 @@
 #include "graphics/frame_begin.h"
 #include "graphics/helmet.h"
 #include "graphics/human_system.h"
+#include "graphics/meshes.h"
 #include "graphics/object_node.h"
 #include "graphics/shared_textures.h"
 #include "graphics/vertex_lighting.h"
@@ -81,7 +82,12 @@ TEST(OpenGlFigure, SeatedDriverWithHelmet) {
   ASSERT_EQ(HumanSystem::Load(nullptr), 1);
   LoadHelmet();
   ASSERT_NE(HelmetNodes[0], nullptr);
+  // With a device the run-time mesh gets real materials and filled buffers.
   ASSERT_NE(HelmetMesh, nullptr);
+  EXPECT_EQ(HelmetMesh->elementCount, 2);
+  ASSERT_GE(HelmetMesh->partCount, 1);
+  EXPECT_NE(HelmetMesh->parts[0].vertices, nullptr);
+  EXPECT_GT(HelmetMesh->parts[0].indexCount, 0);
 
   Animation sit;
   BodyArray& bodies = HumanSystem::BodyArrays[0];
