@@ -11,6 +11,9 @@ void MakeModelObject(EObject* o, const char* name, int points, int triangles, in
   o->TriangleCount = (uint16_t)triangles;
   o->Points = new ModelPoint[points]();
   o->Triangles = new ModelTriangle[triangles]();
+  // Every triangle is in group 0, which the object must have to be drawn.
+  o->GroupCount = 1;
+  o->GroupWords = new uint32_t[1]();
   o->Colours.Rows = (uint16_t)rows;
   o->Colours.Columns = (uint16_t)columns;
   o->Colours.Cells = new ColourCell[rows * columns]();

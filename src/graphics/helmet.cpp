@@ -2,15 +2,21 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "frame/file_helpers.h"
 #include "frame/globals.h"
-#include "graphics/human_pending.h"
 #include "graphics/materials.h"
+#include "graphics/meshes.h"
+#include "graphics/model_build.h"
+#include "graphics/model_draw_calls.h"
+#include "graphics/model_mesh.h"
 #include "graphics/object_file.h"
 #include "graphics/object_node.h"
+#include "graphics/shared_textures.h"
 #include "net/skin_downloads.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -48,6 +54,32 @@ void SkinPath(char* path, size_t size, const char* folder, const char* name) {
   snprintf(path, size, "data\\%s\\%s_%s.jpg", folder, "HEL", name);
 }
 
+const uint32_t kAllParts = 0xffffffffu;
+
+void MeshName(char* name, size_t size, int number) { snprintf(name, size, "Helmet%d", number); }
+
+ModelMesh* BuildLevel(int level) {
+  ModelMesh* node = new ModelMesh();
+  node->Reset();
+  BuildModelMesh(HelmetObject, node, nullptr, nullptr, level, 0, 0, nullptr, nullptr, 0x10000, 0x10000, kAllParts, 0);
+  return node;
+}
+
+// A mesh with one part for each distinct material of the node, in part order.
+Mesh* StartRunTimeMesh(const char* name, const ModelMesh* node) {
+  std::vector<Material*> materials;
+  for (int p = 0; p < node->PartCount; ++p) {
+    Material* m = node->Parts[p].Mat;
+    if (m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
+  }
+  const int count = (int)materials.size();
+  Mesh* mesh = GetMesh(name);
+  mesh->SetPartCount(count);
+  // Without a device the lookup answers a marker, not a material to look into.
+  for (int i = 0; i < count; ++i) mesh->SetPartMaterial(i, materials[i], materials[i] == NoDeviceMaterial ? 4 : 14);
+  return mesh;
+}
+
 }  // namespace
 
 void LoadHelmet() {
@@ -75,17 +107,26 @@ void BuildHelmetMeshes() {
   FreeHelmetMeshes();
   if (!HelmetObject) return;
   RenameHelmetMaterials("DEFAULT");
-  HelmetMaterialCount = 0;
-  // The run-time mesh: every level, environment-mapped.
-  ObjectNode* levels[HelmetSlots] = {};
   const int count = LevelCount();
-  for (int k = 0; k < count; ++k) levels[k] = BuildFigureLevelMesh(HelmetObject, k, 0, nullptr, nullptr, 1);
+  // The run-time mesh: one element per level, environment-mapped, opaque parts.
+  CollectedMaterialCount = 0;
+  ResolveModelMaterials(HelmetObject, 0, 1, 0, kAllParts);
+  ModelMesh* node = BuildLevel(0);
+  HelmetMaterialCount = CollectedMaterialCount < MaxHelmetMaterials ? CollectedMaterialCount : MaxHelmetMaterials;
+  for (int i = 0; i < HelmetMaterialCount; ++i) HelmetMaterials[i] = CollectedMaterials[i];
   char name[24];
-  snprintf(name, sizeof name, "Helmet%d", HelmetMeshNumber++);
-  HelmetMesh = BuildHelmetMesh(name, levels, count);
-  for (ObjectNode*& node : levels) FreeNode(node);
+  MeshName(name, sizeof name, HelmetMeshNumber++);
+  HelmetMesh = StartRunTimeMesh(name, node);
+  for (int k = 0; k < count; ++k) {
+    ModelMesh::AddToMesh(node, HelmetMesh, 0);
+    ObjectNode::FreeTree(node);
+    delete node;
+    node = k + 1 < count ? BuildLevel(k + 1) : nullptr;
+  }
+  HelmetMesh->Build();
   // Plain nodes for the car drawing: a slot for each level the helmet has.
-  for (int k = 0; k < count; ++k) HelmetNodes[k] = BuildFigureLevelMesh(HelmetObject, 0, 0, nullptr, nullptr, 0);
+  ResolveModelMaterials(HelmetObject, 0, 0, 0, kAllParts);
+  for (int k = 0; k < count; ++k) HelmetNodes[k] = BuildLevel(0);
 }
 
 void RebuildHelmetMeshes() {
@@ -95,11 +136,16 @@ void RebuildHelmetMeshes() {
 
 void FreeHelmetMeshes() {
   for (ObjectNode*& node : HelmetNodes) FreeNode(node);
-  if (HelmetMesh) FreeHelmetMesh(HelmetMesh);
+  delete HelmetMesh;
   HelmetMesh = nullptr;
 }
 
 void ForgetHelmetMeshes() {
+  // Looked up by name, never through the pointer: a mesh that outlived the
+  // display change would otherwise be lost.
+  char name[24];
+  MeshName(name, sizeof name, HelmetMeshNumber - 1);
+  if (HelmetMesh) delete FindMesh(name);
   HelmetMesh = nullptr;
   HelmetMaterialCount = 0;
 }

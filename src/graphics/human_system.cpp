@@ -5,10 +5,25 @@
 
 #include "frame/binary_file.h"
 #include "graphics/file_room.h"
-#include "graphics/human_pending.h"
 #include "graphics/model_build.h"
+#include "graphics/model_mesh.h"
 #include "graphics/object_node.h"
 #include "platform/message_box.h"
+
+namespace {
+
+// One level of a figure for one colour row, every vertex in the bone frame of
+// its limb.
+ObjectNode* BuildFigureLevel(EObject* object, int level, int colourRow, const ModelLimb* limbs,
+                             const FixedTransform* rest) {
+  ModelMesh* node = new ModelMesh();
+  node->Reset();
+  ResolveModelMaterials(object, 0, 0, 0, 0xffffffffu);
+  BuildModelMesh(object, node, nullptr, nullptr, level, 0, colourRow, limbs, rest, 0x10000, 0x10000, 0xffffffffu, 0);
+  return node;
+}
+
+}  // namespace
 
 namespace HumanSystem {
 int Loaded = 0;
@@ -322,7 +337,7 @@ void HumanSystem::BuildMeshes() {
       entry.SkeletonIndex = f.SkeletonIndex;
       entry.Value = f.Value;
       entry.Object = &f.Object;
-      for (int k = 0; k < FigureLevels; ++k) entry.Levels[k] = BuildFigureLevelMesh(&f.Object, k, r, limbs, rest, 0);
+      for (int k = 0; k < FigureLevels; ++k) entry.Levels[k] = BuildFigureLevel(&f.Object, k, r, limbs, rest);
     }
     delete[] limbs;
     delete[] rest;

@@ -3,10 +3,10 @@
 #include "frame/config_keys.h"
 #include "graphics/draw_batches.h"
 #include "graphics/fog.h"
-#include "graphics/human_pending.h"
 #include "graphics/matrices.h"
 #include "graphics/shared_textures.h"
 #include "graphics/transforms.h"
+#include "graphics/view.h"
 #include "world/world.h"
 
 int ParticleCount = 0;

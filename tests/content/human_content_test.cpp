@@ -15,6 +15,7 @@
 #include "graphics/helmet.h"
 #include "graphics/human_pose.h"
 #include "graphics/human_system.h"
+#include "graphics/meshes.h"
 #include "graphics/object_node.h"
 #include "graphics/object_file.h"
 #include "platform/message_box.h"
@@ -188,12 +189,18 @@ TEST(GeneratedHelmet, LoadsWithItsLevelsAndTheDefaultSkin) {
     EXPECT_EQ(HelmetNodes[2], nullptr);
     EXPECT_EQ(HelmetNodes[3], nullptr);
     EXPECT_GT(HelmetNodes[0]->GetTriangleCount(), 0);
+    // The run-time mesh holds one element per level, under its numbered name.
+    ASSERT_NE(HelmetMesh, nullptr);
+    EXPECT_EQ(HelmetMesh->elementCount, 2);
+    EXPECT_EQ(HelmetMesh->partCount, 1);
+    EXPECT_EQ(FindMesh(HelmetMesh->name), HelmetMesh);
     EXPECT_STREQ(HelmetObject->Textures.Items[0].Name, "HEL_DEFAULT");
     const Colour4& shell = HelmetObject->Colours.Cell(0, 0)->Colour;
     EXPECT_EQ(shell.R, 180);
     const int number = HelmetMeshNumber;
     RebuildHelmetMeshes();
     EXPECT_EQ(HelmetMeshNumber, number + 1);
+    EXPECT_EQ(MeshCount(), 1);  // the old one went with the rebuild
     FreeHelmet();
     EXPECT_EQ(HelmetObject, nullptr);
   }

@@ -7,9 +7,9 @@
 #include "device_fixture.h"
 #include "frame/config_keys.h"
 #include "graphics/draw_batches.h"
-#include "graphics/human_pending.h"
 #include "graphics/particles.h"
 #include "graphics/skid_marks.h"
+#include "graphics/view.h"
 #include "race/game_step.h"
 #include "world/world.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "back_buffer.h"
 #include "frame/config_keys.h"
 #include "frame/display_modes.h"
 #include "frame/fixed_point.h"
@@ -128,16 +129,7 @@ TEST(OpenGlSky, DomeAndHorizonBand) {
       EndFrame();
     }
     EXPECT_EQ(D3DDevice->counts.fenceWaits, 1);
-    GpuSurface* back = nullptr;
-    ASSERT_EQ(D3DDevice->GetBackBuffer(0, 0, &back), GPU_OK);
-    std::vector<uint8_t> bgra((size_t)Width * Height * 4);
-    D3DDevice->ReadSurface(back, bgra.data(), Width * 4);
-    back->Release();
-    for (int i = 0; i < Width * Height; i++) {
-      rgb[i * 3] = bgra[i * 4 + 2];
-      rgb[i * 3 + 1] = bgra[i * 4 + 1];
-      rgb[i * 3 + 2] = bgra[i * 4];
-    }
+    rgb = ReadBackBufferRgb(Width, Height);
     const std::string png = std::string(KIVORA_BINARY_DIR) + "/" + c.png;
     EXPECT_NE(stbi_write_png(png.c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
 
