@@ -13,6 +13,8 @@
 #include "graphics/dds_files.h"
 #include "graphics/texture_files.h"
 #include "graphics/textures.h"
+#include "graphics/vertex_shaders.h"
+#include "platform/shader_assembler.h"
 #include "platform/gpu_backend.h"
 #include "test_support/temp_folder.h"
 
@@ -47,6 +49,14 @@ struct CubeVertex {
   float direction[3];
 };
 const uint32_t CubeVertexFormat = FVF_XYZRHW | 1 << FVF_TEXCOUNT_SHIFT | FvfTexCoordSize3(0);
+// The same directions through a vertex shader: positions in clip space, the
+// direction computed into oT0 (the reflection shaders' way to a cube).
+const uint32_t ShaderVertexFormat = FVF_XYZ | FVF_DIFFUSE | 1 << FVF_TEXCOUNT_SHIFT | FvfTexCoordSize3(0);
+struct ShaderVertex {
+  float x, y, z;
+  uint32_t diffuse;
+  float direction[3];
+};
 
 }  // namespace
 
@@ -88,14 +98,27 @@ TEST(OpenGlCubePixels, EachDirectionSamplesItsFaceAndTexel) {
           d[(axis + 2) % 3] = b;
           directions.push_back(d);
         }
+  // Row 0 by fixed-function processing, row 1 by the shader.
   std::vector<CubeVertex> vertices;
+  std::vector<ShaderVertex> shaderVertices;
   for (size_t i = 0; i < directions.size(); i++) {
-    float x0 = (float)(i % 24) * Cell + 1, y0 = (float)(i / 24) * Cell + 1, x1 = x0 + Cell - 2, y1 = y0 + Cell - 2;
+    float x0 = (float)(i % 24) * Cell + 1, y0 = 1, x1 = x0 + Cell - 2, y1 = y0 + Cell - 2;
     const float* d = directions[i].data();
     CubeVertex a{x0, y0, 0.5f, 1, {d[0], d[1], d[2]}}, b{x1, y0, 0.5f, 1, {d[0], d[1], d[2]}},
         c{x0, y1, 0.5f, 1, {d[0], d[1], d[2]}}, e{x1, y1, 0.5f, 1, {d[0], d[1], d[2]}};
     vertices.insert(vertices.end(), {a, b, c, b, e, c});
+    // The shader is given half of each direction and doubles it into oT0.
+    auto clip = [](float px, float py) { return std::pair<float, float>{px / Width * 2 - 1, 1 - py / Height * 2}; };
+    auto [cx0, cy0] = clip(x0, y0 + Cell);
+    auto [cx1, cy1] = clip(x1, y1 + Cell);
+    ShaderVertex sa{cx0, cy0, 0.5f, 0, {d[0] / 2, d[1] / 2, d[2] / 2}}, sb{cx1, cy0, 0.5f, 0, {d[0] / 2, d[1] / 2, d[2] / 2}},
+        sc{cx0, cy1, 0.5f, 0, {d[0] / 2, d[1] / 2, d[2] / 2}}, se{cx1, cy1, 0.5f, 0, {d[0] / 2, d[1] / 2, d[2] / 2}};
+    shaderVertices.insert(shaderVertices.end(), {sa, sb, sc, sb, se, sc});
   }
+  std::vector<uint32_t> code;
+  std::string error;
+  ASSERT_EQ(AssembleShaderText("vs.1.1\nmov oPos, v0\nadd oT0.xyz, v8, v8\nmov oD0, v5\n", &code, &error), 0)
+      << error;
 
   BeginFrame();
   ClearScreen(0xFF000000, 1, 1);
@@ -125,8 +148,24 @@ TEST(OpenGlCubePixels, EachDirectionSamplesItsFaceAndTexel) {
   dev->SetStreamSource(0, vb, sizeof(CubeVertex));
   dev->SetVertexShader(CubeVertexFormat);
   ASSERT_EQ(dev->DrawPrimitive(PT_TRIANGLELIST, 0, (uint32_t)vertices.size() / 3), GPU_OK);
+  dev->SetStreamSource(0, nullptr, 0);
+  vb->Release();
+
+  uint32_t shader = 0;
+  ASSERT_EQ(dev->CreateVertexShader(BuildVertexDeclaration(ShaderVertexFormat), code.data(), &shader, 0), GPU_OK);
+  ASSERT_EQ(dev->CreateVertexBuffer((uint32_t)(shaderVertices.size() * sizeof(ShaderVertex)), USAGE_WRITEONLY,
+                                    ShaderVertexFormat, POOL_MANAGED, &vb),
+            GPU_OK);
+  ASSERT_EQ(vb->Lock(0, 0, &p, 0), GPU_OK);
+  memcpy(p, shaderVertices.data(), shaderVertices.size() * sizeof(ShaderVertex));
+  vb->Unlock();
+  dev->SetStreamSource(0, vb, sizeof(ShaderVertex));
+  dev->SetVertexShader(shader);
+  ASSERT_EQ(dev->DrawPrimitive(PT_TRIANGLELIST, 0, (uint32_t)shaderVertices.size() / 3), GPU_OK);
   dev->SetTexture(0, nullptr);
   dev->SetStreamSource(0, nullptr, 0);
+  dev->SetVertexShader(CubeVertexFormat);
+  dev->DeleteVertexShader(shader);
   vb->Release();
   EndFrame();
 
@@ -138,11 +177,14 @@ TEST(OpenGlCubePixels, EachDirectionSamplesItsFaceAndTexel) {
   for (size_t i = 0; i < directions.size(); i++) {
     int face, x, y;
     Expected(directions[i].data(), &face, &x, &y);
-    int px = (int)(i % 24) * Cell + Cell / 2, py = (int)(i / 24) * Cell + Cell / 2;
-    const uint8_t* q = &bgra[((size_t)py * Width + px) * 4];
-    uint32_t got = (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
-    EXPECT_EQ(got, Texel(face, x, y)) << "direction " << directions[i][0] << "," << directions[i][1] << ","
-                                      << directions[i][2] << " face " << face << " texel " << x << "," << y;
+    for (int row = 0; row < 2; row++) {
+      int px = (int)(i % 24) * Cell + Cell / 2, py = row * Cell + Cell / 2;
+      const uint8_t* q = &bgra[((size_t)py * Width + px) * 4];
+      uint32_t got = (uint32_t)q[2] << 16 | (uint32_t)q[1] << 8 | q[0];
+      EXPECT_EQ(got, Texel(face, x, y)) << (row ? "shader" : "fixed function") << " direction " << directions[i][0]
+                                        << "," << directions[i][1] << "," << directions[i][2] << " face " << face
+                                        << " texel " << x << "," << y;
+    }
   }
   ReleaseD3D();
   GpuBackendChoice = GPU_BACKEND_RECORDING;
