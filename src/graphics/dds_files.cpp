@@ -2,6 +2,7 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gpu_types.h"
@@ -13,7 +14,7 @@ enum : uint32_t {
   DDSD_LINEARSIZE = 0x80000,
   DDPF_ALPHAPIXELS = 0x1, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40,
   DDSCAPS_COMPLEX = 0x8, DDSCAPS_TEXTURE = 0x1000, DDSCAPS_MIPMAP = 0x400000,
-  DDSCAPS2_CUBEMAP = 0x200,
+  DDSCAPS2_CUBEMAP = 0x200, DDSCAPS2_CUBEMAP_ALLFACES = 0xFC00,
 };
 const size_t HeaderBytes = 128;  // magic and the 124-byte header
 
@@ -29,6 +30,41 @@ uint8_t Channel(uint32_t pixel, uint32_t mask, uint8_t missing) {
   while (!(mask & (1u << shift))) shift++;
   uint64_t top = mask >> shift;
   return (uint8_t)((uint64_t)((pixel & mask) >> shift) * 255u / top);
+}
+// Levels of a full chain down to 1 x 1 from a square of this edge.
+uint32_t LevelsOf(uint32_t edge) {
+  uint32_t n = 1;
+  while (edge > 1) {
+    edge /= 2;
+    n++;
+  }
+  return n;
+}
+
+void PutHeader(uint8_t* b, uint32_t format, uint32_t width, uint32_t height, uint32_t levelCount) {
+  PutWord(b, DdsMagic);
+  PutWord(b + 4, 124);
+  bool dxt = format != FMT_A8R8G8B8;
+  uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | (dxt ? (uint32_t)DDSD_LINEARSIZE : 0u);
+  if (levelCount > 1) flags |= DDSD_MIPMAPCOUNT;
+  PutWord(b + 8, flags);
+  PutWord(b + 12, height);
+  PutWord(b + 16, width);
+  PutWord(b + 20, dxt ? (uint32_t)DxtLevelSize(format, width, height) : width * 4);
+  PutWord(b + 28, levelCount);
+  PutWord(b + 76, 32);
+  if (dxt) {
+    PutWord(b + 80, DDPF_FOURCC);
+    PutWord(b + 84, format);
+  } else {
+    PutWord(b + 80, DDPF_RGB | DDPF_ALPHAPIXELS);
+    PutWord(b + 88, 32);
+    PutWord(b + 92, 0x00FF0000);
+    PutWord(b + 96, 0x0000FF00);
+    PutWord(b + 100, 0x000000FF);
+    PutWord(b + 104, 0xFF000000);
+  }
+  PutWord(b + 108, DDSCAPS_TEXTURE | (levelCount > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
 }
 }  // namespace
 
@@ -74,52 +110,62 @@ int ParseDdsImage(const uint8_t* b, size_t size, DdsImage* out) {
   } else {
     return -1;
   }
-  // A cube map's first face comes first, with its levels; the program uses that face.
+  if (out->cube && (width != height || (caps2 & DDSCAPS2_CUBEMAP_ALLFACES) != DDSCAPS2_CUBEMAP_ALLFACES)) return -1;
+  // A cube map's faces follow one another, each with its levels.
   size_t offset = HeaderBytes;
-  uint32_t w = width, h = height;
-  for (uint32_t level = 0; level < mips; level++) {
-    size_t bytes = bytesPerPixel ? (size_t)w * h * bytesPerPixel : DxtLevelSize(out->format, w, h);
-    if (bytes > size - offset) break;  // a truncated file keeps its whole levels
-    const uint8_t* src = b + offset;
-    if (bytesPerPixel) {
-      std::vector<uint8_t> rgba((size_t)w * h * 4);
-      for (size_t i = 0; i < (size_t)w * h; i++) {
-        uint32_t v = 0;
-        for (int k = 0; k < bytesPerPixel; k++) v |= (uint32_t)src[i * bytesPerPixel + k] << (8 * k);
-        rgba[i * 4] = Channel(v, masks[0], 0);
-        rgba[i * 4 + 1] = Channel(v, masks[1], 0);
-        rgba[i * 4 + 2] = Channel(v, masks[2], 0);
-        rgba[i * 4 + 3] = Channel(v, masks[3], 255);
+  const uint32_t faces = out->cube ? 6 : 1;
+  out->levelsPerFace = 0;
+  for (uint32_t face = 0; face < faces; face++) {
+    uint32_t w = width, h = height, kept = 0;
+    for (uint32_t level = 0; level < mips; level++) {
+      size_t bytes = bytesPerPixel ? (size_t)w * h * bytesPerPixel : DxtLevelSize(out->format, w, h);
+      if (bytes > size - offset) break;  // a truncated file keeps its whole levels
+      const uint8_t* src = b + offset;
+      if (bytesPerPixel) {
+        std::vector<uint8_t> rgba((size_t)w * h * 4);
+        for (size_t i = 0; i < (size_t)w * h; i++) {
+          uint32_t v = 0;
+          for (int k = 0; k < bytesPerPixel; k++) v |= (uint32_t)src[i * bytesPerPixel + k] << (8 * k);
+          rgba[i * 4] = Channel(v, masks[0], 0);
+          rgba[i * 4 + 1] = Channel(v, masks[1], 0);
+          rgba[i * 4 + 2] = Channel(v, masks[2], 0);
+          rgba[i * 4 + 3] = Channel(v, masks[3], 255);
+        }
+        out->levels.push_back(std::move(rgba));
+      } else {
+        out->levels.emplace_back(src, src + bytes);
       }
-      out->levels.push_back(std::move(rgba));
-    } else {
-      out->levels.emplace_back(src, src + bytes);
+      offset += bytes;
+      kept++;
+      if (w == 1 && h == 1) break;
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
     }
-    offset += bytes;
-    if (w == 1 && h == 1) break;
-    w = w > 1 ? w / 2 : 1;
-    h = h > 1 ? h / 2 : 1;
+    if (face == 0) out->levelsPerFace = kept;
+    // Every face of a cube must be there whole: a later face would be read from the wrong place.
+    if (kept == 0 || kept != out->levelsPerFace || (faces > 1 && kept != std::min<uint32_t>(mips, LevelsOf(width)))) {
+      out->levels.clear();
+      return -1;
+    }
   }
-  return out->levels.empty() ? -1 : 0;
+  return 0;
 }
 
 std::vector<uint8_t> BuildDdsFile(uint32_t format, uint32_t width, uint32_t height,
                                   const std::vector<std::vector<uint8_t>>& levels) {
   std::vector<uint8_t> file(HeaderBytes, 0);
-  uint8_t* b = file.data();
-  PutWord(b, DdsMagic);
-  PutWord(b + 4, 124);
-  uint32_t flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_LINEARSIZE;
-  if (levels.size() > 1) flags |= DDSD_MIPMAPCOUNT;
-  PutWord(b + 8, flags);
-  PutWord(b + 12, height);
-  PutWord(b + 16, width);
-  PutWord(b + 20, (uint32_t)DxtLevelSize(format, width, height));
-  PutWord(b + 28, (uint32_t)levels.size());
-  PutWord(b + 76, 32);
-  PutWord(b + 80, DDPF_FOURCC);
-  PutWord(b + 84, format);
-  PutWord(b + 108, DDSCAPS_TEXTURE | (levels.size() > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0));
+  PutHeader(file.data(), format, width, height, (uint32_t)levels.size());
   for (const std::vector<uint8_t>& level : levels) file.insert(file.end(), level.begin(), level.end());
+  return file;
+}
+
+std::vector<uint8_t> BuildCubeDdsFile(uint32_t format, uint32_t edge, uint32_t levelsPerFace,
+                                      const std::vector<std::vector<uint8_t>>& faceLevels) {
+  std::vector<uint8_t> file(HeaderBytes, 0);
+  uint8_t* b = file.data();
+  PutHeader(b, format, edge, edge, levelsPerFace);
+  PutWord(b + 108, DDSCAPS_TEXTURE | DDSCAPS_COMPLEX | (levelsPerFace > 1 ? (uint32_t)DDSCAPS_MIPMAP : 0u));
+  PutWord(b + 112, DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES);
+  for (const std::vector<uint8_t>& level : faceLevels) file.insert(file.end(), level.begin(), level.end());
   return file;
 }

@@ -9,6 +9,7 @@
 #include "frame/config_keys.h"
 #include "frame/config_shared_values.h"
 #include "frame/debug_log.h"
+#include "graphics/cube_textures.h"
 #include "graphics/dds_files.h"
 #include "graphics/picture_decode.h"
 #include "graphics/raw_images.h"
@@ -96,10 +97,17 @@ int LoadDdsPicture(Texture* t, const std::vector<uint8_t>& bytes, int format) {
   DdsImage image;
   if (ParseDdsImage(bytes.data(), bytes.size(), &image) != 0) return -3;
   uint32_t f = format ? (uint32_t)format : image.format;
+  if (image.cube) {
+    GpuCubeTexture* cube = nullptr;
+    if (MakeCubeTextureFromDds(image, f, &cube) != 0) return -3;
+    Finish(t, cube, (int)image.width, (int)image.height);
+    t->cube = 1;
+    return 0;
+  }
   GpuTexture* made = nullptr;
   int w, h;
   if (TextureFromDds(image, f, 0, 0, &made, &w, &h) != 0) return -3;
-  t->cube = image.cube;
+  t->cube = 0;
   Finish(t, made, w, h);
   return 0;
 }
@@ -117,7 +125,7 @@ int LoadFromCache(Texture* t, const char* cachePath, int alphaKind, int alphaTes
     skipTop = header.width > 16;
   }
   DdsImage image;
-  if (ParseDdsImage(bytes.data(), bytes.size(), &image) != 0 || !IsDxtFormat(image.format)) return -1;
+  if (ParseDdsImage(bytes.data(), bytes.size(), &image) != 0 || !IsDxtFormat(image.format) || image.cube) return -1;
   uint32_t format = DxtSupported ? CompressedTextureFormat(alphaKind) : RawTextureFormat(alphaKind);
   GpuTexture* made = nullptr;
   int w, h;

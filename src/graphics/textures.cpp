@@ -53,7 +53,13 @@ static int MakeDeviceTexture(Texture* t) {
   // A render target of no given format is 32-bit with alpha.
   uint32_t format = t->format == 0 ? (uint32_t)FMT_A8R8G8B8 : (uint32_t)t->format;
   GpuTexture* made = nullptr;
-  if (D3DDevice->CreateTexture(t->width, t->height, levels, usage, format, pool, &made) != GPU_OK) return -1;
+  if (t->cube) {
+    GpuCubeTexture* cube = nullptr;
+    if (D3DDevice->CreateCubeTexture(t->width, levels, usage, format, pool, &cube) != GPU_OK) return -1;
+    made = cube;
+  } else if (D3DDevice->CreateTexture(t->width, t->height, levels, usage, format, pool, &made) != GPU_OK) {
+    return -1;
+  }
   t->texture = made;
   t->pool = (int)pool;
   return 0;
@@ -165,7 +171,7 @@ int GetTextureMemorySize(const Texture* record) {
     GpuSurfaceDesc d;
     if (record->texture->GetLevelDesc(i, &d) == GPU_OK) total += (int)d.Size;
   }
-  return total;
+  return total * (int)record->texture->faces;
 }
 
 int GetTextureMemoryTotal() {

@@ -45,7 +45,7 @@ GpuResult GpuSurface::GetDesc(GpuSurfaceDesc* d) const {
 
 GpuResult GpuSurface::LockRect(GpuLockedRect* out, const GpuRect* rect, uint32_t flags) {
   if (!out) return GPUERR_INVALIDCALL;
-  if (texture) return texture->LockRect(level, out, rect, flags);
+  if (texture) return texture->LockSlot((uint32_t)level, out, rect, flags);
   if (!device || locked || !lockable) return GPUERR_INVALIDCALL;
   int pitch = GpuFormatPitch(desc.Format, desc.Width);
   if (pitch <= 0) return GPUERR_INVALIDCALL;
@@ -61,7 +61,7 @@ GpuResult GpuSurface::LockRect(GpuLockedRect* out, const GpuRect* rect, uint32_t
 }
 
 GpuResult GpuSurface::UnlockRect() {
-  if (texture) return texture->UnlockRect(level);
+  if (texture) return texture->UnlockSlot((uint32_t)level);
   if (!locked) return GPUERR_INVALIDCALL;
   locked = false;
   if (device && !(lockFlags & LOCK_READONLY))
@@ -71,28 +71,30 @@ GpuResult GpuSurface::UnlockRect() {
   return GPU_OK;
 }
 
-GpuTexture::GpuTexture(GpuDevice* dev, uint32_t w, uint32_t h, uint32_t levelCount, uint32_t use, uint32_t fmt,
-                       uint32_t poolKind)
-    : width(w), height(h), usage(use), format(fmt) {
+GpuTexture::GpuTexture(GpuDevice* dev, uint32_t w, uint32_t h, uint32_t levelTotal, uint32_t use, uint32_t fmt,
+                       uint32_t poolKind, uint32_t faceCount)
+    : width(w), height(h), usage(use), format(fmt), faces(faceCount) {
   device = dev;
   pool = poolKind;
-  uint32_t lw = w, lh = h;
   uint32_t most = 1;
-  while ((lw >> most) || (lh >> most)) most++;
-  if (levelCount == 0 || levelCount > most) levelCount = most;
-  for (uint32_t i = 0; i < levelCount; i++) {
-    GpuSurfaceDesc d{};
-    d.Format = fmt;
-    d.Type = RTYPE_SURFACE;
-    d.Usage = use;
-    d.Pool = poolKind;
-    d.Width = lw;
-    d.Height = lh;
-    d.Size = GpuFormatPitch(fmt, lw) * GpuFormatRows(fmt, lh);
-    levels.push_back(new GpuSurface(dev, SURFACE_TEXTURELEVEL, d, this, (int)i));
-    pixels.emplace_back(use & USAGE_RENDERTARGET ? 0 : d.Size, 0);
-    lw = std::max(1u, lw >> 1);
-    lh = std::max(1u, lh >> 1);
+  while ((w >> most) || (h >> most)) most++;
+  levelCount = levelTotal == 0 || levelTotal > most ? most : levelTotal;
+  for (uint32_t face = 0; face < faces; face++) {
+    uint32_t lw = w, lh = h;
+    for (uint32_t i = 0; i < levelCount; i++) {
+      GpuSurfaceDesc d{};
+      d.Format = fmt;
+      d.Type = RTYPE_SURFACE;
+      d.Usage = use;
+      d.Pool = poolKind;
+      d.Width = lw;
+      d.Height = lh;
+      d.Size = GpuFormatPitch(fmt, lw) * GpuFormatRows(fmt, lh);
+      levels.push_back(new GpuSurface(dev, SURFACE_TEXTURELEVEL, d, this, (int)(face * levelCount + i)));
+      pixels.emplace_back(use & USAGE_RENDERTARGET ? 0 : d.Size, 0);
+      lw = std::max(1u, lw >> 1);
+      lh = std::max(1u, lh >> 1);
+    }
   }
   dirtyLevels = (1u << levelCount) - 1;
   if (dev) dev->ObjectMade(this);
@@ -104,22 +106,32 @@ GpuTexture::~GpuTexture() {
 }
 
 GpuResult GpuTexture::GetLevelDesc(uint32_t level, GpuSurfaceDesc* d) const {
-  if (level >= levels.size() || !d) return GPUERR_INVALIDCALL;
+  if (level >= levelCount || !d) return GPUERR_INVALIDCALL;
   *d = levels[level]->desc;
   return GPU_OK;
 }
 
 GpuResult GpuTexture::GetSurfaceLevel(uint32_t level, GpuSurface** s) {
-  if (level >= levels.size() || !s) return GPUERR_INVALIDCALL;
+  if (level >= levelCount || !s) return GPUERR_INVALIDCALL;
   AddRef();
   *s = levels[level];
   return GPU_OK;
 }
 
 GpuResult GpuTexture::LockRect(uint32_t level, GpuLockedRect* out, const GpuRect* rect, uint32_t flags) {
-  if (level >= levels.size() || !out || (usage & USAGE_RENDERTARGET) || levels[level]->locked)
+  if (level >= levelCount) return GPUERR_INVALIDCALL;
+  return LockSlot(level, out, rect, flags);
+}
+
+GpuResult GpuTexture::UnlockRect(uint32_t level) {
+  if (level >= levelCount) return GPUERR_INVALIDCALL;
+  return UnlockSlot(level);
+}
+
+GpuResult GpuTexture::LockSlot(uint32_t slot, GpuLockedRect* out, const GpuRect* rect, uint32_t flags) {
+  if (slot >= levels.size() || !out || (usage & USAGE_RENDERTARGET) || levels[slot]->locked)
     return GPUERR_INVALIDCALL;
-  const GpuSurfaceDesc& d = levels[level]->desc;
+  const GpuSurfaceDesc& d = levels[slot]->desc;
   int pitch = GpuFormatPitch(format, d.Width);
   size_t offset = 0;
   if (rect) {
@@ -131,18 +143,36 @@ GpuResult GpuTexture::LockRect(uint32_t level, GpuLockedRect* out, const GpuRect
     else
       offset = (size_t)rect->top * pitch + (size_t)rect->left * GpuFormatBytes(format);
   }
-  levels[level]->locked = true;
-  levels[level]->lockFlags = flags;
+  levels[slot]->locked = true;
+  levels[slot]->lockFlags = flags;
   out->Pitch = pitch;
-  out->pBits = pixels[level].data() + offset;
+  out->pBits = pixels[slot].data() + offset;
   return GPU_OK;
 }
 
-GpuResult GpuTexture::UnlockRect(uint32_t level) {
-  if (level >= levels.size() || !levels[level]->locked) return GPUERR_INVALIDCALL;
-  levels[level]->locked = false;
-  if (!(levels[level]->lockFlags & LOCK_READONLY)) dirtyLevels |= 1u << level;
+GpuResult GpuTexture::UnlockSlot(uint32_t slot) {
+  if (slot >= levels.size() || !levels[slot]->locked) return GPUERR_INVALIDCALL;
+  levels[slot]->locked = false;
+  if (!(levels[slot]->lockFlags & LOCK_READONLY)) dirtyLevels |= 1u << (slot % levelCount);
   return GPU_OK;
+}
+
+GpuResult GpuCubeTexture::GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** s) {
+  if (face >= CUBEFACE_COUNT || level >= levelCount || !s) return GPUERR_INVALIDCALL;
+  AddRef();
+  *s = levels[face * levelCount + level];
+  return GPU_OK;
+}
+
+GpuResult GpuCubeTexture::LockRect(uint32_t face, uint32_t level, GpuLockedRect* out, const GpuRect* rect,
+                                   uint32_t flags) {
+  if (face >= CUBEFACE_COUNT || level >= levelCount) return GPUERR_INVALIDCALL;
+  return LockSlot(face * levelCount + level, out, rect, flags);
+}
+
+GpuResult GpuCubeTexture::UnlockRect(uint32_t face, uint32_t level) {
+  if (face >= CUBEFACE_COUNT || level >= levelCount) return GPUERR_INVALIDCALL;
+  return UnlockSlot(face * levelCount + level);
 }
 
 GpuBuffer::GpuBuffer(GpuDevice* dev, uint32_t len, uint32_t use, uint32_t poolKind)
@@ -499,10 +529,8 @@ static int IsTextureFormat(uint32_t f) {
   }
 }
 
-GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, uint32_t usage, uint32_t format,
-                                   uint32_t poolKind, GpuTexture** out) {
-  if (!out) return GPUERR_INVALIDCALL;
-  *out = nullptr;
+// 0 when a texture of this size, usage, format and pool can be made.
+GpuResult GpuDevice::CheckTexture(uint32_t w, uint32_t h, uint32_t usage, uint32_t format, uint32_t poolKind) const {
   if (w == 0 || h == 0 || w > caps_.MaxTextureWidth || h > caps_.MaxTextureHeight || !IsTextureFormat(format))
     return GPUERR_INVALIDCALL;
   if ((usage & USAGE_RENDERTARGET) &&
@@ -510,7 +538,28 @@ GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, 
     return GPUERR_INVALIDCALL;
   // The top level of a compressed texture is made of whole 4 x 4 blocks.
   if ((format == FMT_DXT1 || format == FMT_DXT3 || format == FMT_DXT5) && ((w & 3) || (h & 3))) return GPUERR_INVALIDCALL;
+  return GPU_OK;
+}
+
+GpuResult GpuDevice::CreateTexture(uint32_t w, uint32_t h, uint32_t levelCount, uint32_t usage, uint32_t format,
+                                   uint32_t poolKind, GpuTexture** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if (CheckTexture(w, h, usage, format, poolKind) != GPU_OK) return GPUERR_INVALIDCALL;
   GpuTexture* t = new GpuTexture(this, w, h, levelCount, usage, format, poolKind);
+  backend_->MakeTexture(t);
+  *out = t;
+  return GPU_OK;
+}
+
+// Cube faces are read by sampling only: a cube is never a render target.
+GpuResult GpuDevice::CreateCubeTexture(uint32_t edge, uint32_t levelCount, uint32_t usage, uint32_t format,
+                                       uint32_t poolKind, GpuCubeTexture** out) {
+  if (!out) return GPUERR_INVALIDCALL;
+  *out = nullptr;
+  if ((usage & USAGE_RENDERTARGET) || CheckTexture(edge, edge, usage, format, poolKind) != GPU_OK)
+    return GPUERR_INVALIDCALL;
+  GpuCubeTexture* t = new GpuCubeTexture(this, edge, levelCount, usage, format, poolKind);
   backend_->MakeTexture(t);
   *out = t;
   return GPU_OK;

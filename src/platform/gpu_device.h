@@ -55,18 +55,44 @@ class GpuSurface : public GpuObject {
 class GpuTexture : public GpuObject {
  public:
   GpuTexture(GpuDevice* dev, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
-             uint32_t pool);
+             uint32_t pool, uint32_t faces = 1);
   ~GpuTexture() override;
-  uint32_t GetLevelCount() const { return (uint32_t)levels.size(); }
+  uint32_t GetLevelCount() const { return levelCount; }
   GpuResult GetLevelDesc(uint32_t level, GpuSurfaceDesc* desc) const;
   GpuResult GetSurfaceLevel(uint32_t level, GpuSurface** surface);
   GpuResult LockRect(uint32_t level, GpuLockedRect* locked, const GpuRect* rect, uint32_t flags);
   GpuResult UnlockRect(uint32_t level);
+  bool IsCube() const { return faces == 6; }
 
   uint32_t width, height, usage, format;
+  uint32_t levelCount = 0;
+  uint32_t faces = 1;                          // 6 for a cube texture
+  // Face after face (+X, -X, +Y, -Y, +Z, -Z for a cube), each with its
+  // levels from the top: slot = face x levelCount + level.
   std::vector<GpuSurface*> levels;             // owned
-  std::vector<std::vector<uint8_t>> pixels;    // each level as stored, rows top first
-  uint32_t dirtyLevels = 0;                    // bit per level changed since the backend saw it
+  std::vector<std::vector<uint8_t>> pixels;    // each slot as stored, rows top first
+  uint32_t dirtyLevels = 0;                    // bit per level (of any face) changed since the backend saw it
+
+ protected:
+  friend class GpuSurface;
+  GpuResult LockSlot(uint32_t slot, GpuLockedRect* locked, const GpuRect* rect, uint32_t flags);
+  GpuResult UnlockSlot(uint32_t slot);
+};
+
+enum GpuCubeFace : uint32_t {
+  CUBEFACE_POSITIVE_X, CUBEFACE_NEGATIVE_X, CUBEFACE_POSITIVE_Y, CUBEFACE_NEGATIVE_Y, CUBEFACE_POSITIVE_Z,
+  CUBEFACE_NEGATIVE_Z, CUBEFACE_COUNT
+};
+
+// Six square faces of one size and level count, sampled by a direction.
+// The plain level calls of the texture work on the +X face.
+class GpuCubeTexture : public GpuTexture {
+ public:
+  GpuCubeTexture(GpuDevice* dev, uint32_t edge, uint32_t levelCount, uint32_t usage, uint32_t format, uint32_t pool)
+      : GpuTexture(dev, edge, edge, levelCount, usage, format, pool, CUBEFACE_COUNT) {}
+  GpuResult GetCubeMapSurface(uint32_t face, uint32_t level, GpuSurface** surface);
+  GpuResult LockRect(uint32_t face, uint32_t level, GpuLockedRect* locked, const GpuRect* rect, uint32_t flags);
+  GpuResult UnlockRect(uint32_t face, uint32_t level);
 };
 
 // Vertex or index data kept in memory; the backend uploads what changed.
@@ -170,6 +196,8 @@ class GpuDevice {
 
   GpuResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                           uint32_t pool, GpuTexture** texture);
+  GpuResult CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+                              GpuCubeTexture** texture);
   GpuResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, GpuVertexBuffer** vb);
   GpuResult CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool, GpuIndexBuffer** ib);
   GpuResult CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t multiSample,
@@ -224,6 +252,7 @@ class GpuDevice {
   GpuPresentParameters present{};
 
  private:
+  GpuResult CheckTexture(uint32_t width, uint32_t height, uint32_t usage, uint32_t format, uint32_t pool) const;
   GpuResult MakeSwapSurfaces();
   void LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t startIndex, uint32_t primitives);
   void FreeSwapSurfaces();

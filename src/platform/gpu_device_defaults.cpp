@@ -110,6 +110,6 @@ int GpuVertexSize(uint32_t fvf) {
   if (fvf & 0x20) size += 4;  // point size
   if (fvf & FVF_DIFFUSE) size += 4;
   if (fvf & FVF_SPECULAR) size += 4;
-  size += 8 * ((fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT);
+  for (int i = 0; i < (int)((fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT); i++) size += 4 * GpuTexCoordSize(fvf, i);
   return size;
 }

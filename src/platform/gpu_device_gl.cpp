@@ -188,6 +188,7 @@ class GlBackend : public GpuBackend {
     Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     Gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     Gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    Gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // cube edges filter across faces, as the other devices do
     ready_ = true;
     return 0;
   }
@@ -195,23 +196,34 @@ class GlBackend : public GpuBackend {
   const char* RendererName() override { return renderer_.c_str(); }
   int WindowLost(const GpuPresentParameters& params) override { return context_->WindowLost(params); }
 
+  // A cube's faces go to GL's faces in the same order; both take a face's
+  // first row as its top (t = 0), so the pixels go up as stored.
+  static GLenum TargetOf(const GpuTexture* t) { return t->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
+  static GLenum ImageTarget(const GpuTexture* t, uint32_t face) {
+    return t->IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+  }
+
   void MakeTexture(GpuTexture* t) override {
     GlHandle* h = new GlHandle{HANDLE_TEXTURE, 0};
     Gl.GenTextures(1, &h->name);
-    Gl.BindTexture(GL_TEXTURE_2D, h->name);
+    GLenum target = TargetOf(t);
+    Gl.BindTexture(target, h->name);
     GlFormat f = FormatFor(t->format);
-    for (uint32_t i = 0; i < t->levels.size(); i++) {
-      const GpuSurfaceDesc& d = t->levels[i]->desc;
-      if (f.compressed)
-        Gl.CompressedTexImage2D(GL_TEXTURE_2D, i, f.internal, d.Width, d.Height, 0, (GLsizei)t->pixels[i].size(),
-                                t->pixels[i].data());
-      else
-        Gl.TexImage2D(GL_TEXTURE_2D, i, f.internal, d.Width, d.Height, 0, f.format, f.type, nullptr);
-    }
-    Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels.size() - 1);
-    if (f.opaque) Gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    for (uint32_t face = 0; face < t->faces; face++)
+      for (uint32_t i = 0; i < t->levelCount; i++) {
+        uint32_t slot = face * t->levelCount + i;
+        const GpuSurfaceDesc& d = t->levels[slot]->desc;
+        if (f.compressed)
+          Gl.CompressedTexImage2D(ImageTarget(t, face), i, f.internal, d.Width, d.Height, 0,
+                                  (GLsizei)t->pixels[slot].size(), t->pixels[slot].data());
+        else
+          Gl.TexImage2D(ImageTarget(t, face), i, f.internal, d.Width, d.Height, 0, f.format, f.type, nullptr);
+      }
+    Gl.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, (GLint)t->levelCount - 1);
+    if (f.opaque) Gl.TexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    Gl.BindTexture(target, 0);
     t->backendHandle = h;
-    t->dirtyLevels = t->usage & USAGE_RENDERTARGET ? 0 : (1u << t->levels.size()) - 1;
+    t->dirtyLevels = t->usage & USAGE_RENDERTARGET ? 0 : (1u << t->levelCount) - 1;
     boundTextures_[activeUnit_] = (GLuint)-1;
   }
 
@@ -581,12 +593,12 @@ class GlBackend : public GpuBackend {
     Gl.Uniform1i(p.alphaRef, u.alphaRef);
   }
 
-  void BindUnitTexture(int unit, GLuint name) {
+  void BindUnitTexture(int unit, GLuint name, GLenum target = GL_TEXTURE_2D) {
     if (activeUnit_ != unit) {
       Gl.ActiveTexture(GL_TEXTURE0 + unit);
       activeUnit_ = unit;
     }
-    Gl.BindTexture(GL_TEXTURE_2D, name);
+    Gl.BindTexture(target, name);
     boundTextures_[unit] = name;
   }
 
@@ -594,11 +606,13 @@ class GlBackend : public GpuBackend {
     for (int i = 0; i < lastKey_.stageCount; i++) {
       GpuTexture* t = st.textures[i];
       GLuint name = white_;
+      GLenum target = GL_TEXTURE_2D;
       if (t && t->backendHandle) {
         name = ((GlHandle*)t->backendHandle)->name;
+        target = TargetOf(t);
         if (t->dirtyLevels) UploadTexture(t, i, name);
       }
-      if (boundTextures_[i] != name) BindUnitTexture(i, name);
+      if (boundTextures_[i] != name) BindUnitTexture(i, name, target);
       const uint32_t* s = st.stageStates[i];
       uint32_t sampler[] = {s[TSS_ADDRESSU], s[TSS_ADDRESSV], s[TSS_MAGFILTER], s[TSS_MINFILTER], s[TSS_MIPFILTER],
                             s[TSS_MIPMAPLODBIAS], s[TSS_BORDERCOLOR], s[TSS_MAXMIPLEVEL]};
@@ -625,17 +639,20 @@ class GlBackend : public GpuBackend {
   }
 
   void UploadTexture(GpuTexture* t, int unit, GLuint name) {
-    BindUnitTexture(unit, name);
+    BindUnitTexture(unit, name, TargetOf(t));
     GlFormat f = FormatFor(t->format);
-    for (uint32_t i = 0; i < t->levels.size(); i++) {
-      if (!(t->dirtyLevels & (1u << i))) continue;
-      const GpuSurfaceDesc& d = t->levels[i]->desc;
-      if (f.compressed)
-        Gl.CompressedTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, d.Width, d.Height, f.internal,
-                                   (GLsizei)t->pixels[i].size(), t->pixels[i].data());
-      else
-        Gl.TexSubImage2D(GL_TEXTURE_2D, i, 0, 0, d.Width, d.Height, f.format, f.type, t->pixels[i].data());
-    }
+    for (uint32_t face = 0; face < t->faces; face++)
+      for (uint32_t i = 0; i < t->levelCount; i++) {
+        if (!(t->dirtyLevels & (1u << i))) continue;
+        uint32_t slot = face * t->levelCount + i;
+        const GpuSurfaceDesc& d = t->levels[slot]->desc;
+        if (f.compressed)
+          Gl.CompressedTexSubImage2D(ImageTarget(t, face), i, 0, 0, d.Width, d.Height, f.internal,
+                                     (GLsizei)t->pixels[slot].size(), t->pixels[slot].data());
+        else
+          Gl.TexSubImage2D(ImageTarget(t, face), i, 0, 0, d.Width, d.Height, f.format, f.type,
+                           t->pixels[slot].data());
+      }
     t->dirtyLevels = 0;
   }
 
@@ -707,8 +724,10 @@ class GlBackend : public GpuBackend {
     int texCount = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
     for (int i = 0; i < 8; i++) {
       if (i < texCount) {
+        int size = GpuTexCoordSize(fvf, i);
         Gl.EnableVertexAttribArray(3 + i);
-        Gl.VertexAttribPointer(3 + i, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(offset + 8 * i));
+        Gl.VertexAttribPointer(3 + i, size, GL_FLOAT, GL_FALSE, stride, (const void*)offset);
+        offset += 4 * size;
       } else {
         Gl.DisableVertexAttribArray(3 + i);
       }

@@ -12,6 +12,8 @@ GlslKey MakeGlslKey(const GpuDeviceState& st) {
   if (shader) memcpy(k.shaderSerial, &shader->serial, 4);
   k.fvfLow = (uint8_t)fvf;
   k.fvfHigh = (uint8_t)(fvf >> 8);
+  k.texSizes[0] = (uint8_t)(fvf >> 16);
+  k.texSizes[1] = (uint8_t)(fvf >> 24);
   int texCount = (fvf & FVF_TEXCOUNT_MASK) >> FVF_TEXCOUNT_SHIFT;
   for (int i = 0; i < 8; i++) {
     const uint32_t* s = st.stageStates[i];
@@ -28,6 +30,7 @@ GlslKey MakeGlslKey(const GpuDeviceState& st) {
     g.resultTemp = s[TSS_RESULTARG] == TA_TEMP;
     uint32_t tc = s[TSS_TEXCOORDINDEX] & 0xFFFF;
     g.texCoord = shader ? (uint8_t)(tc & 7) : (uint8_t)((int)tc < texCount ? tc : 255);
+    g.cube = st.textures[i] && st.textures[i]->IsCube();
     k.stageCount = (uint8_t)(i + 1);
   }
   const uint32_t* rs = st.renderStates;
@@ -42,7 +45,9 @@ GlslKey MakeGlslKey(const GpuDeviceState& st) {
   return k;
 }
 
-static uint32_t Fvf(const GlslKey& k) { return k.fvfLow | (uint32_t)k.fvfHigh << 8; }
+static uint32_t Fvf(const GlslKey& k) {
+  return k.fvfLow | (uint32_t)k.fvfHigh << 8 | (uint32_t)k.texSizes[0] << 16 | (uint32_t)k.texSizes[1] << 24;
+}
 
 // Attribute locations: 0 position, 1 diffuse, 2 specular, 3.. texture pairs.
 std::string VertexShaderText(const GlslKey& k) {
@@ -64,11 +69,12 @@ std::string VertexShaderText(const GlslKey& k) {
   if (fvf & FVF_SPECULAR) s += "layout(location = 2) in vec4 aSpecular;\n";
   char line[160];
   for (int i = 0; i < texCount; i++) {
-    snprintf(line, sizeof line, "layout(location = %d) in vec2 aTex%d;\n", 3 + i, i);
+    // Missing components read as 0 (a 2-component set gives a direction in the plane z = 0).
+    snprintf(line, sizeof line, "layout(location = %d) in vec3 aTex%d;\n", 3 + i, i);
     s += line;
   }
   for (int i = 0; i < k.stageCount; i++) {
-    snprintf(line, sizeof line, "out vec2 vTex%d;\n", i);
+    snprintf(line, sizeof line, "out vec3 vTex%d;\n", i);
     s += line;
   }
   s += "void main() {\n";
@@ -97,7 +103,7 @@ std::string VertexShaderText(const GlslKey& k) {
   for (int i = 0; i < k.stageCount; i++) {
     int tc = k.stages[i].texCoord;
     if (tc == 255)
-      snprintf(line, sizeof line, "  vTex%d = vec2(0.0);\n", i);
+      snprintf(line, sizeof line, "  vTex%d = vec3(0.0);\n", i);
     else
       snprintf(line, sizeof line, "  vTex%d = aTex%d;\n", i, tc);
     s += line;
@@ -178,7 +184,8 @@ std::string FragmentShaderText(const GlslKey& k) {
       "out vec4 oColour;\n";
   char line[128];
   for (int i = 0; i < k.stageCount; i++) {
-    snprintf(line, sizeof line, "in vec2 vTex%d;\nuniform sampler2D uTexture%d;\n", i, i);
+    snprintf(line, sizeof line, "in vec3 vTex%d;\nuniform %s uTexture%d;\n", i,
+             k.stages[i].cube ? "samplerCube" : "sampler2D", i);
     s += line;
   }
   s += "void main() {\n"
@@ -189,7 +196,8 @@ std::string FragmentShaderText(const GlslKey& k) {
   for (int i = 0; i < k.stageCount; i++) {
     const GlslStage& g = k.stages[i];
     // An empty stage samples the white texture bound in its place.
-    snprintf(line, sizeof line, "  vec4 t%d = texture(uTexture%d, vTex%d);\n", i, i, i);
+    // A cube samples by the direction as it stands: its faces went up in the same order and orientation.
+    snprintf(line, sizeof line, "  vec4 t%d = texture(uTexture%d, vTex%d%s);\n", i, i, i, g.cube ? "" : ".xy");
     s += line;
     std::string colour = Operation(g.colorOp, Arg(g.colorArg1, i), Arg(g.colorArg2, i), Arg(g.colorArg0, i), i);
     std::string alpha = g.alphaOp == TOP_DISABLE || g.alphaOp == 0

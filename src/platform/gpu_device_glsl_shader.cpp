@@ -95,7 +95,7 @@ std::string ShaderVertexText(const GlslKey& k, const GpuVertexShader& shader) {
        "out vec4 vSpecular;\n"
        "out float vFog;\n";
   for (int i = 0; i < k.stageCount; i++) {
-    snprintf(line, sizeof line, "out vec2 vTex%d;\n", i);
+    snprintf(line, sizeof line, "out vec3 vTex%d;\n", i);
     s += line;
   }
   s += "void main() {\n"
@@ -142,7 +142,7 @@ std::string ShaderVertexText(const GlslKey& k, const GpuVertexShader& shader) {
        "  vSpecular = clamp(oD[1], 0.0, 1.0);\n"
        "  vFog = clamp(oFog, 0.0, 1.0);\n";
   for (int i = 0; i < k.stageCount; i++) {
-    snprintf(line, sizeof line, "  vTex%d = oT[%d].xy;\n", i, k.stages[i].texCoord & 7);
+    snprintf(line, sizeof line, "  vTex%d = oT[%d].xyz;\n", i, k.stages[i].texCoord & 7);
     s += line;
   }
   s += "}\n";

@@ -82,6 +82,13 @@ enum : uint32_t {
   FVF_TEXCOUNT_MASK = 0xF00,
   FVF_TEXCOUNT_SHIFT = 8,
 };
+// Components of texture coordinate set i: 2 unless the format says 1, 3 or 4.
+inline constexpr uint32_t FvfTexCoordSize3(int i) { return 1u << (i * 2 + 16); }
+inline constexpr uint32_t FvfTexCoordSize4(int i) { return 2u << (i * 2 + 16); }
+inline constexpr uint32_t FvfTexCoordSize1(int i) { return 3u << (i * 2 + 16); }
+inline constexpr int GpuTexCoordSize(uint32_t fvf, int i) {
+  return (int)"\2\3\4\1"[(fvf >> (i * 2 + 16)) & 3];
+}
 
 // Render states (index 0 to 171).
 enum : uint32_t {
