@@ -154,10 +154,10 @@ struct Checked {
   int Bits;
 };
 const Checked CheckedFigures[] = {
-    {"PDA", 1 | 4}, {"VNA", 1},     {"VNT", 0},     {"KM7", 1 | 8}, {"TQE", 2},     {"JWC", 1 | 2},
-    {"JWE", 1 | 2}, {"BYS", 1 | 2}, {"NEK", 2 | 4}, {"HOB", 1 | 2 | 4}, {"GU7", 0}, {"CAW", 1 | 2 | 4},
-    {"PDZ", 2 | 4}, {"NEZ", 1 | 4}, {"CAQ", 1 | 2}, {"TQZ", 2 | 4}, {"VNZ", 4},     {"GUZ", 1 | 4},
-    {"HMD", 1 | 2},
+    {"PDA", 1 | 4},     {"VNA", 1},         {"VNT", 1},         {"KM7", 8},     {"TQE", 1 | 2 | 4},
+    {"JWC", 1 | 2 | 4}, {"JWE", 1 | 2 | 4}, {"BYS", 1 | 2 | 8}, {"NEK", 1 | 2 | 4}, {"HOB", 1 | 2 | 4},
+    {"GU7", 1},         {"CAW", 2},         {"PDZ", 2 | 4},     {"NEZ", 1},     {"CAQ", 2},
+    {"TQZ", 2 | 4},     {"VNZ", 4},         {"GUZ", 4},         {"HMD", 1 | 2},
 };
 
 TEST(CarClassFigures, EveryCarInsideItsClass) {
