@@ -154,7 +154,7 @@ struct Checked {
   int Bits;
 };
 const Checked CheckedFigures[] = {
-    {"PDA", 1 | 4},     {"VNA", 1},         {"VNT", 1},         {"KM7", 8},     {"TQE", 1 | 2 | 4},
+    {"PDA", 1 | 4 | 8},    {"VNA", 1},         {"VNT", 1},         {"KM7", 8},     {"TQE", 1 | 2 | 4 | 8},
     {"JWC", 1 | 2 | 4}, {"JWE", 1 | 2 | 4}, {"BYS", 1 | 2 | 8}, {"NEK", 1 | 2 | 4}, {"HOB", 1 | 2 | 4 | 8},
     {"GU7", 1},         {"CAW", 2 | 8},        {"PDZ", 2 | 4},     {"NEZ", 1 | 8},    {"CAQ", 2},
     {"TQZ", 2 | 4},     {"VNZ", 4},         {"GUZ", 4},         {"HMD", 1 | 2 | 4},
