@@ -252,13 +252,15 @@ void Car::ApplySetup(int quick) {
     AeroSum[3] += a.LiftBase;
   }
   ComputeSteerScale();
-  // 21. Damage limits.
+  // 21. Damage limits, in proportion to the mass the wheel carries.
   const int old = PlayingReplayVersion == 7;
   for (int i = 0; i < WheelCount; ++i) {
     Wheel& w = Wheels[i];
-    w.SuspensionLimit = old ? 39.24f : 29.43f;
+    const float f = Wheelbase != 0.0f ? 1.0f - std::fabs(w.Position.y - CarCentreOfMass.y) / Wheelbase : 1.0f;
+    const float m = f * BodyMass;
+    w.SuspensionLimit = (old ? 39.24f : 29.43f) * m;
     w.SuspensionWeakness = old ? 0.04f : 0.06f;
-    w.SideLimit = old ? 39.24f : 58.86f;
+    w.SideLimit = (old ? 39.24f : 58.86f) * m;
     w.ArmWeakness = old ? 0.3f : 1.2f;
   }
   // 22. Body constants.

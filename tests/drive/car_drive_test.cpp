@@ -37,6 +37,25 @@ TEST(CarDrive, EveryCarIdlesWithoutCreepingAndStartsFromRest) {
   }
 }
 
+// Set down on the road, every car lands on its springs without damage and
+// rests with its origin (on the ground between the axles) near the road.
+TEST(CarDrive, EveryCarRestsOnItsSpringsAtItsRideHeight) {
+  for (int index = 0; index < CAR_COUNT; ++index) {
+    SCOPED_TRACE(CarTable[index].Code);
+    CarDrive drive;
+    Car* car = drive.AddCar(index);
+    ASSERT_NE(car, nullptr);
+    drive.Step(300);
+    EXPECT_NEAR(FixedToFloatValue(car->Position.z), 0.0f, 0.03f);
+    for (int i = 0; i < car->WheelCount; ++i) {
+      const Wheel& w = car->Wheels[i];
+      EXPECT_EQ(w.DamageState[DamageSuspension], 0) << i;
+      EXPECT_GT(w.SpringRate, 0.0f) << i;
+      EXPECT_LT(w.Compression, w.MaxTravel) << i;
+    }
+  }
+}
+
 // A scripted drive: away in first, steering, braking, coasting.
 const DriveCommand Script[] = {
     {100, 0.0f, 0.0f, 0.0f, 0, 0}, {1, 0.2f, 0.0f, 0.0f, 1, 0}, {800, 1.0f, 0.0f, 0.0f, 0, 0},

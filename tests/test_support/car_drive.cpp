@@ -64,10 +64,26 @@ void CarDrive::SetInputs(Car& car, float throttle, float brake, float steer, int
   v[CarInputs::ShiftDown] = (uint16_t)shiftDown;
 }
 
+// The test world's road ends 512 m from the origin: a car that drives
+// further is moved back by whole grid cells, which the flat, even road
+// cannot tell apart. Positions of the contacts are kept relative to the
+// car, so moving both positions keeps the car's state.
+static void KeepOnTheRoad(Car& car) {
+  const int32_t reach = 384 * 65536, jump = 768 * 65536;
+  auto keep = [&](int32_t& p, int32_t& next) {
+    const int32_t shift = p > reach ? -jump : p < -reach ? jump : 0;
+    p += shift;
+    next += shift;
+  };
+  keep(car.Position.x, car.NextPosition.x);
+  keep(car.Position.y, car.NextPosition.y);
+}
+
 void CarDrive::Step(int frames, int framePosition) {
   for (int i = 0; i < frames; ++i) {
     StepPhysics(&Scene.List, framePosition);
     ++Scene.RaceRecord.StepCounter;
+    for (auto& car : Cars) KeepOnTheRoad(*car);
   }
 }
 
