@@ -169,10 +169,18 @@ TEST(CarClassFigures, EveryCarInsideItsClass) {
     const Figures f = Measure(index);
     SCOPED_TRACE(c.Code);
     EXPECT_EQ(f.NaN, 0);
-    if (c.Bits & 1) EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
-    if (c.Bits & 2) EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
-    if (c.Bits & 4) EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
-    if (c.Bits & 8) EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
+    if (c.Bits & 1) {
+      EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
+    }
+    if (c.Bits & 2) {
+      EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
+    }
+    if (c.Bits & 4) {
+      EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
+    }
+    if (c.Bits & 8) {
+      EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
+    }
     std::printf("%s %-20s 0-100 %5.2f s%s top %5.1f%s lat %4.2f g%s brake %5.1f m%s\n", c.Code, r->Class, f.Accel,
                 Inside(f.Accel, r->Accel) ? " " : "*", f.Top, Inside(f.Top, r->Top) ? " " : "*", f.Lateral,
                 Inside(f.Lateral, r->Lateral) ? " " : "*", f.Braking, Inside(f.Braking, r->Braking) ? " " : "*");
