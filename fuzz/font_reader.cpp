@@ -11,6 +11,7 @@
 
 #include "frame/globals.h"
 #include "fuzz_support.h"
+#include "graphics/text_batch.h"
 #include "platform/paths.h"
 #include "ui/font.h"
 #include "ui/soft_fill.h"
@@ -56,6 +57,8 @@ static void DrawEveryCharacter() {
     QueueText(text, 0, 0, 0.1f, 0.1f, 0xffffffffu, 3, page);
     (void)TextWidth(text, 0.1f, page);
   }
+  // The recording batch keeps every triangle: empty it for the next input.
+  RecordedScreenBatch().Reset();
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
