@@ -57,6 +57,7 @@ void DrawCone(const FixedVec& point, int32_t size, uint32_t colour) {
 }
 
 void DrawTube(FixedTransform& transform, const FixedVec& a, const FixedVec& b, float radius, int flat, int fine) {
+  Select3DBatch();
   const int32_t lift = GarageViewLift ? 1000 << 16 : 0;
   transform.Translation.z += lift;
   FixedVec d;

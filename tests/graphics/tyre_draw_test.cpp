@@ -14,19 +14,8 @@
 
 namespace {
 
-class TyreDrawTest : public CameraDeviceTest {
+class TyreDrawTest : public DrawLogTest {
  protected:
-  void SetUp() override {
-    CameraDeviceTest::SetUp();
-    D3DDevice->drawLog = &log_;
-    BeginFrame();
-  }
-  void TearDown() override {
-    GarageViewLift = 0;
-    EndFrame();
-    D3DDevice->drawLog = nullptr;
-    CameraDeviceTest::TearDown();
-  }
   // Draws the rig's wheel d metres ahead; the vertices of its tyre pass.
   std::vector<Vec3> Draw(TyreRig& rig, float d, int onCar) {
     log_.clear();
@@ -34,7 +23,6 @@ class TyreDrawTest : public CameraDeviceTest {
     EXPECT_FALSE(log_.empty());
     return log_.empty() ? std::vector<Vec3>{} : DrawnVertices(log_[0]);
   }
-  std::vector<GpuDrawRecord> log_;
 };
 
 float Lowest(const std::vector<Vec3>& v) {

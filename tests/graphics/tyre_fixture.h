@@ -12,6 +12,8 @@
 #include "physics/axle.h"
 #include "physics/car.h"
 #include "physics/wheel.h"
+#include "graphics/model_mesh.h"
+#include "graphics/view_fixture.h"
 #include "platform/gpu_device.h"
 
 struct TyreRig {
@@ -54,3 +56,20 @@ inline std::vector<Vec3> DrawnVertices(const GpuDrawRecord& r) {
   }
   return out;
 }
+
+// A recording device inside a begun frame that logs every draw.
+class DrawLogTest : public CameraDeviceTest {
+ protected:
+  void SetUp() override {
+    CameraDeviceTest::SetUp();
+    D3DDevice->drawLog = &log_;
+    BeginFrame();
+  }
+  void TearDown() override {
+    GarageViewLift = 0;
+    EndFrame();
+    D3DDevice->drawLog = nullptr;
+    CameraDeviceTest::TearDown();
+  }
+  std::vector<GpuDrawRecord> log_;
+};
