@@ -98,7 +98,7 @@ TEST_F(TyreDrawTest, TheGarageLiftDrawsEveryEdgeWithTwentyFourUndeformedRings) {
 TEST_F(TyreDrawTest, SeenFromOutsideTheInnerSidewallIsNotDrawn) {
   TyreRig rig;
   rig.SetGround(5, -0.5f);
-  rig.rotation = Matrix3{{0, 0, 1, 0, 1, 0, -1, 0, 0}};  // the axle points at the camera
+  rig.rotation = Matrix3{{0, 1, 0, 0, 0, 1, -1, 0, 0}};  // the axle points at the camera
   Draw(rig, 5, 1);
   ASSERT_FALSE(log_.empty());
   EXPECT_LT(log_[0].primitives, (uint32_t)(24 * 2 * rig.axle.ProfileEdgeCount));

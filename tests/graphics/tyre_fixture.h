@@ -1,7 +1,8 @@
 // A tyre on its axle for the drawing tests: 0.3 m radius on a 0.2 m rim,
 // camera at the world origin looking along +y, so that camera space is
-// (world x, world z, world y) and a wheel rotation of identity has its axle
-// along world x.
+// (world x, world z, world y), a mirror: the default wheel rotation (as the
+// camera sees it, so with determinant -1) has its axle along world x and is
+// turned so that the first ring points straight down.
 #pragma once
 #include <vector>
 
@@ -20,7 +21,7 @@ struct TyreRig {
   Axle axle;
   Wheel wheel;
   Car car;
-  Matrix3 rotation{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+  Matrix3 rotation{{1, 0, 0, 0, -1, 0, 0, 0, 1}};
   TyreRig() {
     axle.TyreWidth = 0.2f;
     axle.AspectRatio = 0.5f;
