@@ -62,7 +62,8 @@ struct Axle {
   float StiffnessFactor{};
   float TyreStiffness{};
   float TyreDamping{};
-  ModelMesh* ProfileMesh{};
+  ModelMesh* ProfileMesh{};  // the rim model drawn at the hub
+  uint8_t RimAlwaysShown{};  // the rim is drawn whichever side faces the camera
   int32_t ProfilePointCount{};
   int32_t ProfileEdgeCount{};
   TyreProfilePoint ProfilePoints[TyreProfilePoint::Capacity]{};

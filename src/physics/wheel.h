@@ -11,6 +11,7 @@
 
 struct Axle;
 struct BinaryFile;
+class Car;
 struct Mesh;
 
 // One slice of the tread. The three lanes run along the car's x axis (left
@@ -83,6 +84,14 @@ struct Wheel : TyreContactState {
   void ClearDamage();
   void UpdateSuspensionGeometry(const Axle& axle);
 
+  // Drawing (graphics/tyre_draw.cpp, graphics/force_markers.cpp). rotation:
+  // the wheel relative to the camera (column 0 the axle pointing out of the
+  // wheel), centre the wheel centre in camera space, metres.
+  void DrawTyre(const Car& car, const Matrix3& rotation, const Vec3& centre, float hubOffset, const Axle& axle,
+                int drawRim, int onCar, int logo, int outerOnly);
+  void BuildHubMesh(const Axle& axle, float hubOffset);
+  void DrawForceMarker(FixedTransform& transform, const FixedVec& point, const Vec3& vector, float scale) const;
+
   // The tyre model for one sub-step (or one whole step in simplified mode,
   // when steerTorque is null). car is the car's body: its stiffness, damping
   // and friction act at the wheel's outer edge.
@@ -153,6 +162,8 @@ struct Wheel : TyreContactState {
   float AntiRollForce{};
   float Torque{};
   ::Mesh* Mesh{};  // the wheel's drawable "Wheel%d"
+  float DeformScale{};      // sideways bulge of the drawn tyre at its contact
+  uint8_t DeformAllowed{1};  // the drawn tyre flattens at its contact
   float DrawMatrix[16]{};
   TyreStepConstants StepConstants{};  // kept by StepTyre for itself
 };
