@@ -207,7 +207,9 @@ TEST_F(TubeDrawTest, ForceMarkerColoursFollowSlipAndTravel) {
     EXPECT_EQ(ColourOf(5), c.z);   // the z bar's start
     EXPECT_EQ(log_[0].primitives, 4u);  // x, y, and z both ways
   }
-  // The marker stands at the point's place in view space: 5 m ahead.
+  // The marker stands at the point's place in view space: 5 m ahead of the
+  // rig's camera.
+  TyreRig rig;
   FixedTransform t = Identity();
   Wheel w;
   w.DrawForceMarker(t, Metres(0, 5, 0), Vec3{0, 0, 1}, 1.0f);
