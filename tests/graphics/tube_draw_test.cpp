@@ -207,10 +207,62 @@ TEST_F(TubeDrawTest, ForceMarkerColoursFollowSlipAndTravel) {
     EXPECT_EQ(ColourOf(5), c.z);   // the z bar's start
     EXPECT_EQ(log_[0].primitives, 4u);  // x, y, and z both ways
   }
-  // The marker stands at the point's place in view space: 5 m ahead.
+  // The marker stands at the point's place in view space: 5 m ahead of the
+  // rig's camera.
+  TyreRig rig;
   FixedTransform t = Identity();
   Wheel w;
   w.DrawForceMarker(t, Metres(0, 5, 0), Vec3{0, 0, 1}, 1.0f);
   EXPECT_EQ(t.Translation.z, 5 << 16);
   Flush3DBatch();
+}
+
+TEST_F(TubeDrawTest, ALinkToAComputedStrutEndIsDrawnOncePerSideToThatSidesWheel) {
+  TyreRig rig;
+  Car& car = rig.car;
+  CarPoint point{};
+  point.Position = Metres(0.3, 1.2, 0.3);
+  Wheel wheels[2];
+  for (int i = 0; i < 2; ++i) {
+    const float x = i == 0 ? -0.7f : 0.7f;
+    wheels[i].AxleIndex = 1;
+    wheels[i].Position = Vec3{x, 1.2f, 0.3f};
+    wheels[i].HubPoint = Vec3{x, 1.2f, 0.3f};
+    wheels[i].KingpinAxis = Vec3{0, 0, 1};
+  }
+  car.Axles[1].StrutLength = 0.1f;
+  CarLink link{};
+  link.A = 0;
+  link.B = -2;  // the front strut's lower end
+  link.Flags = 1;
+  link.Strength = 0.02f;
+  car.CarPoints = &point;
+  car.CarPointCount = 1;
+  car.CarLinks = &link;
+  car.CarLinkCount = 1;
+  car.Wheels = wheels;
+  car.WheelCount = 2;
+  for (uint32_t flags : {0u, (uint32_t)DefLinkLeftEnd}) {
+    SCOPED_TRACE(flags);
+    car.DefFlags = flags;
+    FixedTransform t = Identity();
+    log_.clear();
+    DrawCarParts(car, t, Metres(0, 0, 5), 0, 1);
+    size_t n = 0;
+    for (const GpuDrawRecord& r : log_) {
+      n += r.vertexCount;
+      for (const Vec3& p : DrawnVertices(r)) {
+        EXPECT_GT(std::fabs(p.x), 0.25f) << "a tube crossed to the other side's wheel";
+        EXPECT_LT(std::fabs(p.x), 0.75f);
+        EXPECT_NEAR(p.z, 0.2f + (std::fabs(p.x) - 0.7f) * -0.25f, 0.03f);
+      }
+    }
+    EXPECT_EQ(n, flags ? 32u : 0u);
+  }
+  car.CarPoints = nullptr;
+  car.CarPointCount = 0;
+  car.CarLinks = nullptr;
+  car.CarLinkCount = 0;
+  car.Wheels = nullptr;
+  car.WheelCount = 0;
 }

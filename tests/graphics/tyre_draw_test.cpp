@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "graphics/meshes.h"
@@ -135,4 +136,31 @@ TEST_F(TyreDrawTest, TheFirstDrawBuildsTheWheelsHubMesh) {
   EXPECT_NEAR(mesh->boundsMax[1], rig.axle.Radius, 1e-5f);
   EXPECT_NEAR(mesh->boundsMin[0], -0.1f, 1e-5f);
   EXPECT_NEAR(mesh->boundsMax[0], 0.1f, 1e-5f);
+}
+
+TEST_F(TyreDrawTest, AMarkedSideDimsTheDiffuseLightByHowTheOuterFaceMeetsIt) {
+  // The light along the axle (outwards) scaled by f: f <= 0 no diffuse, below
+  // 0.25 four times f, above it all; restored after the call.
+  auto brightness = [&](float f, int side) {
+    TyreRig rig;
+    rig.SetGround(5, -0.5f);
+    rig.wheel.Side = (float)side;
+    const float g = std::sqrt(std::max(0.0f, 1 - f * f));
+    CurrentLights.LightDirection = FixedVec{(int32_t)std::lround(f * 65536), (int32_t)std::lround(-g * 65536), 0};
+    log_.clear();
+    rig.wheel.DrawTyre(rig.car, rig.rotation, Vec3{0, 0, 5}, 0.0f, rig.axle, 0, 1, 0, 0);
+    EXPECT_EQ(CurrentLights.LightColour[0], 200);
+    long sum = 0;
+    for (uint32_t i = 0; i < log_[0].vertexCount; ++i) {
+      uint32_t c;
+      std::memcpy(&c, Batch3D.vertices->buffer->data.data() + 24 * (log_[0].firstVertex + i) + 12, 4);
+      sum += (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+    }
+    return sum;
+  };
+  // Compared with the same tyre without a side value, which is never dimmed
+  // (the rim face's points take the dimmed light).
+  EXPECT_LT(brightness(-0.5f, 1), brightness(-0.5f, 0));
+  EXPECT_LT(brightness(0.1f, 1), brightness(0.1f, 0));
+  EXPECT_EQ(brightness(0.9f, 1), brightness(0.9f, 0));
 }
