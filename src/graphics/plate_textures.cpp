@@ -155,27 +155,15 @@ void UpdatePlateTextures() {
       surface.resize((size_t)PlateSurfaceSide * PlateSurfaceSide);
       rgba.resize(surface.size() * 4);
     }
-    uint8_t* oldSurface = SoftSurface;
-    int oldPitch = SoftPitch, oldBits = SoftBitsPerPixel, oldTop = SoftClipTop, oldBottom = SoftClipBottom;
-    int oldWidth = DisplayWidth, oldHeight = DisplayHeight;
-    ColourPacker oldPacker = PackSurfacePixel;
-    SoftSurface = (uint8_t*)surface.data();
-    SoftPitch = PlateSurfaceSide * 2;
-    SoftBitsPerPixel = 16;
-    PackSurfacePixel = PackPixel565;
-    DisplayWidth = DisplayHeight = PlateSurfaceSide;
-    SoftClipTop = 0;
-    SoftClipBottom = PlateSurfaceSide;
-    SoftClear(0xFFFF);
-    for (int k = 0; k < 4; ++k) {
-      char text[9];
-      PlateText(pair * 4 + k, text);
-      DrawPlate(text, k);
+    {
+      SoftSurfaceTarget target(surface.data(), PlateSurfaceSide);
+      SoftClear(0xFFFF);
+      for (int k = 0; k < 4; ++k) {
+        char text[9];
+        PlateText(pair * 4 + k, text);
+        DrawPlate(text, k);
+      }
     }
-    SoftSurface = oldSurface;
-    SoftPitch = oldPitch, SoftBitsPerPixel = oldBits, SoftClipTop = oldTop, SoftClipBottom = oldBottom;
-    DisplayWidth = oldWidth, DisplayHeight = oldHeight;
-    PackSurfacePixel = oldPacker;
     for (size_t i = 0; i < surface.size(); ++i) {
       int r, g, b;
       UnpackPixel565(surface[i], &r, &g, &b);

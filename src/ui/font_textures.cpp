@@ -95,15 +95,7 @@ void BuildFontTextures() {
 
   std::vector<uint16_t> surface((size_t)FontPageSize * FontPageSize);
   std::vector<uint32_t> image((size_t)FontPageSize * FontPageSize);
-  uint8_t* oldSurface = SoftSurface;
-  int oldPitch = SoftPitch, oldBits = SoftBitsPerPixel, oldTop = SoftClipTop, oldBottom = SoftClipBottom;
-  int oldWidth = DisplayWidth, oldHeight = DisplayHeight;
-  ColourPacker oldPacker = PackSurfacePixel;
-  SoftSurface = (uint8_t*)surface.data();
-  SoftPitch = FontPageSize * 2;
-  SoftBitsPerPixel = 16;
-  PackSurfacePixel = PackPixel565;
-  DisplayWidth = DisplayHeight = FontPageSize;
+  SoftSurfaceTarget target(surface.data(), FontPageSize);
 
   int page = 0;
   float penX = left, rowY = firstRow;
@@ -152,13 +144,4 @@ void BuildFontTextures() {
     g.Page = missing.Page;
     g.U0 = missing.U0, g.U1 = missing.U1, g.V0 = missing.V0, g.V1 = missing.V1;
   }
-
-  SoftSurface = oldSurface;
-  SoftPitch = oldPitch;
-  SoftBitsPerPixel = oldBits;
-  SoftClipTop = oldTop;
-  SoftClipBottom = oldBottom;
-  DisplayWidth = oldWidth;
-  DisplayHeight = oldHeight;
-  PackSurfacePixel = oldPacker;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/globals.h"
+#include "ui/colours.h"
 
 uint8_t* SoftSurface = nullptr;
 int SoftPitch = 0;
@@ -138,4 +139,33 @@ void SoftFillTriangle(uint32_t value) {
     StepYMajor(second);
     SoftSetRow(row + 1);
   }
+}
+
+SoftSurfaceTarget::SoftSurfaceTarget(uint16_t* pixels, int side)
+    : surface_(SoftSurface),
+      pitch_(SoftPitch),
+      bits_(SoftBitsPerPixel),
+      clipTop_(SoftClipTop),
+      clipBottom_(SoftClipBottom),
+      width_(DisplayWidth),
+      height_(DisplayHeight),
+      packer_(PackSurfacePixel) {
+  SoftSurface = (uint8_t*)pixels;
+  SoftPitch = side * 2;
+  SoftBitsPerPixel = 16;
+  PackSurfacePixel = PackPixel565;
+  DisplayWidth = DisplayHeight = side;
+  SoftClipTop = 0;
+  SoftClipBottom = side;
+}
+
+SoftSurfaceTarget::~SoftSurfaceTarget() {
+  SoftSurface = surface_;
+  SoftPitch = pitch_;
+  SoftBitsPerPixel = bits_;
+  SoftClipTop = clipTop_;
+  SoftClipBottom = clipBottom_;
+  DisplayWidth = width_;
+  DisplayHeight = height_;
+  PackSurfacePixel = packer_;
 }

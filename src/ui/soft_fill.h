@@ -28,3 +28,19 @@ void SoftFillRect(int x0, int y0, int x1, int y1, uint32_t value);
 void SoftClear(uint32_t value);
 void SoftEdgeSetup(SoftEdge* edge, int from, int to);
 void SoftFillTriangle(uint32_t value);
+
+// Points the software surface (and the display size the fill clips to) at a
+// 16-bit R5G6B5 image of side x side pixels for its lifetime, and puts every
+// value back afterwards.
+class SoftSurfaceTarget {
+ public:
+  SoftSurfaceTarget(uint16_t* pixels, int side);
+  ~SoftSurfaceTarget();
+  SoftSurfaceTarget(const SoftSurfaceTarget&) = delete;
+  SoftSurfaceTarget& operator=(const SoftSurfaceTarget&) = delete;
+
+ private:
+  uint8_t* surface_;
+  int pitch_, bits_, clipTop_, clipBottom_, width_, height_;
+  uint32_t (*packer_)(int, int, int);
+};
