@@ -76,7 +76,7 @@ class World {
   float PitZoneRadiusSq{};                     // m²; points at or beyond it are in no zone
   int PitBoxCount{};
   WorldObject* PitBoxes[MaxPitBoxes]{};  // null where empty
-  int32_t CheckpointCount{};             // splits of a lap of the configuration
+  int32_t CheckpointCount{1};            // timing lines of a lap of the configuration, the finish line too
   int32_t LayoutCheckpointCount{-1};     // the loaded layout's, -1 when it gives none
   uint8_t LapFlag{};                     // set whenever a car completes a lap
   TrackPath* Path{};                     // the configuration's path, null when none
