@@ -461,6 +461,7 @@ class Car : public RigidBody {
   uint8_t RaceStartFlag{1};
   uint8_t TimingChanged{};
   int32_t LapTime{}, PrevLapDelta{}, RaceTime{}, TotalTime{};
+  int32_t PrevLapTime{};  // the last complete lap's time
   int32_t SplitTimes[4]{};  // splits 1, 2, 3 and the lap
   int32_t BestLap{-1};
   uint16_t LapsDone{}, LapsShown{};

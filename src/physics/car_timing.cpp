@@ -16,7 +16,7 @@ void Car::ResetTimingState() {
   RaceTime = RaceStartStep = LapStartStep = 0;
   Finished = ResultFinal = 0;
   LapsDone = LapsShown = 0;
-  LapTime = PrevLapDelta = TotalTime = 0;
+  LapTime = PrevLapDelta = PrevLapTime = TotalTime = 0;
   for (int32_t& t : SplitTimes) t = 0;
   PenaltyDue = SpeedingPenalty = 0;
   PitStops = ConditionSent = 0;
@@ -136,9 +136,11 @@ int Car::CrossTimingLine(int line) {
     FuelLapSum += LastFuel - Fuel;
   }
   LastFuel = Fuel;
-  const int32_t lap = StepCount - LapStartStep;
-  PrevLapDelta = lap - LapTime;
-  LapTime = lap;
+  // The change from the previous lap's time (LapTime itself holds the last
+  // split's time by now).
+  LapTime = StepCount - LapStartStep;
+  PrevLapDelta = LapTime - PrevLapTime;
+  PrevLapTime = LapTime;
   RaceTime = StepCount - RaceStartStep;
   LapValid = race->CurrentLapValid;
   SplitTimes[3] = LapTime;

@@ -56,10 +56,10 @@ void Race::SubmitLapTime(int slotIndex, int32_t lapTime, int32_t totalTime) {
   if (i == LapTimeCount) {
     if (LapTimeCount >= MaxResults) return;
     ++LapTimeCount;
-  } else if (LapTimes[i].Time <= lapTime) {
+  } else if (LapTimes[i].LapTime <= lapTime) {
     return;
   }
-  LapTimes[i] = RaceResult{slotIndex, totalTime, lapTime, 0};
+  LapTimes[i] = LapTimeEntry{slotIndex, lapTime, totalTime};
   if (Tessel::IsReporting()) Tessel::SendLap(1, slotIndex, lapTime);
 }
 

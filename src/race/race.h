@@ -33,6 +33,13 @@ struct RaceResult {
   uint8_t Unserved;  // 1 an unserved drive-through, 2 an unserved stop-go
 };
 
+// One player's best entry of the qualifying or timed-route results.
+struct LapTimeEntry {
+  int32_t Slot;
+  int32_t LapTime;
+  int32_t TotalTime;
+};
+
 struct Race {
   enum { MaxSlots = 24 };
   int32_t StepCounter{};  // +1 per fixed step
@@ -59,7 +66,7 @@ struct Race {
   int ResultCount{};
   RaceResult Results[MaxResults]{};
   int LapTimeCount{};
-  RaceResult LapTimes[MaxResults]{};  // best entry per slot (Time the lap time)
+  LapTimeEntry LapTimes[MaxResults]{};  // best entry per slot
 
   // Reasons 0 ground, 1 wall, 2 object, 3 wrong way.
   void InvalidateHotLap(int reason);
@@ -81,7 +88,8 @@ extern Race* CurrentRace;
 void NotifyObjectHit(const FixedVec& position, float radius);
 // 1 when a race is set and the game is not in qualifying.
 int IsRaceSession();
-// 1 when fewer than three wheels stand on the road's surface kinds (3, 4).
+// 1 when fewer than three wheels stand on surface kinds 3 or 4 (off the
+// track), else 0.
 int CountWheelsOffPath(const Car* car);
 // Whether a counted crossing starts the split display.
 extern int ShowSplits;

@@ -85,7 +85,8 @@ class World {
   const PitLaneZone* FindPitLaneZone(int32_t x, int32_t y) const;
   // The smallest speed limit of the zones, km/h; 255 when there is none.
   int GetSpeedLimit() const;
-  // Splits of a lap: the layout's count when it gives one, else the configuration's.
+  // Timing lines of a lap, the finish line counted: the layout's count when
+  // it gives one, else the configuration's.
   int GetCheckpointCount() const { return LayoutCheckpointCount >= 0 ? LayoutCheckpointCount : CheckpointCount; }
 
  private:
