@@ -11,18 +11,6 @@ namespace {
 
 const float Limit = 80.0f * 0.2777778f;  // the zone's 80 km/h in m/s
 
-// A pit lane along y through the origin, 100 m by 10 m, limit 80 km/h.
-struct PitLaneRig : CarRaceRig {
-  PitLaneZone zone{0, 0, 0.0f, 1.0f, 50.0f, 5.0f, 80};
-  PitLaneRig() {
-    world.PitZones = &zone;
-    world.PitZoneCount = 1;
-    world.PitZoneRadiusSq = 1.0e6f;
-  }
-  void PlaceCar(float x, float y) { car.Position = FixedVec{FloatToFixed(x), FloatToFixed(y), 0}; }
-  void Step(int stoppedChanged = 0) { car.StepRaceSide(stoppedChanged, 0.01f); }
-};
-
 // Speeding kinds: 1 lighter, 3 heavier; 5 and 6 the same late in a race.
 void SetUpSpeeding(PitLaneRig& rig, int kind) {
   const int late = kind >= 5;

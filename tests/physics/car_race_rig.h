@@ -78,6 +78,19 @@ class CarRaceRig {
   World* savedWorld{};
 };
 
+// A pit lane along y through the origin, 100 m by 10 m, limit 80 km/h.
+struct PitLaneRig : CarRaceRig {
+  explicit PitLaneRig(Car* useCar = nullptr) : CarRaceRig(useCar) {
+    world.PitZones = &zone;
+    world.PitZoneCount = 1;
+    world.PitZoneRadiusSq = 1.0e6f;
+  }
+  void PlaceCar(float x, float y) { car.Position = FixedVec{FloatToFixed(x), FloatToFixed(y), 0}; }
+  void Step(int stoppedChanged = 0) { car.StepRaceSide(stoppedChanged, 0.01f); }
+
+  PitLaneZone zone{0, 0, 0.0f, 1.0f, 50.0f, 5.0f, 80};
+};
+
 inline std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
   for (int v : values) out.push_back((uint8_t)v);
