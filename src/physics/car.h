@@ -8,6 +8,7 @@
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
+#include "frame/smooth_value.h"
 #include "graphics/object_file.h"
 #include "physics/axle.h"
 #include "physics/car_setup.h"
@@ -432,6 +433,12 @@ class Car : public RigidBody {
   // Place on the track path, timing, pit lane, pit stops and flags.
   PathFollower* Follower{};  // the car's own, made by the constructor
   PathNode PathNodeCopy;     // the car's own path node record
+  // Progress along the path, head turn and speedometer (race/car_progress.cpp).
+  SmoothValue HeadAngle{};   // the driver's head turn, radians
+  float PathLateral{};       // metres right of the path, recorded before a reset onto it
+  uint8_t WrongWay{};        // moving against the path's direction
+  float SpeedoSpeed{};       // m/s, from the wheels
+  uint8_t LastDamageBytes[MaxWheels][4]{};  // the wheels' damage bytes after the last step
 
   // Timing lines (car_timing.cpp). Times are in steps.
   void ResetTimingState();

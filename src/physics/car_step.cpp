@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "physics/car.h"
+#include "physics/car_step_tail.h"
 #include "physics/physics_list.h"
 #include "physics/vec3_ops.h"
+#include "race/car_progress.h"
+#include "race/race.h"
 #include "world/world.h"
 
 namespace {
@@ -210,7 +213,9 @@ void Car::Step(float dt, float g) {
       Orientation.TransposeTimesVec(p.SubNormal, n);
       const int before = ImpactCount;
       AddImpact(i, strength, n);
-      stored |= ImpactCount != before;
+      if (ImpactCount == before) continue;
+      stored = 1;
+      QueueImpactPacket(*this, Impacts[before]);
     }
     if (stored) ApplyDents();
   }
@@ -243,9 +248,15 @@ void Car::Step(float dt, float g) {
     const Vec3 X = Cross(Y, Z);
     Orientation = Matrix3{{X.x, Y.x, Z.x, X.y, Y.y, Z.y, X.z, Y.z, Z.z}};
   }
-  // 18. Out of bounds: without a path to be put back on, the car is removed.
-  if (Position.z < -0x140000 || Position.z > 0x500000 || Speed > 200.0f || !(Speed == Speed)) RemovedFromRace = 1;
+  // 18. Out of bounds: back onto the path, or removed without one.
+  if (Position.z < -0x140000 || Position.z > 0x500000 || Speed > 200.0f || !(Speed == Speed)) ReturnOutOfBoundsCar(*this);
+  // 19.
+  QueuePeriodicCondition(*this);
   // 20.
   const float weight = Mass * 9.81f;
   for (int a = 0; a < 3; ++a) GForce[a] = Dot(Column(Orientation, a), SmoothForce) / weight;
+  // 21. Progress along the path, the ground rule of a hot lap, the speedometer.
+  UpdateCarProgress(*this, dt);
+  if (CurrentRace && CurrentRace->HotLapMode && CountWheelsOffPath(this) == 0) CurrentRace->InvalidateHotLap(0);
+  if (!SingleStep) SmoothWheelLoad(*this);
 }

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "frame/constants.h"
+#include "physics/car.h"
+#include "race/car_progress.h"
+#include "race/race.h"
+#include "world/world.h"
+
+namespace {
+
+FixedVec P(float x, float y) { return FixedVec{FloatToFixed(x), FloatToFixed(y), 0}; }
+
+// A closed loop of nodes 10 m apart around a 100 m by 40 m rectangle, driven
+// anticlockwise: up x = 0, along y = 100 to x = -40, down, back along y = 0.
+// The road runs 4 m to the left and 6 m to the right of the nodes.
+struct LoopPath {
+  PathNode nodes[28];
+  TrackPath path;
+  LoopPath() {
+    int count = 0;
+    const float corner[5][2] = {{0, 0}, {0, 100}, {-40, 100}, {-40, 0}, {0, 0}};
+    for (int side = 0; side < 4; ++side) {
+      const float dx = corner[side + 1][0] - corner[side][0], dy = corner[side + 1][1] - corner[side][1];
+      const float length = std::sqrt(dx * dx + dy * dy);
+      for (float s = 0.0f; s < length; s += 10.0f) {
+        PathNode& n = nodes[count++];
+        n.Position = P(corner[side][0] + dx / length * s, corner[side][1] + dy / length * s);
+        n.Direction = Vec3{dx / length, dy / length, 0.0f};
+        n.LeftLimit = -4.0f;
+        n.RightLimit = 6.0f;
+      }
+    }
+    path.Nodes = nodes;
+    path.NodeCount = count;
+    path.NodeSpacing = 10.0f;
+  }
+  // The point s metres round the loop's centre line.
+  FixedVec At(float s) const {
+    const float lap = 10.0f * (float)path.NodeCount;
+    s = std::fmod(s, lap);
+    const int i = (int)(s / 10.0f);
+    const PathNode& n = nodes[i];
+    const float along = s - 10.0f * (float)i;
+    return FixedVec{n.Position.x + FloatToFixed(n.Direction.x * along), n.Position.y + FloatToFixed(n.Direction.y * along),
+                    0};
+  }
+};
+
+struct ProgressRig {
+  LoopPath loop;
+  World world;
+  Race race;
+  Car car;
+  World* savedWorld = CurrentWorld;
+  Race* savedRace = CurrentRace;
+  ProgressRig() {
+    world.Path = &loop.path;
+    CurrentWorld = &world;
+    CurrentRace = &race;
+  }
+  ~ProgressRig() {
+    CurrentWorld = savedWorld;
+    CurrentRace = savedRace;
+  }
+  void At(float x, float y, Vec3 velocity = {}) {
+    car.Position = P(x, y);
+    car.Velocity = velocity;
+    UpdateCarProgress(car, 0.01f);
+  }
+};
+
+TEST(CarProgress, FollowsTheNodesRoundTheLoopAndWraps) {
+  ProgressRig rig;
+  ASSERT_EQ(rig.loop.path.NodeCount, 28);
+  std::vector<int> seen;
+  for (float s = 1.0f; s < 2.0f * 280.0f; s += 2.5f) {
+    rig.car.Position = rig.loop.At(s);
+    UpdateCarProgress(rig.car, 0.01f);
+    ASSERT_EQ(rig.car.Follower->Node, (int)(s / 10.0f) % 28) << "at " << s << " m";
+    if (seen.empty() || seen.back() != rig.car.Follower->Node) seen.push_back(rig.car.Follower->Node);
+  }
+  // Every node in turn, twice round: 27 is followed by 0.
+  ASSERT_EQ(seen.size(), 56u);
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], (int)(i % 28));
+  EXPECT_EQ(rig.car.Follower->Path, &rig.loop.path);
+  EXPECT_EQ(rig.car.Follower->Lost, 0);
+}
+
+TEST(CarProgress, BackwardsJumpsAndLeavingThePath) {
+  ProgressRig rig;
+  rig.At(1.0f, 55.0f);
+  EXPECT_EQ(rig.car.Follower->Node, 5);
+  rig.At(1.0f, 33.0f);  // reversing down the straight
+  EXPECT_EQ(rig.car.Follower->Node, 3);
+  rig.At(-38.0f, 60.0f);  // dropped on the far side: found by a search
+  EXPECT_EQ(rig.car.Follower->Node, 18);
+  rig.At(300.0f, 300.0f);  // nowhere near the road
+  EXPECT_EQ(rig.car.Follower->Node, -1);
+  EXPECT_EQ(rig.car.Follower->Lost, 1);
+  rig.At(1.0f, 12.0f);  // back on it
+  EXPECT_EQ(rig.car.Follower->Node, 1);
+  EXPECT_EQ(rig.car.Follower->Lost, 0);
+  // A world without a path leaves the follower without one.
+  rig.world.Path = nullptr;
+  rig.At(1.0f, 12.0f);
+  EXPECT_EQ(rig.car.Follower->Path, nullptr);
+  EXPECT_EQ(rig.car.Follower->Node, -1);
+}
+
+TEST(CarProgress, RoadLaneCountsEighthsFromTheLeftEdge) {
+  ProgressRig rig;
+  // On the first straight the road runs from x = -4 to x = 6.
+  const struct {
+    float x;
+    int lane;
+  } cases[] = {{-9.0f, 0}, {-4.0f, 0}, {-2.8f, 0}, {-2.7f, 1}, {0.9f, 3}, {1.1f, 4}, {4.8f, 7}, {6.0f, 7}, {11.0f, 7}};
+  for (const auto& c : cases) {
+    rig.At(c.x, 45.0f);
+    EXPECT_EQ(rig.car.RoadLane, c.lane) << "x = " << c.x;
+  }
+  rig.At(-20.0f, 102.0f);  // on the top side the left edge is at y = 96
+  EXPECT_EQ(rig.car.RoadLane, 4);
+}
+
+TEST(CarProgress, WrongWayIsMovingAgainstThePath) {
+  ProgressRig rig;
+  const struct {
+    Vec3 velocity;
+    int wrong;
+  } cases[] = {
+      {{0, 20, 0}, 0},     {{0, -20, 0}, 1},   {{-14, -14, 0}, 1},  // 45 degrees off the reverse
+      {{20, -1, 0}, 0},    {{0, -0.9f, 0}, 0},  // sideways; too slow to count
+      {{12, -10, 0}, 1},  {{14, -7, 0}, 0},   // 50 and 63 degrees off the reverse
+  };
+  for (const auto& c : cases) {
+    rig.At(1.0f, 45.0f, c.velocity);
+    EXPECT_EQ(rig.car.WrongWay, c.wrong) << c.velocity.x << ", " << c.velocity.y;
+  }
+  rig.At(-20.0f, 100.0f, Vec3{20, 0, 0});  // the top side runs towards -x
+  EXPECT_EQ(rig.car.WrongWay, 1);
+}
+
+TEST(CarProgress, WrongWaySpoilsTheCurrentHotLapOnly) {
+  ProgressRig rig;
+  rig.race.HotLapMode = 1;
+  rig.At(1.0f, 45.0f, Vec3{0, 20, 0});
+  EXPECT_EQ(rig.race.CurrentLapValid, 1);
+  rig.At(1.0f, 45.0f, Vec3{0, -20, 0});
+  EXPECT_EQ(rig.race.CurrentLapValid, 2);
+  EXPECT_EQ(rig.race.NextLapValid, 1);
+  rig.race.CurrentLapValid = 1;
+  rig.race.HotLapMode = 0;
+  rig.At(1.0f, 45.0f, Vec3{0, -20, 0});
+  EXPECT_EQ(rig.race.CurrentLapValid, 1);
+}
+
+TEST(CarProgress, HeadTurnsToTheLookDirectionIn015Seconds) {
+  const float targets[8] = {0, 0, 0, 0, Pi * 0.25f, Pi * 0.5f, -Pi * 0.25f, -Pi * 0.5f};
+  for (int look = 0; look < 8; ++look) {
+    Car car;  // no world: the head still turns
+    car.Inputs.Values[CarInputs::Look] = (uint16_t)look;
+    UpdateCarProgress(car, 0.01f);
+    for (int step = 1; step < 7; ++step) UpdateCarProgress(car, 0.01f);
+    if (targets[look] != 0.0f) {
+      // On its way after 0.07 s: past the start, short of the end.
+      EXPECT_GT(car.HeadAngle.Value / targets[look], 0.05f) << look;
+      EXPECT_LT(car.HeadAngle.Value / targets[look], 0.95f) << look;
+    }
+    for (int step = 7; step < 15; ++step) UpdateCarProgress(car, 0.01f);
+    EXPECT_NEAR(car.HeadAngle.Value, targets[look], 1e-4f) << look;
+    // Looking ahead again brings the head back.
+    car.Inputs.Values[CarInputs::Look] = 0;
+    for (int step = 0; step < 16; ++step) UpdateCarProgress(car, 0.01f);
+    EXPECT_NEAR(car.HeadAngle.Value, 0.0f, 1e-4f) << look;
+  }
+}
+
+}  // namespace
