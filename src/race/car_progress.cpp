@@ -32,17 +32,23 @@ void TurnHead(Car& car, float dt) {
   car.HeadAngle.Advance(dt);
 }
 
-// Moves the follower from node to node (one way only, so that a point
-// outside a corner, past the end of one segment and before the start of the
-// next, cannot swing it back and forth); a follower far off its segment
-// searches the whole path again.
+// Moves the follower from node to node. Outside a corner a point can lie
+// past the end of one segment and before the start of the next: there the
+// follower keeps the node it had, so that it does not swing between the two.
+// A follower far off its segment searches the whole path again.
 void Follow(PathFollower& f, const FixedVec& p, float* fraction, float* lateral) {
   const TrackPath& path = *f.Path;
   path.Locate(f.Node, p, fraction, lateral);
   const int forward = *fraction >= 1.0f;
   for (int moves = 0; moves < path.NodeCount && (forward ? *fraction >= 1.0f : *fraction < 0.0f); ++moves) {
+    const int from = f.Node;
     f.Node = forward ? f.NextNode() : (f.Node > 0 ? f.Node - 1 : path.NodeCount - 1);
     path.Locate(f.Node, p, fraction, lateral);
+    if (forward ? *fraction < 0.0f : *fraction >= 1.0f) {
+      f.Node = from;
+      path.Locate(f.Node, p, fraction, lateral);
+      break;
+    }
   }
   const PathNode& n = path.Nodes[f.Node];
   if (*lateral < n.LeftLimit - PathFollower::Margin || *lateral > n.RightLimit + PathFollower::Margin) {

@@ -7,6 +7,7 @@
 #include "physics/car.h"
 #include "race/car_progress.h"
 #include "race/race.h"
+#include "test_support/car_drive.h"
 #include "world/world.h"
 
 namespace {
@@ -97,6 +98,20 @@ TEST(CarProgress, BackwardsJumpsAndLeavingThePath) {
   EXPECT_EQ(rig.car.Follower->Node, 3);
   rig.At(-38.0f, 60.0f);  // dropped on the far side: found by a search
   EXPECT_EQ(rig.car.Follower->Node, 18);
+  rig.At(1.0f, 95.0f);
+  EXPECT_EQ(rig.car.Follower->Node, 9);
+  // Outside the corner: past the end of node 9's segment and before the
+  // start of node 10's. The follower keeps the node it came with.
+  for (int step = 0; step < 3; ++step) {
+    rig.At(3.0f, 103.0f);
+    EXPECT_EQ(rig.car.Follower->Node, 9);
+  }
+  rig.At(-2.0f, 101.0f);
+  EXPECT_EQ(rig.car.Follower->Node, 10);
+  for (int step = 0; step < 3; ++step) {
+    rig.At(3.0f, 103.0f);
+    EXPECT_EQ(rig.car.Follower->Node, 10);
+  }
   rig.At(300.0f, 300.0f);  // nowhere near the road
   EXPECT_EQ(rig.car.Follower->Node, -1);
   EXPECT_EQ(rig.car.Follower->Lost, 1);
@@ -175,6 +190,40 @@ TEST(CarProgress, HeadTurnsToTheLookDirectionIn015Seconds) {
     car.Inputs.Values[CarInputs::Look] = 0;
     for (int step = 0; step < 16; ++step) UpdateCarProgress(car, 0.01f);
     EXPECT_NEAR(car.HeadAngle.Value, 0.0f, 1e-4f) << look;
+  }
+}
+
+TEST(SpeedoSpeed, FollowsTheGroundSpeedOfTheDrivenOrTheLastFrontWheel) {
+  CarDrive drive;
+  Car* car = drive.AddCar(0);
+  ASSERT_NE(car, nullptr);
+  const float r[2] = {car->Axles[0].Radius, car->Axles[1].Radius};
+  // Wheel spins by axle: rear, front (m/s of ground speed = spin x radius).
+  const struct {
+    const char* what;
+    uint32_t defFlags;
+    int driven;  // 1 front, 2 rear, 3 all, 0 none
+    float rearSpin, frontSpin;
+    float ground;  // the speed the speedometer moves towards
+  } cases[] = {
+      {"front-driven", 0, 1, 3.0f, 20.0f, 20.0f * r[1]},
+      {"all driven: the mean", 0, 3, 10.0f, 30.0f, 20.0f * (r[0] + r[1]) / 2.0f},
+      {"reversing: its size", 0, 2, -15.0f, 0.0f, 15.0f * r[0]},
+      {"no driven wheel", 0, 0, 10.0f, 10.0f, 0.0f},
+      {"front wheel kept", 1u << 14, 2, 50.0f, 12.0f, 12.0f * r[1]},
+      {"front wheel backwards", 1u << 14, 2, 50.0f, -12.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    car->DefFlags = c.defFlags;
+    for (int i = 0; i < car->WheelCount; ++i) {
+      Wheel& w = car->Wheels[i];
+      const int front = w.AxleIndex != 0;
+      w.Driven = (c.driven >> (front ? 0 : 1)) & 1;
+      w.AngularVelocity = front ? c.frontSpin : c.rearSpin;
+    }
+    car->SpeedoSpeed = 4.0f;
+    SmoothWheelLoad(*car);
+    EXPECT_NEAR(car->SpeedoSpeed, 4.0f * 0.95f + c.ground * 0.05f, 1e-4f) << c.what;
   }
 }
 
