@@ -207,4 +207,29 @@ TEST(OutOfBounds, AResetKeepsARemovedCarRemoved) {
   EXPECT_EQ(car->RemovedFromRace, 1);
 }
 
+TEST(CarStepEnd, AHotLapIsSpoiltWithThreeWheelsOffTheRoad) {
+  for (int kind : {0, 3, 4}) {
+    CarDrive drive;
+    drive.Scene.Flat->Road.Kind = (uint8_t)kind;
+    Car* car = drive.AddCar(0);
+    ASSERT_NE(car, nullptr);
+    Race& race = drive.Scene.RaceRecord;
+    race.HotLapMode = 1;
+    drive.Step(2);
+    const int spoilt = kind != 0;
+    EXPECT_EQ(race.CurrentLapValid, spoilt ? 2 : 1) << kind;
+    EXPECT_EQ(race.NextLapValid, spoilt ? 2 : 1) << kind;
+  }
+}
+
+TEST(CarStepEnd, TheSpeedometerFollowsTheWheels) {
+  CarDrive drive;
+  Car* car = drive.AddCar(0);
+  ASSERT_NE(car, nullptr);
+  const DriveCommand script[] = {{100, 0.0f, 0.0f, 0.0f, 0, 0}, {300, 0.5f, 0.0f, 0.0f, 1, 0}, {100, 0.0f, 0.0f, 0.0f, 0, 0}};
+  drive.Run(script, 3);  // settle, drive off in first, coast
+  ASSERT_GT(car->Speed, 3.0f);
+  EXPECT_NEAR(car->SpeedoSpeed, car->Speed, 0.05f * car->Speed);
+}
+
 }  // namespace
