@@ -1,0 +1,68 @@
+// Cars of the built game data placed for the drawing tests: the vehicle
+// objects loaded from the game folder, a car of the table at the origin
+// facing +y, on its wheels, and a camera looking at it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "frame/display_modes.h"
+#include "frame/fixed_point.h"
+#include "graphics/car_draw.h"
+#include "graphics/object_file.h"
+#include "graphics/view.h"
+#include "physics/car.h"
+#include "physics/car_tables.h"
+#include "platform/paths.h"
+
+// Loads every vehicle object of the game folder for the fixture's life.
+struct GameVehicleObjects {
+  std::string oldFolder = ProgramFolder();
+  GameVehicleObjects() {
+    SetProgramFolder(KIVORA_GAME_DIR);
+    for (int i = 0; i < FAMILY_COUNT; ++i) {
+      char path[64];
+      snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
+      EObject* object = new EObject();
+      EObject::Clear(object);
+      EXPECT_EQ(LoadModelFile(object, nullptr, path, 1), 1) << path;
+      VehicleObjects[i] = object;
+    }
+  }
+  ~GameVehicleObjects() {
+    for (EObject*& o : VehicleObjects) {
+      if (o) EObject::Free(o);
+      delete o;
+      o = nullptr;
+    }
+    SetProgramFolder(oldFolder);
+  }
+};
+
+// A car of the table at rest at the origin, facing +y, with a driver.
+inline std::unique_ptr<Car> PlacedCar(int index) {
+  auto car = std::make_unique<Car>();
+  if (!car->LoadDefinition(CarTable[index].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0, "DEFAULT", 0))
+    return nullptr;
+  car->Position = FixedVec{0, 0, 1 << 16};
+  car->PlaceAt(0.0f, 0, 0);
+  car->Position = FixedVec{0, 0, car->Position.z};
+  car->InWorld = 1;
+  return car;
+}
+
+// The main view at eye looking at target, sun from the given direction.
+inline void LookAt(const Vec3& eye, const Vec3& target, float fovFactor = 1.0f) {
+  const double dx = eye.x - target.x, dy = eye.y - target.y, dz = eye.z - target.z;
+  const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const FixedVec toEye{RoundToInt(dx / len * 65536), RoundToInt(dy / len * 65536), RoundToInt(dz / len * 65536)};
+  FovFactor = fovFactor;
+  MainView.Init(FixedVec{FloatToFixed(eye.x), FloatToFixed(eye.y), FloatToFixed(eye.z)}, toEye,
+                FloatToFixed(fovFactor), 10 << 16, FixedVec{-20000, -40000, 50000});
+  SetColour4(&MainView.SkyHighColour, 150, 170, 200);
+  SetColour4(&MainView.GroundColour, 60, 60, 55);
+  MainView.UpdateLightColours();
+  UpdateViewMatrix();
+}
