@@ -41,7 +41,8 @@ struct GameVehicleObjects {
   }
 };
 
-// A car of the table at rest at the origin, facing +y, with a driver.
+// A car of the table at rest at the origin, facing +y, with its driver's
+// figure when the human system is loaded.
 inline std::unique_ptr<Car> PlacedCar(int index) {
   auto car = std::make_unique<Car>();
   if (!car->LoadDefinition(CarTable[index].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0, "DEFAULT", 0))
@@ -50,6 +51,7 @@ inline std::unique_ptr<Car> PlacedCar(int index) {
   car->PlaceAt(0.0f, 0, 0);
   car->Position = FixedVec{0, 0, car->Position.z};
   car->InWorld = 1;
+  car->LoadDriverAnimations();  // posed figures when the human system is loaded
   return car;
 }
 
@@ -60,7 +62,7 @@ inline void LookAt(const Vec3& eye, const Vec3& target, float fovFactor = 1.0f) 
   const FixedVec toEye{RoundToInt(dx / len * 65536), RoundToInt(dy / len * 65536), RoundToInt(dz / len * 65536)};
   FovFactor = fovFactor;
   MainView.Init(FixedVec{FloatToFixed(eye.x), FloatToFixed(eye.y), FloatToFixed(eye.z)}, toEye,
-                FloatToFixed(fovFactor), 10 << 16, FixedVec{-20000, -40000, 50000});
+                FloatToFixed(fovFactor), 65536, FixedVec{-20000, -40000, 50000});
   SetColour4(&MainView.SkyHighColour, 150, 170, 200);
   SetColour4(&MainView.GroundColour, 60, 60, 55);
   MainView.UpdateLightColours();
