@@ -8,6 +8,7 @@
 int PlayingReplayVersion = 0;
 
 Car::Car() {
+  Follower = new PathFollower{};
   CarEngine.Init();
   Inputs.Clear();
   StatusWord[0] = 'D';
@@ -30,6 +31,7 @@ Car::~Car() {
   delete[] ColourSchemes;
   delete[] RestContacts;
   CarEngine.Free();
+  delete Follower;
 }
 
 void Car::FreePointsAndLinks() {

@@ -2,7 +2,7 @@
 // tyres' heat is kept in sixteen segments while the car is driven here and
 // in one while it follows received states.
 #include "physics/car.h"
-#include "physics/track_speed_limit.h"
+#include "world/world.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void Car::EnterTrack() {
     PitJob = 1;
     PitState = 4;
   }
-  if (HasPitLimiter()) PitLimiter = TrackSpeedLimit();
+  if (HasPitLimiter()) PitLimiter = WorldSpeedLimit();
   TractionOff = StartsWithTractionOff();
   RemotePitStop = 0;
 }
