@@ -57,19 +57,18 @@ float LightCar(Car& car) {
   light.reflectionStrength = Config::CarShine;
   const float colourScale = DoubleColourMode ? 1.0f / 256.0f : 1.0f / 128.0f;
   View& view = *CurrentView;
+  // Without a light image (or where it gives no direction) the view lights the car.
   float shade = 0.0f, sky[3];
+  for (int i = 0; i < 3; ++i) sky[i] = (float)std::min(255, view.SkyColour[i] * 255 / 200 / 2);
+  light.direction[0] = FixedToFloatValue(view.WorldLightDirection.x);
+  light.direction[1] = FixedToFloatValue(view.WorldLightDirection.y);
+  light.direction[2] = FixedToFloatValue(view.WorldLightDirection.z);
+  light.lateral = light.position = 0.5f;
+  light.sideScale = light.forwardScale = 1.0f;
+  light.projectionDirection[0] = 0.0f, light.projectionDirection[1] = 1.0f, light.projectionDirection[2] = 0.0f;
   int32_t sun[3];
-  if (LightCarFromPath(car, &shade, sky, sun)) {
+  if (LightCarFromPath(car, &shade, sky, sun))
     for (int i = 0; i < 3; ++i) CurrentLights.LightColour[i] = view.LightColour[i] = 2 * sun[i];
-  } else {
-    for (int i = 0; i < 3; ++i) sky[i] = (float)std::min(255, view.SkyColour[i] * 255 / 200 / 2);
-    light.direction[0] = FixedToFloatValue(view.WorldLightDirection.x);
-    light.direction[1] = FixedToFloatValue(view.WorldLightDirection.y);
-    light.direction[2] = FixedToFloatValue(view.WorldLightDirection.z);
-    light.lateral = light.position = 0.5f;
-    light.sideScale = light.forwardScale = 1.0f;
-    light.projectionDirection[0] = 0.0f, light.projectionDirection[1] = 1.0f, light.projectionDirection[2] = 0.0f;
-  }
   for (int i = 0; i < 3; ++i) light.skyColour[i] = sky[i] * colourScale;
   light.skyColour[3] = 1.0f;
   return shade;

@@ -432,6 +432,7 @@ class Car : public RigidBody {
   // Place on the track path, timing, pit lane, pit stops and flags.
   PathFollower* Follower{};  // the car's own, made by the constructor
   PathNode PathNodeCopy;     // the car's own path node record
+
   // Drawing (graphics/car_draw*.cpp, car_preview.cpp): the fields only the
   // car drawing and the passes after it touch.
   // mode 1 the viewed car without its body, 2 in-car view, 3 external view,

@@ -62,13 +62,9 @@ int CarOfFamily(const char* family) {
 
 TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsWheelsWhereTheCameraPutsThem) {
   TempProgramFolder folder;
-  GpuBackendChoice = GPU_BACKEND_HEADLESS;
-  if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS)) GTEST_SKIP() << "no headless OpenGL 3.3 context";
-  BuildTrigTables();
-  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
-  DisplayWidth = Width;
-  DisplayHeight = Height;
-  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
+  const int opened = OpenHeadlessDevice(Width, Height);
+  if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  ASSERT_EQ(opened, 1);
   {
     GameVehicleObjects objects;
     SetUpSharedTextures();
