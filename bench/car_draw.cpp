@@ -123,3 +123,5 @@ void BM_CarsLlvmpipe(benchmark::State& state) { DrawCars(state, GPU_BACKEND_HEAD
 
 BENCHMARK(BM_CarsRecording)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarsLlvmpipe)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
