@@ -7,14 +7,21 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/display_modes.h"
 #include "frame/fixed_point.h"
 #include "graphics/car_draw.h"
 #include "graphics/object_file.h"
 #include "graphics/view.h"
+#include "graphics/draw_batches.h"
+#include "graphics/helmet.h"
+#include "graphics/human_system.h"
+#include "graphics/shared_textures.h"
+#include "graphics/view_fixture.h"
 #include "physics/car.h"
 #include "physics/car_tables.h"
+#include "platform/gpu_device.h"
 #include "platform/paths.h"
 
 // Loads every vehicle object of the game folder for the fixture's life.
@@ -68,3 +75,50 @@ inline void LookAt(const Vec3& eye, const Vec3& target, float fovFactor = 1.0f) 
   MainView.UpdateLightColours();
   UpdateViewMatrix();
 }
+
+// A recording device inside a begun frame that logs every draw, with the
+// first car of the table placed (and its driver's figure when figures is set).
+class CarSceneTest : public CameraDeviceTest {
+ protected:
+  explicit CarSceneTest(bool figures = false) : figures_(figures) {}
+  void SetUp() override {
+    CameraDeviceTest::SetUp();
+    objects_ = std::make_unique<GameVehicleObjects>();
+    SetUpSharedTextures();
+    if (figures_) {
+      ASSERT_EQ(HumanSystem::Load(nullptr), 1);
+      LoadHelmet();
+    }
+    car_ = PlacedCar(0);
+    ASSERT_TRUE(car_);
+    ASSERT_NE(car_->Model, nullptr);
+    D3DDevice->drawLog = &log_;
+    BeginFrame();
+  }
+  void TearDown() override {
+    EndFrame();
+    D3DDevice->drawLog = nullptr;
+    car_.reset();
+    if (figures_) {
+      FreeHelmet();
+      HumanSystem::Free();
+    }
+    objects_.reset();
+    LodFactor = 1.0f;
+    CarDraw = CarDrawSettings{};
+    CurrentWorld = nullptr;
+    CameraDeviceTest::TearDown();
+  }
+  // The draws of the car in this mode.
+  int Draw(int mode) {
+    log_.clear();
+    car_->DrawCar(mode);
+    Flush3DBatch();
+    return (int)log_.size();
+  }
+
+  bool figures_;
+  std::unique_ptr<GameVehicleObjects> objects_;
+  std::unique_ptr<Car> car_;
+  std::vector<GpuDrawRecord> log_;
+};

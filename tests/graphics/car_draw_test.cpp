@@ -18,44 +18,14 @@
 
 namespace {
 
-class CarDrawTest : public CameraDeviceTest {
+class CarDrawTest : public CarSceneTest {
  protected:
-  void SetUp() override {
-    CameraDeviceTest::SetUp();
-    SetUpSharedTextures();
-    objects_ = std::make_unique<GameVehicleObjects>();
-    car_ = PlacedCar(0);
-    ASSERT_TRUE(car_);
-    ASSERT_NE(car_->Model, nullptr);
-    D3DDevice->drawLog = &log_;
-    BeginFrame();
-  }
-  void TearDown() override {
-    EndFrame();
-    D3DDevice->drawLog = nullptr;
-    car_.reset();
-    objects_.reset();
-    LodFactor = 1.0f;
-    CarDraw = CarDrawSettings{};
-    CurrentWorld = nullptr;
-    CameraDeviceTest::TearDown();
-  }
   // The camera d metres behind the car's origin at its height; fov 2 keeps d unscaled.
   void CameraBehind(float d) {
     const float z = FixedToFloatValue(car_->Position.z);
     LookAt(Vec3{0, -d, z}, Vec3{0, 0, z}, 2.0f);
   }
-  int Draw(int mode) {
-    log_.clear();
-    car_->DrawCar(mode);
-    Flush3DBatch();
-    return (int)log_.size();
-  }
   float LevelMetres(int i) const { return FixedToFloatValue(car_->Model->LevelDistance[i]); }
-
-  std::unique_ptr<GameVehicleObjects> objects_;
-  std::unique_ptr<Car> car_;
-  std::vector<GpuDrawRecord> log_;
 };
 
 TEST_F(CarDrawTest, LevelAndCostComeFromTheDistanceAndTheUserDetailFactor) {

@@ -62,32 +62,18 @@ TEST(CarDriverPose, TheSteeringAngleBlendsTheTwoFramesItFallsBetween) {
   EXPECT_NEAR(car.PoseDriver().x, 7, 1e-6f);
 }
 
-class CarFigureModes : public CameraDeviceTest {
+class CarFigureModes : public CarSceneTest {
  protected:
+  CarFigureModes() : CarSceneTest(true) {}
   void SetUp() override {
-    CameraDeviceTest::SetUp();
-    objects_ = std::make_unique<GameVehicleObjects>();
-    SetUpSharedTextures();
-    ASSERT_EQ(HumanSystem::Load(nullptr), 1);
-    LoadHelmet();
-    car_ = PlacedCar(0);
-    ASSERT_TRUE(car_);
+    CarSceneTest::SetUp();
     ASSERT_NE(car_->DriverPose, nullptr);
     const float z = FixedToFloatValue(car_->Position.z);
     LookAt(Vec3{3, 4, z + 1}, Vec3{0, 0, z}, 2.0f);
-    D3DDevice->drawLog = &log_;
-    BeginFrame();
   }
   void TearDown() override {
-    EndFrame();
-    D3DDevice->drawLog = nullptr;
-    car_.reset();
-    FreeHelmet();
-    HumanSystem::Free();
-    objects_.reset();
     Config::InternalShow = 0;
-    CarDraw = CarDrawSettings{};
-    CameraDeviceTest::TearDown();
+    CarSceneTest::TearDown();
   }
   // Vertices drawn for the car in this mode.
   uint32_t Drawn(int mode) {
@@ -98,9 +84,6 @@ class CarFigureModes : public CameraDeviceTest {
     for (const GpuDrawRecord& r : log_) n += r.vertexCount;
     return n;
   }
-  std::unique_ptr<GameVehicleObjects> objects_;
-  std::unique_ptr<Car> car_;
-  std::vector<GpuDrawRecord> log_;
 };
 
 TEST_F(CarFigureModes, TheDriverShowsAsTheModeAndTheSettingsSay) {
