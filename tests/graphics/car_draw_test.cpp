@@ -13,6 +13,7 @@
 #include "graphics/lights.h"
 #include "graphics/shared_textures.h"
 #include "graphics/view_fixture.h"
+#include "net/online_session.h"
 #include "platform/gpu_device.h"
 #include "world/world.h"
 
@@ -169,6 +170,43 @@ TEST_F(CarDrawTest, ThePreviewHasItsOwnCameraAndPutsTheSceneBack) {
   // The environment map turned with the light's heading, a quarter turn and an eighth.
   EXPECT_NEAR(EnvMapScale, -0.7071f, 1e-3f);
   EXPECT_NEAR(EnvMapRotation, 0.7071f, 1e-3f);
+}
+
+TEST_F(CarDrawTest, AnOnlineCarIsSeenWhenNearOrWhenTheSpeedUpIsOff) {
+  struct Case {
+    int online, speedUp, outside, mode;
+    float metres, speedDifference;
+    bool seen;
+  };
+  const Case cases[] = {
+      {ONLINE_NONE, 1, 0, 3, 50, 0, false},  // offline nothing is marked
+      {ONLINE_HOST, 1, 0, 2, 50, 0, true},   // the cockpit view sees its car
+      {ONLINE_HOST, 0, 0, 3, 300, 0, true},  // without the speed-up every drawn car
+      {ONLINE_GUEST, 1, 1, 3, 300, 0, true},  // outside every other view: seen here
+      {ONLINE_HOST, 1, 0, 3, 150, 0, true},  // within "MP Draw Dist " (160 m)
+      {ONLINE_HOST, 1, 0, 3, 200, 0, false},
+      {ONLINE_HOST, 1, 0, 3, 200, 50, true},  // closing fast: 200 m less 50 m/s
+  };
+  const int oldSpeedUp = Config::MPSpeedupOpt;
+  const float oldDistance = Config::MPDrawDist;
+  Config::MPDrawDist = 160.0f;
+  static int outside;
+  CarDraw.OutsideView = [](const Car&) { return outside; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.online << c.speedUp << c.outside << " mode " << c.mode << " " << c.metres);
+    OnlineMode = c.online;
+    Config::MPSpeedupOpt = c.speedUp;
+    outside = c.outside;
+    CarDraw.ViewedCarSpeed = c.speedDifference;
+    car_->Speed = 0;
+    car_->SeenFlag = 0;
+    CameraBehind(c.metres);
+    Draw(c.mode);
+    EXPECT_EQ(car_->SeenFlag, c.seen ? 1 : 0);
+  }
+  OnlineMode = ONLINE_NONE;
+  Config::MPSpeedupOpt = oldSpeedUp;
+  Config::MPDrawDist = oldDistance;
 }
 
 }  // namespace
