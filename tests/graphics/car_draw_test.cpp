@@ -63,7 +63,7 @@ TEST_F(CarDrawTest, LevelAndCostComeFromTheDistanceAndTheUserDetailFactor) {
 
 TEST_F(CarDrawTest, TheCockpitViewDrawsAtLevelZeroWhateverTheDistanceFactor) {
   CameraBehind(1.0f);
-  LodFactor = 1000.0f;
+  LodFactor = 5000.0f;  // 5 km: beyond every level
   CarDraw.Cost = 0;
   EXPECT_EQ(Draw(3), 0);
   EXPECT_EQ(CarDraw.Cost, 4);

@@ -1,7 +1,7 @@
 // A car of every family drawn through the OpenGL path (headless EGL) at
 // three distances, one per detail level, with its driver; each picture is
-// kept as a PNG file in the build tree, and its four wheels must show where
-// the camera puts their centres.
+// kept as a PNG file in the build tree, and its body and its four wheels must
+// show where the camera puts them.
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -60,7 +60,7 @@ int CarOfFamily(const char* family) {
 
 }  // namespace
 
-TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsWheelsWhereTheCameraPutsThem) {
+TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraPutsThem) {
   TempProgramFolder folder;
   const int opened = OpenHeadlessDevice(Width, Height);
   if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
@@ -115,6 +115,11 @@ TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsWheelsWhereTheCameraPutsThem) 
           const int x0 = corner & 1 ? Width - 12 : 0, y0 = corner & 2 ? Height - 12 : 0;
           EXPECT_EQ(Covered(rgb, x0, y0, x0 + 12, y0 + 12), 0) << "corner " << corner;
         }
+        // The body shows round its centre of mass at every level (single-seaters are slim).
+        int cx, cy;
+        const Vec3 c = car->CentreOfMass;
+        ASSERT_TRUE(Project(Vec3{c.x, c.y, FixedToFloatValue(car->Position.z) + c.z}, &cx, &cy));
+        EXPECT_GE(Covered(rgb, cx - 2, cy - 2, cx + 3, cy + 3), 5) << "the body at " << cx << "," << cy;
         if (level == model.LevelCount - 1) continue;
         for (int i = 0; i < car->WheelCount; ++i) {
           const float* m = car->Wheels[i].DrawMatrix;
