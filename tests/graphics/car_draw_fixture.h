@@ -77,10 +77,10 @@ inline void LookAt(const Vec3& eye, const Vec3& target, float fovFactor = 1.0f) 
 }
 
 // A recording device inside a begun frame that logs every draw, with the
-// first car of the table placed (and its driver's figure when figures is set).
+// car of the table placed (and its driver's figure when figures is set).
 class CarSceneTest : public CameraDeviceTest {
  protected:
-  explicit CarSceneTest(bool figures = false) : figures_(figures) {}
+  explicit CarSceneTest(bool figures = false, int carIndex = 0) : figures_(figures), carIndex_(carIndex) {}
   void SetUp() override {
     CameraDeviceTest::SetUp();
     objects_ = std::make_unique<GameVehicleObjects>();
@@ -89,7 +89,7 @@ class CarSceneTest : public CameraDeviceTest {
       ASSERT_EQ(HumanSystem::Load(nullptr), 1);
       LoadHelmet();
     }
-    car_ = PlacedCar(0);
+    car_ = PlacedCar(carIndex_);
     ASSERT_TRUE(car_);
     ASSERT_NE(car_->Model, nullptr);
     D3DDevice->drawLog = &log_;
@@ -118,6 +118,7 @@ class CarSceneTest : public CameraDeviceTest {
   }
 
   bool figures_;
+  int carIndex_;
   std::unique_ptr<GameVehicleObjects> objects_;
   std::unique_ptr<Car> car_;
   std::vector<GpuDrawRecord> log_;
