@@ -181,6 +181,29 @@ TEST_F(CarModel, EveryCarBuildsEveryLevelWithItsMeshesAndLampGroups) {
   }
 }
 
+TEST_F(CarModel, TransparentPartsGetTheirOwnMeshWithTheSameNumber) {
+  // The head lamps' texture made a blended one for this test.
+  EObject* model = FindVehicleObject("PD");
+  ASSERT_TRUE(model);
+  ModelTexture* lamp = nullptr;
+  for (int i = 0; i < model->Textures.Count; ++i)
+    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ASSERT_TRUE(lamp);
+  strcpy(lamp->Name, "l_headALPHA");
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ASSERT_TRUE(car->AlphaMesh);
+  EXPECT_EQ(car->AlphaNumber, car->SolidNumber);
+  char name[24];
+  snprintf(name, sizeof name, "Alpha%d", car->AlphaNumber);
+  EXPECT_EQ(FindMesh(name), car->AlphaMesh);
+  EXPECT_EQ(car->AlphaMesh->elementCount, car->Model->LevelCount);
+  ASSERT_EQ(car->AlphaMesh->partCount, 1);
+  EXPECT_GT(car->AlphaMesh->parts[0].indexCount, 0);
+  car.reset();
+  EXPECT_FALSE(FindMesh(name));
+}
+
 TEST_F(CarModel, LampPartsKeepToTheirSideAndTakeTheGroupColour) {
   auto car = LoadCar(0);
   ASSERT_TRUE(car);
