@@ -288,6 +288,30 @@ TEST_F(CarModel, AnImpactDentsTheNearBodyAndARepairRestoresIt) {
   EXPECT_EQ(ModelBytes(*car), before);
 }
 
+TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const ModelMesh* node = car->LodMesh[0];
+  const std::vector<ModelVertex> before(node->Vertices, node->Vertices + node->VertexCount);
+  const std::vector<ModelMeshTriangle> faces(node->Triangles, node->Triangles + node->TriangleCount);
+  car->AddImpact(FrontRightPoint(*car), 20, Vec3{-1.0f, 0.0f, 0.0f});
+  car->ApplyDents();
+  auto dot = [](const FixedVec& a, const FixedVec& b) {
+    return (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
+  };
+  int moved = 0;
+  for (int i = 0; i < node->VertexCount; ++i) {
+    if (!memcmp(&node->Vertices[i].Position, &before[i].Position, 12) || !dot(before[i].Normal, before[i].Normal))
+      continue;
+    ++moved;
+    EXPECT_GT(dot(node->Vertices[i].Normal, before[i].Normal), 0.0) << i;
+  }
+  EXPECT_GT(moved, 0);
+  for (int t = 0; t < node->TriangleCount; ++t)
+    if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12))
+      EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
+}
+
 TEST_F(CarModel, OverlappingImpactsDependOnTheirOrder) {
   std::string results[2];
   for (int order = 0; order < 2; ++order) {
@@ -324,6 +348,72 @@ TEST_F(CarModel, ChangingTheSkinRebuildsTheMeshesInPlaceOfTheOldOnes) {
       renamed += !strcasecmp(car->Model->Textures.Items[i].Name, expected);
   EXPECT_GT(renamed, 0);
   EXPECT_GT(car->LodMesh[0]->TriangleCount, 0);
+}
+
+TEST_F(CarModel, PartSlotsSortTheWheelObjectsByPlace) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  struct Case {
+    int type;
+    float x, y;
+    int slot, sx, sy;
+  } cases[] = {
+      {1, -0.7f, -1.2f, 0, -1, -1}, {1, 0.0f, -1.2f, 1, 0, -1}, {1, 0.7f, -1.2f, 2, 1, -1},
+      {1, -0.7f, 1.2f, 3, -1, 1},   {5, 0.7f, 1.0f, 11, 1, 1},  {5, 0.7f, 0.99f, 8, 1, -1},
+  };
+  const int n = sizeof cases / sizeof cases[0];
+  ModelMesh nodes[n];
+  ObjectNode* children[n];
+  for (int i = 0; i < n; ++i) {
+    nodes[i].Reset();
+    nodes[i].Type = (int16_t)cases[i].type;
+    nodes[i].Local.Translation = FixedVec{FloatToFixed(cases[i].x), FloatToFixed(cases[i].y), 0x8000};
+    nodes[i].Local.Matrix.m[1] = 123;
+    children[i] = &nodes[i];
+  }
+  ObjectNode** own = root->Children;
+  const int ownCount = root->ChildCount;
+  root->Children = children;
+  root->ChildCount = n;
+  car->FindPartSlots();
+  root->Children = own;
+  root->ChildCount = ownCount;
+  int filled = 0;
+  for (ObjectNode* slot : car->PartSlots) filled += slot != nullptr;
+  EXPECT_EQ(filled, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(car->PartSlots[cases[i].slot], &nodes[i]);
+    EXPECT_EQ(nodes[i].Local.Translation.x, cases[i].sx);
+    EXPECT_EQ(nodes[i].Local.Translation.y, cases[i].sy);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[1], 0);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[0], 0x10000);
+  }
+  car->ClearPartSlots();
+}
+
+TEST_F(CarModel, ThePlateShowsItsQuarterOfThePlateTexture) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const int own = car->PlateHandle;
+  for (int handle : {0, 5, 10, 15}) {
+    SCOPED_TRACE(handle);
+    car->PlateHandle = handle;
+    car->SetPlateTexture();
+    int plates = 0;
+    for (int i = 0; i < car->Model->Surfaces.Count; ++i) {
+      const ModelSurface& s = car->Model->Surfaces.Items[i];
+      if (strcmp(car->Model->Textures.Items[s.TextureIndex].Name, "s_plate")) continue;
+      ++plates;
+      EXPECT_EQ(s.UScale, 64);
+      EXPECT_EQ(s.VScale, 16);
+      EXPECT_EQ(s.UOffset, 0);
+      EXPECT_EQ(s.VOffset, 48 - 16 * (handle % 4));
+    }
+    EXPECT_EQ(plates, 1);
+  }
+  car->PlateHandle = own;
 }
 
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
