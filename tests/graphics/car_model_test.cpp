@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cars/car_fixture.h"
+#include "frame/binary_file.h"
 #include "frame/config_keys.h"
 #include "frame/fixed_point.h"
 #include "frame/globals.h"
@@ -24,6 +27,7 @@
 #include "graphics/shared_textures.h"
 #include "ui/colours.h"
 #include "net/skin_downloads.h"
+#include "physics/car_definition_source.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
@@ -414,6 +418,26 @@ TEST_F(CarModel, ThePlateShowsItsQuarterOfThePlateTexture) {
     EXPECT_EQ(plates, 1);
   }
   car->PlateHandle = own;
+}
+
+TEST_F(CarModel, AnOldDefinitionWithoutDialsTakesThemFromTheModel) {
+  std::ifstream in(KIVORA_SOURCE_DIR "/content/cars/PDA.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t at = source.find("\nclock 1");
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, 8, "\nclock 0");
+  CarSource compiled;
+  std::string error;
+  ASSERT_EQ(CompileCarSource(source, &compiled, &error), 1) << error;
+  Car car;
+  BinaryFile f;
+  int reserved = 0, version = 0;
+  f.OpenMemory(compiled.Block.data(), (int)compiled.Block.size(), &reserved, &version);
+  ASSERT_LT(version, 251);
+  ASSERT_EQ(car.ReadDefinition(f, version, CarTable[0].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0), 1);
+  EXPECT_EQ(car.ClockType, 1);  // the family's dials are "s_clock"
 }
 
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
