@@ -442,47 +442,6 @@ class Car : public RigidBody {
   int32_t TouchedObjectCount{};
   WorldObject* TouchedObjects[MaxTouchedObjects]{};
 
-  // Place on the track path, timing, pit lane, pit stops and flags.
-  PathFollower* Follower{};  // the car's own, made by the constructor
-  PathNode PathNodeCopy;     // the car's own path node record
-
-  // Drawing (graphics/car_draw*.cpp, car_preview.cpp): the fields only the
-  // car drawing and the passes after it touch.
-  // mode 1 the viewed car without its body, 2 in-car view, 3 external view,
-  // 4 the viewed car from a custom view; outDistance gets the 16.16 distance.
-  void DrawCar(int mode, int32_t* outDistance = nullptr);
-  void DrawCarBody(int additive);
-  void DrawCarWheels(const FixedTransform& transform, int32_t distance);
-  void UpdateViewTransform(FixedTransform* out);
-  // Poses the driver from the steering animation; the first key's position
-  // (metres, car axes).
-  Vec3 PoseDriver();
-  void BuildTyreMeshes(int mode);
-  enum { DrawnFigures = 5 };  // the driver and the four passenger seats
-  FixedTransform ViewTransform{};  // car axes to camera space, 16.16
-  FixedVec ViewPosition{};         // the car origin relative to the camera, camera axes
-  FixedMatrix FixedAxes{};
-  FixedVec FixedPosition{};
-  int32_t DrawnFlag{};
-  int32_t BodyElement{-1};  // element of the transparent mesh still to draw, -1 none
-  ProjectedLight Light{};
-  Matrix4 LightMatrix{};    // the car's axes and world position (metres)
-  int32_t ShadowOn{}, SkyShadowOn{};
-  FixedVec ShadowLightPoint{}, SkyShadowPoint{};
-  float SkyShadowStrength{};
-  int32_t ShadowDetail{};
-  float ShadowBaseHeight{};
-  uint8_t SeenFlag{};
-  float LookAngle{};  // smoothed look direction, radians (the race progress keeps it)
-  // Helmets waiting for the body: level (-1 none) and car-space transform.
-  int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
-  FixedTransform HelmetTransforms[DrawnFigures]{};
-  // The name tag the race scene sets and DrawCarBody draws once.
-  char NameTag[32]{};
-  float NameTagPosition[3]{};
-  uint32_t NameTagColour{};
-  uint8_t NameTagMirrored{};
-
   // The car's own model built from its family's vehicle object: the level
   // meshes, the run-time meshes, lamp groups, wheel models and the copies
   // that dents start from (car_model.cpp, car_lamps.cpp, car_wheel_models.cpp).
@@ -531,6 +490,47 @@ class Car : public RigidBody {
   HelmetSkin Helmet{};
   uint8_t HelmetMissing{}, SkinMissing{};
   int32_t ShowDownloadedSkins{};
+
+  // Place on the track path, timing, pit lane, pit stops and flags.
+  PathFollower* Follower{};  // the car's own, made by the constructor
+  PathNode PathNodeCopy;     // the car's own path node record
+
+  // Drawing (graphics/car_draw*.cpp, car_preview.cpp): the fields only the
+  // car drawing and the passes after it touch.
+  // mode 1 the viewed car without its body, 2 in-car view, 3 external view,
+  // 4 the viewed car from a custom view; outDistance gets the 16.16 distance.
+  void DrawCar(int mode, int32_t* outDistance = nullptr);
+  void DrawCarBody(int additive);
+  void DrawCarWheels(const FixedTransform& transform, int32_t distance);
+  void UpdateViewTransform(FixedTransform* out);
+  // Poses the driver from the steering animation; the first key's position
+  // (metres, car axes).
+  Vec3 PoseDriver();
+  void BuildTyreMeshes(int mode);
+  enum { DrawnFigures = 5 };  // the driver and the four passenger seats
+  FixedTransform ViewTransform{};  // car axes to camera space, 16.16
+  FixedVec ViewPosition{};         // the car origin relative to the camera, camera axes
+  FixedMatrix FixedAxes{};
+  FixedVec FixedPosition{};
+  int32_t DrawnFlag{};
+  int32_t BodyElement{-1};  // element of the transparent mesh still to draw, -1 none
+  ProjectedLight Light{};
+  Matrix4 LightMatrix{};    // the car's axes and world position (metres)
+  int32_t ShadowOn{}, SkyShadowOn{};
+  FixedVec ShadowLightPoint{}, SkyShadowPoint{};
+  float SkyShadowStrength{};
+  int32_t ShadowDetail{};
+  float ShadowBaseHeight{};
+  uint8_t SeenFlag{};
+  float LookAngle{};  // smoothed look direction, radians (the race progress keeps it)
+  // Helmets waiting for the body: level (-1 none) and car-space transform.
+  int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
+  FixedTransform HelmetTransforms[DrawnFigures]{};
+  // The name tag the race scene sets and DrawCarBody draws once.
+  char NameTag[32]{};
+  float NameTagPosition[3]{};
+  uint32_t NameTagColour{};
+  uint8_t NameTagMirrored{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

@@ -206,6 +206,13 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
     DefFlags |= DefOwnFamily;
   Model = FindVehicleObject(FamilyCode);
   SetModel(Model);
+  if (version < 251 && ClockType == 0 && Model) {
+    // Old definitions name their dials by the model's texture.
+    static const char* const kDials[5] = {"s_clock", "s_clock_white", "s_clock_formula", "s_clock_f1", "s_clock_f3"};
+    for (int i = 0; i < Model->Textures.Count; ++i)
+      for (int k = 0; k < 5; ++k)
+        if (!strcasecmp(Model->Textures.Items[i].Name, kDials[k])) ClockType = k + 1;
+  }
 
   ReadPointsAndLinks(f, version);
   const int wheels = f.ReadInt();

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cars/car_fixture.h"
+#include "frame/binary_file.h"
 #include "frame/config_keys.h"
 #include "frame/fixed_point.h"
 #include "frame/globals.h"
@@ -24,6 +27,7 @@
 #include "graphics/shared_textures.h"
 #include "ui/colours.h"
 #include "net/skin_downloads.h"
+#include "physics/car_definition_source.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
@@ -181,6 +185,29 @@ TEST_F(CarModel, EveryCarBuildsEveryLevelWithItsMeshesAndLampGroups) {
   }
 }
 
+TEST_F(CarModel, TransparentPartsGetTheirOwnMeshWithTheSameNumber) {
+  // The head lamps' texture made a blended one for this test.
+  EObject* model = FindVehicleObject("PD");
+  ASSERT_TRUE(model);
+  ModelTexture* lamp = nullptr;
+  for (int i = 0; i < model->Textures.Count; ++i)
+    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ASSERT_TRUE(lamp);
+  strcpy(lamp->Name, "l_headALPHA");
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ASSERT_TRUE(car->AlphaMesh);
+  EXPECT_EQ(car->AlphaNumber, car->SolidNumber);
+  char name[24];
+  snprintf(name, sizeof name, "Alpha%d", car->AlphaNumber);
+  EXPECT_EQ(FindMesh(name), car->AlphaMesh);
+  EXPECT_EQ(car->AlphaMesh->elementCount, car->Model->LevelCount);
+  ASSERT_EQ(car->AlphaMesh->partCount, 1);
+  EXPECT_GT(car->AlphaMesh->parts[0].indexCount, 0);
+  car.reset();
+  EXPECT_FALSE(FindMesh(name));
+}
+
 TEST_F(CarModel, LampPartsKeepToTheirSideAndTakeTheGroupColour) {
   auto car = LoadCar(0);
   ASSERT_TRUE(car);
@@ -265,6 +292,30 @@ TEST_F(CarModel, AnImpactDentsTheNearBodyAndARepairRestoresIt) {
   EXPECT_EQ(ModelBytes(*car), before);
 }
 
+TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const ModelMesh* node = car->LodMesh[0];
+  const std::vector<ModelVertex> before(node->Vertices, node->Vertices + node->VertexCount);
+  const std::vector<ModelMeshTriangle> faces(node->Triangles, node->Triangles + node->TriangleCount);
+  car->AddImpact(FrontRightPoint(*car), 20, Vec3{-1.0f, 0.0f, 0.0f});
+  car->ApplyDents();
+  auto dot = [](const FixedVec& a, const FixedVec& b) {
+    return (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
+  };
+  int moved = 0;
+  for (int i = 0; i < node->VertexCount; ++i) {
+    if (!memcmp(&node->Vertices[i].Position, &before[i].Position, 12) || !dot(before[i].Normal, before[i].Normal))
+      continue;
+    ++moved;
+    EXPECT_GT(dot(node->Vertices[i].Normal, before[i].Normal), 0.0) << i;
+  }
+  EXPECT_GT(moved, 0);
+  for (int t = 0; t < node->TriangleCount; ++t)
+    if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12))
+      EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
+}
+
 TEST_F(CarModel, OverlappingImpactsDependOnTheirOrder) {
   std::string results[2];
   for (int order = 0; order < 2; ++order) {
@@ -301,6 +352,92 @@ TEST_F(CarModel, ChangingTheSkinRebuildsTheMeshesInPlaceOfTheOldOnes) {
       renamed += !strcasecmp(car->Model->Textures.Items[i].Name, expected);
   EXPECT_GT(renamed, 0);
   EXPECT_GT(car->LodMesh[0]->TriangleCount, 0);
+}
+
+TEST_F(CarModel, PartSlotsSortTheWheelObjectsByPlace) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  struct Case {
+    int type;
+    float x, y;
+    int slot, sx, sy;
+  } cases[] = {
+      {1, -0.7f, -1.2f, 0, -1, -1}, {1, 0.0f, -1.2f, 1, 0, -1}, {1, 0.7f, -1.2f, 2, 1, -1},
+      {1, -0.7f, 1.2f, 3, -1, 1},   {5, 0.7f, 1.0f, 11, 1, 1},  {5, 0.7f, 0.99f, 8, 1, -1},
+  };
+  const int n = sizeof cases / sizeof cases[0];
+  ModelMesh nodes[n];
+  ObjectNode* children[n];
+  for (int i = 0; i < n; ++i) {
+    nodes[i].Reset();
+    nodes[i].Type = (int16_t)cases[i].type;
+    nodes[i].Local.Translation = FixedVec{FloatToFixed(cases[i].x), FloatToFixed(cases[i].y), 0x8000};
+    nodes[i].Local.Matrix.m[1] = 123;
+    children[i] = &nodes[i];
+  }
+  ObjectNode** own = root->Children;
+  const int ownCount = root->ChildCount;
+  root->Children = children;
+  root->ChildCount = n;
+  car->FindPartSlots();
+  root->Children = own;
+  root->ChildCount = ownCount;
+  int filled = 0;
+  for (ObjectNode* slot : car->PartSlots) filled += slot != nullptr;
+  EXPECT_EQ(filled, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(car->PartSlots[cases[i].slot], &nodes[i]);
+    EXPECT_EQ(nodes[i].Local.Translation.x, cases[i].sx);
+    EXPECT_EQ(nodes[i].Local.Translation.y, cases[i].sy);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[1], 0);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[0], 0x10000);
+  }
+  car->ClearPartSlots();
+}
+
+TEST_F(CarModel, ThePlateShowsItsQuarterOfThePlateTexture) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const int own = car->PlateHandle;
+  for (int handle : {0, 5, 10, 15}) {
+    SCOPED_TRACE(handle);
+    car->PlateHandle = handle;
+    car->SetPlateTexture();
+    int plates = 0;
+    for (int i = 0; i < car->Model->Surfaces.Count; ++i) {
+      const ModelSurface& s = car->Model->Surfaces.Items[i];
+      if (strcmp(car->Model->Textures.Items[s.TextureIndex].Name, "s_plate")) continue;
+      ++plates;
+      EXPECT_EQ(s.UScale, 64);
+      EXPECT_EQ(s.VScale, 16);
+      EXPECT_EQ(s.UOffset, 0);
+      EXPECT_EQ(s.VOffset, 48 - 16 * (handle % 4));
+    }
+    EXPECT_EQ(plates, 1);
+  }
+  car->PlateHandle = own;
+}
+
+TEST_F(CarModel, AnOldDefinitionWithoutDialsTakesThemFromTheModel) {
+  std::ifstream in(KIVORA_SOURCE_DIR "/content/cars/PDA.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t at = source.find("\nclock 1");
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, 8, "\nclock 0");
+  CarSource compiled;
+  std::string error;
+  ASSERT_EQ(CompileCarSource(source, &compiled, &error), 1) << error;
+  Car car;
+  BinaryFile f;
+  int reserved = 0, version = 0;
+  f.OpenMemory(compiled.Block.data(), (int)compiled.Block.size(), &reserved, &version);
+  ASSERT_LT(version, 251);
+  ASSERT_EQ(car.ReadDefinition(f, version, CarTable[0].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0), 1);
+  EXPECT_EQ(car.ClockType, 1);  // the family's dials are "s_clock"
 }
 
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
