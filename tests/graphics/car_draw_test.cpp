@@ -172,6 +172,21 @@ TEST_F(CarDrawTest, ThePreviewHasItsOwnCameraAndPutsTheSceneBack) {
   EXPECT_NEAR(EnvMapRotation, 0.7071f, 1e-3f);
 }
 
+TEST_F(CarDrawTest, TheSpareWheelAndTheForceDisplayAddTheirDraws) {
+  CameraBehind(5.0f);
+  car_->DefFlags &= ~DefSpareWheelDrawn;
+  const int plain = Draw(3);
+  car_->DefFlags |= DefSpareWheelDrawn;
+  car_->SparePosition = Vec3{0, -1.5f, 0.5f};
+  EXPECT_GT(Draw(3), plain) << "the spare tyre in the boot";
+  car_->DefFlags &= ~DefSpareWheelDrawn;
+  // The force display draws the car as without its body, and the markers.
+  const int bare = Draw(1);
+  CarDraw.ForceDisplay = 1;
+  EXPECT_GT(Draw(3), bare);
+  EXPECT_EQ(car_->BodyElement, -1) << "no body, so nothing waits for the later pass";
+}
+
 TEST_F(CarDrawTest, AnOnlineCarIsSeenWhenNearOrWhenTheSpeedUpIsOff) {
   struct Case {
     int online, speedUp, outside, mode;
