@@ -8,6 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <vector>
+
 #include "frame/config_keys.h"
 #include "graphics/animation.h"
 #include "graphics/car_draw.h"
@@ -36,25 +38,26 @@ int FigureLevel(const FigureEntry& entry, int32_t detail) {
   return -1;
 }
 
-// Looks to the side and leans with the sideways g-force.
-void AdjustDriver(const Car& car, HumanPose& pose) {
-  if (pose.KeyCount < 2) return;
+// Looks to the side and leans with the sideways g-force: keys are the
+// pose's keys copied for this frame's draw.
+void AdjustDriver(const Car& car, FixedTransform* keys, int count) {
+  if (count < 2) return;
   const float g = std::clamp(car.GForce[0], -1.5f, 1.5f);
   const float tilt = car.TypeIndex == 0 ? -g * 0.25f : g * 0.125f;
   FixedMatrix ry, rz, turn, m;
   FixedRotationY(ry, Angle16(tilt));
   FixedRotationZ(rz, Angle16(car.LookAngle));
   MultiplyFixedMatrices(ry, rz, turn);
-  FixedTransform& head = pose.Keys[0];
-  const FixedVec& pivot = pose.Keys[1].Translation;
+  FixedTransform& head = keys[0];
+  const FixedVec& pivot = keys[1].Translation;
   MultiplyFixedMatrices(turn, head.Matrix, m);
   head.Matrix = m;
   FixedVec offset{head.Translation.x - pivot.x, head.Translation.y - pivot.y, head.Translation.z - pivot.z}, turned;
   FixedMatrixTimesVec(turn, offset, turned);
   head.Translation = FixedVec{pivot.x + turned.x, pivot.y + turned.y, pivot.z + turned.z};
   FixedRotationZ(rz, Angle16(car.LookAngle * 0.5f));
-  MultiplyFixedMatrices(rz, pose.Keys[1].Matrix, m);
-  pose.Keys[1].Matrix = m;
+  MultiplyFixedMatrices(rz, keys[1].Matrix, m);
+  keys[1].Matrix = m;
 }
 
 bool IsSkinTexture(const Texture* t) { return t && strncasecmp(t->name, "HEL_", 4) == 0; }
@@ -88,22 +91,22 @@ void DrawHelmetNow(Car& car, const FixedTransform& t) {
 }
 
 // One seated figure; returns nothing drawn when its place is out of view.
-void DrawFigure(Car& car, HumanPose& pose, const Vec3& seat, int slot, int level, int drawFigure, int drawHelmet,
-                int mode, int meshPath) {
+void DrawFigure(Car& car, const HumanPose& pose, const FixedTransform* keys, const Vec3& seat, int slot, int level,
+                int drawFigure, int drawHelmet, int mode, int meshPath) {
   FigureEntry* entry = pose.Entry;
   ObjectNode* figure = entry ? entry->Levels[level] : nullptr;
   FixedTransform inCar{}, parent;
   SetFixedDiagonal(inCar.Matrix, 65536);
   inCar.Translation = FixedVec{FloatToFixed(seat.x), FloatToFixed(seat.y), FloatToFixed(seat.z)};
   ComposeFixedTransforms(car.ViewTransform, inCar, parent);
-  if (drawFigure && figure && pose.Keys) {
-    figure->DrawWithBones(&parent, pose.Keys, pose.KeyCount);
+  if (drawFigure && figure && keys) {
+    figure->DrawWithBones(&parent, keys, pose.KeyCount);
     Flush3DBatch();
   }
-  if (!drawHelmet || !entry || !(entry->Flags & 1) || !pose.Keys || pose.KeyCount < 1 || !HelmetNodes[level]) return;
+  if (!drawHelmet || !entry || !(entry->Flags & 1) || !keys || pose.KeyCount < 1 || !HelmetNodes[level]) return;
   FixedTransform turn{}, head, helmet;
   SetFixedMatrix(turn.Matrix, 65536, 0, 0, 0, -65536, 0, 0, 0, -65536);  // half a turn about x
-  ComposeFixedTransforms(inCar, pose.Keys[0], head);
+  ComposeFixedTransforms(inCar, keys[0], head);
   ComposeFixedTransforms(head, turn, helmet);
   if (mode < 2 || !meshPath) {
     FixedTransform view;
@@ -171,13 +174,17 @@ void DrawCarFigures(Car& car, int mode, int32_t detail, int nearTest, int meshPa
                    : mode == 3 ? 1
                                : CarDraw.CustomDriver == 0;
   if (show) {
-    if (level <= 1) AdjustDriver(car, *driver);
-    DrawFigure(car, *driver, seat, 0, level, nearTest, mode != 2, mode, meshPath);
+    // The look and lean turn a copy: a pose without steering frames is not
+    // posed again next frame and must not turn further each time.
+    std::vector<FixedTransform> keys(driver->Keys, driver->Keys ? driver->Keys + std::max(0, driver->KeyCount) : nullptr);
+    if (level <= 1) AdjustDriver(car, keys.data(), (int)keys.size());
+    DrawFigure(car, *driver, keys.empty() ? nullptr : keys.data(), seat, 0, level, nearTest, mode != 2, mode,
+               meshPath);
   }
   for (int s = 0; s < 4; ++s) {
     HumanPose* pose = car.SeatPoses[s];
     if (!pose || !pose->Entry || pose->Entry->Levels[level] == nullptr) continue;
-    DrawFigure(car, *pose, car.SeatFigures[s + 1], s + 1, level, nearTest, 1, mode, meshPath);
+    DrawFigure(car, *pose, pose->Keys, car.SeatFigures[s + 1], s + 1, level, nearTest, 1, mode, meshPath);
   }
 }
 

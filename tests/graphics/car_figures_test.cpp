@@ -111,3 +111,24 @@ TEST_F(CarFigureModes, TheDriverShowsAsTheModeAndTheSettingsSay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CarFigureModes, LookingAsideTurnsTheDrawnDriverNotTheKeptPose) {
+  // Without steering frames the pose is not set again each frame.
+  delete car_->SteerAnimation;
+  car_->SteerAnimation = nullptr;
+  HumanPose& pose = *car_->DriverPose;
+  ASSERT_GE(pose.KeyCount, 2);
+  const std::vector<FixedTransform> before(pose.Keys, pose.Keys + pose.KeyCount);
+  car_->LookAngle = 0.5f;
+  car_->GForce[0] = 1.0f;
+  const uint32_t looking = Drawn(3);
+  EXPECT_GT(Drawn(3), 0u);
+  EXPECT_EQ(memcmp(pose.Keys, before.data(), sizeof(FixedTransform) * before.size()), 0);
+  car_->LookAngle = 0;
+  car_->GForce[0] = 0;
+  EXPECT_EQ(Drawn(3), looking) << "the same figure, only turned";
+}
+
+}  // namespace
