@@ -239,7 +239,7 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   if (CarDraw.ForceDisplay) mode = 1;
   DrawnFlag = 1;
 
-  // 3. Distance and detail distance.
+  // Distance and detail distance.
   int32_t d = 0x10000;
   if (mode != 2 && mode != 4) {
     d = IntLength3(ViewPosition.x, ViewPosition.y, ViewPosition.z);
@@ -251,7 +251,7 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   const int32_t detail = (int32_t)std::clamp<double>(std::lround((double)d * LodFactor), 1, 0x7fffffff);
   MarkSeen(*this, mode, d);
 
-  // 4. Level of detail.
+  // Level of detail.
   int level = 0;
   if (mode != 2) {
     CarDraw.Cost += CarLevelCost(ChooseCarLevel(Model, d));
@@ -261,10 +261,10 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   if (!InWorld) return;
   const int levels = Levels(*this), last = levels - 1;
 
-  // 5. Draw path.
+  // Draw path: the run-time meshes or the model drawn on the processor.
   const int meshPath = mode > 1 && CarDraw.Culling && !(CardConfig::SceneDrawFlag & 6) && CarSolidMesh(*this);
 
-  // 6. Light.
+  // Light.
   int32_t savedSun[3];
   std::copy(CurrentLights.LightColour, CurrentLights.LightColour + 3, savedSun);
   const int32_t savedViewSun[3] = {CurrentView->LightColour[0], CurrentView->LightColour[1],
@@ -272,17 +272,17 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   float shade = 0.0f;
   if (mode > 1) shade = LightCar(*this);
 
-  // 7. Shadows.
+  // Shadows.
   const int shadows = CarDraw.Culling && mode > 2 && CardConfig::SceneDrawFlag != 2 && Config::ShadowMode >= 1 &&
                       level < last && !(mode == 4 && (DefFlags & DefOuterTyreSide)) && CurrentWorld &&
                       CurrentWorld->CastsCarShadows;
   if (shadows) SetShadows(*this, level, shade);
   if (shadows || meshPath) SetLightMatrix(*this);
 
-  // 8. Suspension tubes.
+  // Suspension tubes.
   if (level == 0 && (DefFlags & DefLinkSpecial)) DrawCarParts(*this, ViewTransform, ViewPosition, 0, detail < 0x20000);
 
-  // 9, 10. Movable parts, driver and passengers.
+  // Movable parts, driver and passengers.
   const int nearTest = detail <= 0xbffff || !(DefFlags & DefOwnFamily);
   ModelMesh* body = CarLevelMesh(*this, level);
   for (int32_t& h : HelmetLevels) h = -1;
@@ -291,7 +291,7 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
     DrawCarFigures(*this, mode, detail, nearTest, meshPath);
   }
 
-  // 11. Wheels, then the body.
+  // Wheels, then the body.
   const int wheels = mode == 3 ? (level < last || levels == 1)
                                : !((mode == 2 || mode == 4) && (DefFlags & DefOuterTyreSide));
   if (wheels) {
@@ -305,7 +305,7 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
     else if (body)
       DrawBodyOnModel(*this, body, mode);
   }
-  // 12. The debug display of the forces (which draws the car as in mode 1).
+  // The debug display of the forces (which draws the car as in mode 1).
   if (CarDraw.ForceDisplay) DrawForces(*this);
   std::copy(savedSun, savedSun + 3, CurrentLights.LightColour);
   std::copy(savedViewSun, savedViewSun + 3, CurrentView->LightColour);

@@ -55,7 +55,7 @@ int LightCarFromPath(Car& car, float* shade, float skyColour[3], int32_t sunColo
   if (!image) return 0;
   const TrackPath& path = *car.Follower->Path;
   const int node = car.Follower->Node;
-  // 1. The car's place between its node and the next.
+  // The car's place between its node and the next.
   float fraction, offset;
   path.Locate(node, car.Position, &fraction, &offset);
   fraction = std::clamp(fraction, 0.0f, 1.0f);
@@ -74,7 +74,7 @@ int LightCarFromPath(Car& car, float* shade, float skyColour[3], int32_t sunColo
   light.projectionDirection[0] = d.x, light.projectionDirection[1] = d.y, light.projectionDirection[2] = d.z;
   here.DestroyDeltaLists();
 
-  // 2, 3. The blended texels: sun colour, and direction, shade and sky colour.
+  // The blended texels: sun colour, and direction, shade and sky colour.
   const Sample s = SampleAt(*image, light.lateral, light.position);
   for (int k = 0; k < 3; ++k) sunColour[k] = (int32_t)std::lround(s.Channel(image->Texels4, 4, k));
   if (image->Texels8) {
