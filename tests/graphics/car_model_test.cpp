@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -23,10 +24,12 @@
 #include "graphics/d3d_device.h"
 #include "graphics/meshes.h"
 #include "graphics/model_mesh.h"
+#include "graphics/model_build.h"
 #include "graphics/object_file.h"
 #include "graphics/shared_textures.h"
 #include "ui/colours.h"
 #include "net/skin_downloads.h"
+#include "object_builder.h"
 #include "physics/car_definition_source.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
@@ -438,6 +441,69 @@ TEST_F(CarModel, AnOldDefinitionWithoutDialsTakesThemFromTheModel) {
   ASSERT_LT(version, 251);
   ASSERT_EQ(car.ReadDefinition(f, version, CarTable[0].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0), 1);
   EXPECT_EQ(car.ClockType, 1);  // the family's dials are "s_clock"
+}
+
+// A wheel object: one ring segment of the rim (one part), revolved into
+// eight, and a child so that it counts as a wheel model.
+void BuildWheelObject(EObject* out) {
+  ObjectBuilder b("wheel", 8, 1);
+  const int t = b.AddTexture("", false);
+  const int sf = b.AddSurface("plain", t, 0, 64, 64, 0, 0);
+  const int m = b.AddMapping("plain", 0, 0, 0, 0, 0, sf, sf);
+  const int rim = b.AddColumn("M2", {Colour4{10, 10, 10, 0}}, m);
+  b.Box(V3{0.1, 0, 0.25}, V3{0.05, 0.08, 0.02}, rim, -1, 0, 0, b.AddGroup());
+  ObjectBuilder hub("hub", 0, 1);
+  hub.Box(V3{0.05, 0, 0}, V3{0.02, 0.02, 0.02}, hub.AddColumn("K_", {Colour4{}}, hub.AddMapping("plain", 0, 0, 0, 0, 0,
+      hub.AddSurface("plain", hub.AddTexture("", false), 0, 64, 64, 0, 0), 0)), -1, 0, 0, hub.AddGroup());
+  b.Children.push_back(hub);
+  EObject::Clear(out);
+  b.Build(out);
+}
+
+TEST_F(CarModel, WheelModelsAreRevolvedAndTheRearOneScaledToItsTyres) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  EObject::Free(&car->ObjectRecord);
+  BuildWheelObject(&car->ObjectRecord);
+  // The car part names the spoke colour (the last "M2spoke" cell counts).
+  ColourTable& part = car->Part.Colours;
+  ColourTable::Free(&part);
+  part.Rows = 1;
+  part.Columns = 3;
+  part.Cells = new ColourCell[3]();
+  for (int i = 0; i < 3; ++i) {
+    memcpy(part.Cells[i].Code, i == 1 ? "M2spare" : "M2spoke", 7);
+    part.Cells[i].Colour = Colour4{(uint8_t)(50 + i), 60, 70, 0};
+  }
+  car->Axles[1].TyreWidth = 0.2f, car->Axles[0].TyreWidth = 0.3f;
+  car->Axles[1].RimRadius = 0.2f, car->Axles[0].RimRadius = 0.25f;
+  for (uint32_t same : {0u, (uint32_t)DefSameTyres}) {
+    SCOPED_TRACE(same);
+    car->DefFlags = (car->DefFlags & ~DefSameTyres) | same;
+    car->BuildWheelModels();
+    EXPECT_EQ(car->ObjectRecord.Colours.Cells[0].Colour.R, 52);
+    ModelMesh* rear = car->Axles[0].ProfileMesh;
+    ModelMesh* front = car->Axles[1].ProfileMesh;
+    ASSERT_TRUE(rear && front);
+    ModelMesh single;
+    single.Reset();
+    BuildModelMesh(&car->ObjectRecord, &single, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0x10000, 0x10000,
+                   0xffffffffu, 0);
+    EXPECT_EQ(front->VertexCount, 8 * single.VertexCount);
+    EXPECT_EQ(front->TriangleCount, 8 * single.TriangleCount);
+    ASSERT_EQ(front->PartCount, 1);
+    EXPECT_EQ(front->Parts[0].VertexCount, front->VertexCount);
+    float r[2], f[2];
+    rear->GetXRange(r);
+    front->GetXRange(f);
+    const float sideways = same ? 1.0f : 1.5f, radial = same ? 1.0f : 1.25f;
+    EXPECT_NEAR(r[1], f[1] * sideways, 1e-4f);
+    int32_t rz = 0, fz = 0;
+    for (int i = 0; i < rear->VertexCount; ++i) rz = std::max(rz, rear->Vertices[i].Position.z);
+    for (int i = 0; i < front->VertexCount; ++i) fz = std::max(fz, front->Vertices[i].Position.z);
+    EXPECT_NEAR(rz, fz * radial, 4.0);
+    ObjectNode::FreeTree(&single);
+  }
 }
 
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
