@@ -519,11 +519,20 @@ TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
 TEST_F(CarModel, LeftHandDriveLeavesTheSharedObjectAsItWas) {
   EObject* model = FindVehicleObject("PD");
   ASSERT_TRUE(model);
-  const std::string before((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+  auto shape = [model] {
+    std::string bytes((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+    for (int i = 0; i < model->ChildCount; ++i) {
+      const EObject& c = model->Children[i];
+      bytes.append((const char*)&c.Position, sizeof c.Position);
+      for (int k = 0; k < c.PointCount; ++k) bytes.append((const char*)&c.Points[k].Position, sizeof(FixedVec));
+    }
+    return bytes;
+  };
+  const std::string before = shape();
   auto car = std::make_unique<Car>();
   ASSERT_TRUE(car->LoadDefinition(CarTable[0].Name, 1, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0, "DEFAULT", 0));
   ASSERT_EQ(car->LeftHandDrive, 1);
-  EXPECT_EQ(std::string((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount), before);
+  EXPECT_TRUE(shape() == before);
 }
 
 // The skin check needs no model: which scheme, which files and whether a
