@@ -31,6 +31,7 @@
 #include "net/skin_downloads.h"
 #include "object_builder.h"
 #include "physics/car_definition_source.h"
+#include "physics/vec3_ops.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
@@ -317,6 +318,37 @@ TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
   for (int t = 0; t < node->TriangleCount; ++t)
     if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12))
       EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
+}
+
+TEST_F(CarModel, ObjectsInTheDentMoveByTheFalloffAlone) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  ObjectNode* mirror = nullptr;
+  for (int i = 0; i < root->ChildCount; ++i)
+    if (root->Children[i]->Type == 10) mirror = root->Children[i];
+  ASSERT_TRUE(mirror);
+  const FixedVec at = mirror->Local.Translation;
+  const Vec3 m{at.x * FixedToFloat, at.y * FixedToFloat, at.z * FixedToFloat};
+  // The body point nearest the mirror, pressed straight down.
+  int hit = 0;
+  for (int i = 1; i < car->PointCount; ++i) {
+    const Vec3 a = car->Points[i].Local - m, b = car->Points[hit].Local - m;
+    if (Dot(a, a) < Dot(b, b)) hit = i;
+  }
+  const Vec3 p = car->Points[hit].Local;
+  const float r = car->Wheelbase / 2.0f, depth = 200 * r / 255.0f;
+  const Vec3 u = m - p;
+  const float a = -u.z, u2 = Dot(u, u);
+  ASSERT_LT(u2, r * r);
+  ASSERT_LT(a, r * 0.333f);
+  const float f = a >= 0.0f ? 1.0f - a / (r * 0.333f) : 1.0f;
+  car->AddImpact(hit, 200, Vec3{0.0f, 0.0f, -1.0f});
+  car->ApplyDents();
+  EXPECT_EQ(mirror->Local.Translation.x, at.x);
+  EXPECT_NEAR(mirror->Local.Translation.z, at.z - (1.0f - u2 / (r * r)) * f * depth * 65536.0f, 2.0);
+  car->Repair(100);
+  EXPECT_EQ(0, memcmp(&mirror->Local.Translation, &at, sizeof at));
 }
 
 TEST_F(CarModel, OverlappingImpactsDependOnTheirOrder) {
