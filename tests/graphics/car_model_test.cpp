@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -23,11 +24,14 @@
 #include "graphics/d3d_device.h"
 #include "graphics/meshes.h"
 #include "graphics/model_mesh.h"
+#include "graphics/model_build.h"
 #include "graphics/object_file.h"
 #include "graphics/shared_textures.h"
 #include "ui/colours.h"
 #include "net/skin_downloads.h"
+#include "object_builder.h"
 #include "physics/car_definition_source.h"
+#include "physics/vec3_ops.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
@@ -316,6 +320,37 @@ TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
       EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
 }
 
+TEST_F(CarModel, ObjectsInTheDentMoveByTheFalloffAlone) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  ObjectNode* mirror = nullptr;
+  for (int i = 0; i < root->ChildCount; ++i)
+    if (root->Children[i]->Type == 10) mirror = root->Children[i];
+  ASSERT_TRUE(mirror);
+  const FixedVec at = mirror->Local.Translation;
+  const Vec3 m{at.x * FixedToFloat, at.y * FixedToFloat, at.z * FixedToFloat};
+  // The body point nearest the mirror, pressed straight down.
+  int hit = 0;
+  for (int i = 1; i < car->PointCount; ++i) {
+    const Vec3 a = car->Points[i].Local - m, b = car->Points[hit].Local - m;
+    if (Dot(a, a) < Dot(b, b)) hit = i;
+  }
+  const Vec3 p = car->Points[hit].Local;
+  const float r = car->Wheelbase / 2.0f, depth = 200 * r / 255.0f;
+  const Vec3 u = m - p;
+  const float a = -u.z, u2 = Dot(u, u);
+  ASSERT_LT(u2, r * r);
+  ASSERT_LT(a, r * 0.333f);
+  const float f = a >= 0.0f ? 1.0f - a / (r * 0.333f) : 1.0f;
+  car->AddImpact(hit, 200, Vec3{0.0f, 0.0f, -1.0f});
+  car->ApplyDents();
+  EXPECT_EQ(mirror->Local.Translation.x, at.x);
+  EXPECT_NEAR(mirror->Local.Translation.z, at.z - (1.0f - u2 / (r * r)) * f * depth * 65536.0f, 2.0);
+  car->Repair(100);
+  EXPECT_EQ(0, memcmp(&mirror->Local.Translation, &at, sizeof at));
+}
+
 TEST_F(CarModel, OverlappingImpactsDependOnTheirOrder) {
   std::string results[2];
   for (int order = 0; order < 2; ++order) {
@@ -440,6 +475,69 @@ TEST_F(CarModel, AnOldDefinitionWithoutDialsTakesThemFromTheModel) {
   EXPECT_EQ(car.ClockType, 1);  // the family's dials are "s_clock"
 }
 
+// A wheel object: one ring segment of the rim (one part), revolved into
+// eight, and a child so that it counts as a wheel model.
+void BuildWheelObject(EObject* out) {
+  ObjectBuilder b("wheel", 8, 1);
+  const int t = b.AddTexture("", false);
+  const int sf = b.AddSurface("plain", t, 0, 64, 64, 0, 0);
+  const int m = b.AddMapping("plain", 0, 0, 0, 0, 0, sf, sf);
+  const int rim = b.AddColumn("M2", {Colour4{10, 10, 10, 0}}, m);
+  b.Box(V3{0.1, 0, 0.25}, V3{0.05, 0.08, 0.02}, rim, -1, 0, 0, b.AddGroup());
+  ObjectBuilder hub("hub", 0, 1);
+  hub.Box(V3{0.05, 0, 0}, V3{0.02, 0.02, 0.02}, hub.AddColumn("K_", {Colour4{}}, hub.AddMapping("plain", 0, 0, 0, 0, 0,
+      hub.AddSurface("plain", hub.AddTexture("", false), 0, 64, 64, 0, 0), 0)), -1, 0, 0, hub.AddGroup());
+  b.Children.push_back(hub);
+  EObject::Clear(out);
+  b.Build(out);
+}
+
+TEST_F(CarModel, WheelModelsAreRevolvedAndTheRearOneScaledToItsTyres) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  EObject::Free(&car->ObjectRecord);
+  BuildWheelObject(&car->ObjectRecord);
+  // The car part names the spoke colour (the last "M2spoke" cell counts).
+  ColourTable& part = car->Part.Colours;
+  ColourTable::Free(&part);
+  part.Rows = 1;
+  part.Columns = 3;
+  part.Cells = new ColourCell[3]();
+  for (int i = 0; i < 3; ++i) {
+    memcpy(part.Cells[i].Code, i == 1 ? "M2spare" : "M2spoke", 7);
+    part.Cells[i].Colour = Colour4{(uint8_t)(50 + i), 60, 70, 0};
+  }
+  car->Axles[1].TyreWidth = 0.2f, car->Axles[0].TyreWidth = 0.3f;
+  car->Axles[1].RimRadius = 0.2f, car->Axles[0].RimRadius = 0.25f;
+  for (uint32_t same : {0u, (uint32_t)DefSameTyres}) {
+    SCOPED_TRACE(same);
+    car->DefFlags = (car->DefFlags & ~DefSameTyres) | same;
+    car->BuildWheelModels();
+    EXPECT_EQ(car->ObjectRecord.Colours.Cells[0].Colour.R, 52);
+    ModelMesh* rear = car->Axles[0].ProfileMesh;
+    ModelMesh* front = car->Axles[1].ProfileMesh;
+    ASSERT_TRUE(rear && front);
+    ModelMesh single;
+    single.Reset();
+    BuildModelMesh(&car->ObjectRecord, &single, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0x10000, 0x10000,
+                   0xffffffffu, 0);
+    EXPECT_EQ(front->VertexCount, 8 * single.VertexCount);
+    EXPECT_EQ(front->TriangleCount, 8 * single.TriangleCount);
+    ASSERT_EQ(front->PartCount, 1);
+    EXPECT_EQ(front->Parts[0].VertexCount, front->VertexCount);
+    float r[2], f[2];
+    rear->GetXRange(r);
+    front->GetXRange(f);
+    const float sideways = same ? 1.0f : 1.5f, radial = same ? 1.0f : 1.25f;
+    EXPECT_NEAR(r[1], f[1] * sideways, 1e-4f);
+    int32_t rz = 0, fz = 0;
+    for (int i = 0; i < rear->VertexCount; ++i) rz = std::max(rz, rear->Vertices[i].Position.z);
+    for (int i = 0; i < front->VertexCount; ++i) fz = std::max(fz, front->Vertices[i].Position.z);
+    EXPECT_NEAR(rz, fz * radial, 4.0);
+    ObjectNode::FreeTree(&single);
+  }
+}
+
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
   DedicatedMode = 3;
   auto car = LoadCar(3);
@@ -453,11 +551,20 @@ TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
 TEST_F(CarModel, LeftHandDriveLeavesTheSharedObjectAsItWas) {
   EObject* model = FindVehicleObject("PD");
   ASSERT_TRUE(model);
-  const std::string before((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+  auto shape = [model] {
+    std::string bytes((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+    for (int i = 0; i < model->ChildCount; ++i) {
+      const EObject& c = model->Children[i];
+      bytes.append((const char*)&c.Position, sizeof c.Position);
+      for (int k = 0; k < c.PointCount; ++k) bytes.append((const char*)&c.Points[k].Position, sizeof(FixedVec));
+    }
+    return bytes;
+  };
+  const std::string before = shape();
   auto car = std::make_unique<Car>();
   ASSERT_TRUE(car->LoadDefinition(CarTable[0].Name, 1, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0, "DEFAULT", 0));
   ASSERT_EQ(car->LeftHandDrive, 1);
-  EXPECT_EQ(std::string((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount), before);
+  EXPECT_TRUE(shape() == before);
 }
 
 // The skin check needs no model: which scheme, which files and whether a

@@ -263,6 +263,19 @@ TEST(CarTiming, HotLapRecordTakesOnlyValidFasterLaps) {
   EXPECT_EQ(rig.race.BestLap.Splits[0], 2900 / 3);
 }
 
+TEST(CarTiming, FinishingKeepsAStatusTextTheEndOfQualifyingDoesNot) {
+  CarRaceRig rig;
+  const char* own = "disqualified";
+  rig.car.StatusText = own;
+  rig.car.MarkFinished();
+  EXPECT_EQ(rig.car.Finished, 1);
+  EXPECT_EQ(rig.car.StatusText, own);
+  rig.car.RaceWord = 5;
+  rig.car.MarkQualifyingOver();
+  EXPECT_EQ(rig.car.StatusText, Text(T_3a_endoqual));
+  EXPECT_EQ(rig.car.RaceWord, 0);
+}
+
 TEST(CarTiming, NoSlotNoCount) {
   CarRaceRig rig;
   rig.race.Slots[0].Car = nullptr;
