@@ -15,10 +15,6 @@
 
 int WheelDetailFor(int32_t d) { return d <= 0x200000 && (Config::LowResWheels & 6) == 0 ? 1 : 2; }
 
-void Car::BuildTyreMeshes(int mode) {
-  for (Axle& a : Axles) a.BuildTyreProfile(a.HubOffset, 0, nullptr, mode, TypeIndex == 0, TypeIndex == 10);
-}
-
 namespace {
 
 // A 3x3 float matrix from its three columns.
