@@ -155,6 +155,34 @@ TEST(TyreEffects, SmokeFromATreadLaneAboveTwiceTheOptimum) {
   ClearParticles();
 }
 
+// On ground whose surface flag bit 0 is set a sliding tyre throws dust; the
+// same slide on the plain road throws nothing.
+TEST(TyreEffects, DustFromASlideOnLooseGround) {
+  for (int loose : {0, 1}) {
+    SCOPED_TRACE(loose);
+    CarDrive drive;
+    drive.Scene.Flat->Road.Flags = (uint8_t)loose;
+    Car& car = *drive.AddCar(FindCarCode("KM7"));
+    drive.Step(100);
+    car.Velocity = Forward(car) * 20.0f;
+    car.Gear = car.TargetGear = 1;
+    car.AutoGears = 0;
+    ClearParticles();
+    for (int s = 0; s < 40; ++s) {
+      CarDrive::SetInputs(car, 0.0f, 1.0f, 0.0f);
+      drive.Step();
+    }
+    if (!loose) {
+      EXPECT_EQ(ParticleCount, 0);
+      continue;
+    }
+    ASSERT_GT(ParticleCount, 0);
+    EXPECT_EQ(Particles[0].SizeStart, 65536);
+    EXPECT_EQ(Particles[0].Colour.Extra, 255);
+    ClearParticles();
+  }
+}
+
 // Locked wheels lay marks on the road, each wheel one mark made of segments
 // across its path; rolling wheels end their marks; the detail setting above
 // 1 lays none.
