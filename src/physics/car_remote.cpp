@@ -181,7 +181,9 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
     CarEngine.TurboSpeed = (float)Get16(r + 54) / 65535.0f * 15707.96f;
     // The motion, unless the car stands where it stood.
     const FixedVec at{(int32_t)Get32(r + 12), (int32_t)Get32(r + 16), (int32_t)Get32(r + 20)};
-    const float speed = std::max(0.0f, GetFloat(r + 36));
+    // A sender's state cannot be trusted: a car faster than the out-of-bounds
+    // speed, or turning faster than 100 rad/s, is held to it.
+    const float speed = std::clamp(GetFloat(r + 36), 0.0f, 200.0f);
     auto far = [](int32_t a, int32_t b) { return std::abs((int64_t)a - b) > 0x1000; };
     if (far(at.x, Position.x) || far(at.y, Position.y) || far(at.z, Position.z) || speed > 0.1f || Speed > 0.1f) {
       const Vec3 Y = Normalised(GetAxis(r + 24));
@@ -196,6 +198,12 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
       Vec3 local;
       Orientation.TransposeTimesVec(AngularMomentum, local);
       AngularVelocity = Times(Orientation, Times(InverseInertia, local));
+      const float spin = Length(AngularVelocity);
+      if (!(spin <= 100.0f)) {
+        const float k = std::isfinite(spin) ? 100.0f / spin : 0.0f;
+        AngularMomentum = AngularMomentum * k;
+        AngularVelocity = AngularVelocity * k;
+      }
       for (int i = 0; i < WheelCount && i < MaxWheels; ++i) {
         Wheel& w = Wheels[i];
         w.AngularVelocity = (float)GetI16(r + 56 + 2 * i) / 32767.0f * 1000.0f * Pi;
