@@ -268,6 +268,34 @@ TEST(RemoteCar, AStateRecordPlacesTheCar) {
     EXPECT_NEAR(r.Wheels[i].AngularVelocity, p.Local->Wheels[i].AngularVelocity, 0.2f) << i;
 }
 
+int FollowerResets = 0;
+void CountReset(Car&) { ++FollowerResets; }
+
+// States count only from 100 steps after the car's start step; the first
+// applied state resets the car's path follower and starts the smoothers of
+// its drawn position, later states do not.
+TEST(RemoteCar, TheFirstCountedStateStartsTheFollowerAndSmoothers) {
+  const CarFollowerLink saved = FollowerLink;
+  FollowerLink.Reset = CountReset;
+  FollowerResets = 0;
+  RemotePair p;
+  Car& r = *p.Remote;
+  r.StateStartStep = r.StepCount - 99;
+  const FixedVec at = r.Position;
+  r.ApplyStateRecord(p.Record, r.StepCount, 0);
+  EXPECT_EQ(r.LastStateStep, r.StepCount);
+  EXPECT_EQ(r.StateStale, -1);
+  EXPECT_EQ(std::memcmp(&r.Position, &at, sizeof at), 0);
+  EXPECT_EQ(FollowerResets, 0);
+  r.StateStartStep = r.StepCount - 100;
+  r.ApplyStateRecord(p.Record, r.StepCount, 0);
+  r.ApplyStateRecord(p.Record, r.StepCount, 0);
+  EXPECT_EQ(FollowerResets, 1);
+  EXPECT_NEAR(r.PositionSmooth[1].Value, FixedToFloatValue(p.Local->Position.y), 1e-3f);
+  EXPECT_NEAR(r.PositionSmooth[1].Velocity, p.Local->Velocity.y, 0.05f * p.Local->Speed + 0.01f);
+  FollowerLink = saved;
+}
+
 // A state 100 steps late is applied and caught up a second along the road; 101
 // steps late it is not applied and the car is stale.
 TEST(RemoteCar, LateStatesAreCaughtUpOrRefused) {
