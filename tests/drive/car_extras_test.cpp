@@ -322,6 +322,24 @@ TEST(RemoteCar, LateStatesAreCaughtUpOrRefused) {
   }
 }
 
+int Playing() { return 1; }
+
+// During replay playback a late state is not simulated again: the car coasts
+// on the state's velocity for the steps it is late, is never single-stepped
+// and keeps no steering request of its own.
+TEST(RemoteCar, DuringAReplayALateStateCoasts) {
+  const RemoteSessionLink saved = RemoteSession;
+  RemoteSession.ReplayPlaying = Playing;
+  RemotePair p;
+  Car& r = *p.Remote;
+  r.ApplyStateRecord(p.Record, r.StepCount - 10, 0);
+  EXPECT_EQ(r.SingleStep, 0);
+  EXPECT_EQ(r.SteerRequest, 0.0f);
+  const Vec3 moved = MetresBetween(r.Position, p.Local->Position);
+  EXPECT_LT(Length(moved - r.Velocity * 0.1f), 0.001f);
+  RemoteSession = saved;
+}
+
 // Without states for more than 150 steps a remote car leaves the world and
 // reports how long it has waited; before that it goes on driving.
 TEST(RemoteCar, AStaleCarLeavesTheWorld) {
