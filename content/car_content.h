@@ -6,6 +6,8 @@
 // Paints every car's default skin in its DEFAULT colours to the texture
 // layout of the vehicle objects, and the default helmet. 1 on success.
 int BuildCarSkins(const char* contentDir, const char* gameDir);
-// Writes every car's default engine file from the engine of its built-in
-// definition through Engine::SaveFile. 1 on success.
+// Writes every car's default engine file through Engine::SaveFile: the
+// engine of its built-in definition, the sound block of
+// content/engine_sounds/<code>.txt and the samples synthesised from it.
+// 1 on success.
 int BuildDefaultEngines(const char* contentDir, const char* gameDir);

@@ -9,18 +9,24 @@
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
 #include "frame/smooth_value.h"
+#include "graphics/helmet.h"
 #include "graphics/object_file.h"
 #include "physics/axle.h"
 #include "physics/car_setup.h"
 #include "physics/engine.h"
 #include "physics/rigid_body.h"
 #include "physics/wheel.h"
+#include "race/path_follower.h"
 #include "ui/colours.h"
 
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct Material;
+struct Mesh;
 class ModelMesh;
+class ObjectNode;
+struct RacePlayer;
 
 // Definition flag bits.
 enum CarDefFlag : uint32_t {
@@ -120,7 +126,17 @@ struct LampGroup {
   uint8_t LampState, Mode, Lit, Side;
   Colour4 Unlit;
   Colour4 LitColour;
-  const void* Materials[4];
+  // The model's colour cells named by the group (the vertex colours that
+  // Car::SetLampState points at the lit or the unlit colour).
+  ColourCell* Materials[4];
+  Material* Look;     // the lamp material of the lit look
+  Mesh* PartMesh;     // the run-time mesh "Part%d", one element per level
+  int32_t MeshNumber;  // its number, -1 none
+
+  // Finds the named cells of the model; with build, chooses the lamp
+  // material and creates the group's mesh. Null names are not searched.
+  static void Init(LampGroup* group, EObject* model, int build, const char* name1, const char* name2,
+                   const char* name3, const char* name4, int mode, int side);
 };
 
 // A recorded impact: body point, strength and a packed direction.
@@ -230,7 +246,6 @@ class Car : public RigidBody {
   void ComputeMassProperties();
 
   // Appearance and per-car values (car_values.cpp).
-  void SetModel(EObject* model);
   void ComputeSteerScale();
   void GetTyreTypeRange(int* min, int* max) const;
   void GetPressureRange(int axle, int* min, int* max) const;
@@ -448,6 +463,114 @@ class Car : public RigidBody {
   uint8_t LastState[68]{};
   uint8_t SmoothStarted{}, SeenFlag{};
   SmoothValue PositionSmooth[3]{};
+
+  // The car's own model built from its family's vehicle object: the level
+  // meshes, the run-time meshes, lamp groups, wheel models and the copies
+  // that dents start from (car_model.cpp, car_lamps.cpp, car_wheel_models.cpp).
+  enum { PartSlotCount = 12 };
+  void SetModel(EObject* model);
+  void BuildAppearance(int skinMissing, int keepSkin);
+  void BuildModel();
+  void BuildModelParts();
+  void ColourLampPart(int level, Mesh* mesh, const Colour4& colour, const ColourCell* m1, const ColourCell* m2,
+                      const ColourCell* m3, const ColourCell* m4, int side);
+  void SetupLampGroups(EObject* model);
+  void ReadLampColour(BinaryFile& f);
+  void BuildWheelModels();
+  void ApplyWheelColours();
+  void RebuildWheelModels();
+  void ReleaseModel(int all);
+  void SetDriverModel(int figure);
+  void FreeLodExtras();
+  void ClearModelState();
+  void FreeLampParts();
+  void FreeModelMeshes();
+  void SaveModelCopies();
+  void SetPlateTexture();
+  void ClearPartSlots();
+  void FindPartSlots();
+  void ApplyHelmetSkin();
+  void ChangeSkin(int keepSkin);
+  // The model's vertex data before any dent, per level.
+  struct ModelCopy {
+    int32_t VertexCount, TriangleCount, ObjectCount;
+    FixedVec* Vertices;         // position and normal of every vertex
+    FixedVec* TriangleNormals;
+    FixedVec* Objects;          // the translation of every node, depth first
+  };
+  ModelMesh* LodMesh[ModelMaxLevels]{};
+  Mesh* SolidMesh{};
+  Mesh* AlphaMesh{};
+  int32_t SolidNumber{-1}, AlphaNumber{-1};
+  ObjectNode* PartSlots[PartSlotCount]{};
+  ModelCopy LevelCopies[ModelMaxLevels]{};
+  int32_t OptionVariant{-1};
+  int32_t LargestObjectCount{};
+  enum { MaxModelMaterials = 8 };
+  Material* ModelMaterials[MaxModelMaterials]{};
+  int32_t ModelMaterialCount{};
+  HelmetSkin Helmet{};
+  uint8_t HelmetMissing{}, SkinMissing{};
+  int32_t ShowDownloadedSkins{};
+
+  // Place on the track path, timing, pit lane, pit stops and flags.
+  PathFollower* Follower{};  // the car's own, made by the constructor
+  PathNode PathNodeCopy;     // the car's own path node record
+
+  // Timing lines (car_timing.cpp). Times are in steps.
+  void ResetTimingState();
+  void StartRaceTiming();
+  void MarkFinished();
+  void MarkQualifyingOver();
+  void AdvanceLapState();
+  // Line 1 is the finish line, the others splits; 1 when the crossing counted.
+  int CrossTimingLine(int line);
+  // The fuel load a pit stop fills to; slot may be null.
+  float GetRefuelTarget(const RacePlayer* slot) const;
+  RacePlayer* FindRaceSlot() const;
+  // Half the smaller of the race's slow speed and the top-speed estimate.
+  float GetSlowSpeed() const;
+  void StartSplitDisplay() { SplitTimer = 4000; }
+  // Once a step for a local car in a world, before the controls: stop and
+  // start packets, delayed reports, the pit lane (car_pit_lane.cpp) and pit
+  // stops (car_pit_stop.cpp). stoppedChanged: the answer of UpdateStoppedFlag.
+  void StepRaceSide(int stoppedChanged, float dt);
+  void StepPitLane(RacePlayer* slot);
+  void StepPitStop(RacePlayer* slot, int stoppedChanged, float dt);
+  // The blue and yellow flags after the step (car_flags.cpp).
+  void StepFlags();
+
+  int32_t TimingState{1};  // 1 before the first finish-line crossing, 2 after it, +1 per split
+  int32_t LapStartStep{}, RaceStartStep{};
+  uint8_t RaceStartFlag{1};
+  uint8_t TimingChanged{};
+  int32_t LapTime{}, PrevLapDelta{}, RaceTime{}, TotalTime{};
+  int32_t PrevLapTime{};  // the last complete lap's time
+  int32_t SplitTimes[4]{};  // splits 1, 2, 3 and the lap
+  int32_t BestLap{-1};
+  uint16_t LapsDone{}, LapsShown{};
+  uint8_t Finished{}, ResultFinal{};
+  uint8_t LapValid{};  // the race's validity of the car's last lap
+  uint8_t LapState{};  // two-stage byte: 1 to 2, 3 to 4
+  int32_t RaceWord{};  // cleared when qualifying ends
+  const char* StatusText{};  // null when none
+  double LastLapDistance{};
+  float LastFuel{}, FuelLapSum{};
+  int32_t FuelLaps{};
+  uint8_t RafState{};  // lap-data output: 0 off, 1 start at the next crossing, 2 recording
+  uint8_t LastLineFinish{};
+  uint8_t PenaltyDue{};       // set by the race rules: 2 drive-through, 4 stop-go to serve ...
+  uint8_t SpeedingPenalty{};  // given for speeding in the pit lane: 0, 1, 3, 5 or 6
+  int32_t TimePenalty{};      // steps added on a timed route
+  uint32_t PitJobs{};
+  int32_t PitJobStep{}, PitStopStep{};
+  uint8_t PitStops{}, ConditionSent{};
+  int32_t StopDuration{};
+  uint8_t BlueCount{}, YellowCount{};
+  // Delayed reports: countdowns (steps, 0 idle) of packets 69 and 56.
+  int32_t ReportCountdown[2]{};
+  int32_t ReportValues[3]{};
+  int32_t SessionReportValue{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

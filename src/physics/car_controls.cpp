@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "physics/car.h"
-#include "physics/track_speed_limit.h"
 #include "ui/message_lines.h"
+#include "world/world.h"
 
 namespace {
 
@@ -18,7 +18,11 @@ float Towards(float value, float target, float most) {
 }  // namespace
 
 void Car::SetLampState(int group, int on) {
-  if ((unsigned)group < (unsigned)LampGroupCount) LampGroups[group].LampState = (uint8_t)on;
+  if ((unsigned)group >= (unsigned)LampGroupCount) return;
+  LampGroup& g = LampGroups[group];
+  g.LampState = (uint8_t)on;
+  for (ColourCell* cell : g.Materials)
+    if (cell) cell->Colour = on ? g.LitColour : g.Unlit;
 }
 
 float Car::StepControls(float dt) {
@@ -101,10 +105,10 @@ float Car::StepControls(float dt) {
       PitLimiter = 0;
     } else if (!HasPitLimiter()) {
       AddErrorMessage("This car does not have a pit lane speed limiter");
-    } else if (TrackSpeedLimit() == 255) {
+    } else if (WorldSpeedLimit() == 255) {
       AddErrorMessage("There is no speed limit zone on this track");
     } else {
-      PitLimiter = TrackSpeedLimit();
+      PitLimiter = WorldSpeedLimit();
     }
     in[CarInputs::PitLimiter] = 0;
   }
@@ -181,6 +185,11 @@ float Car::StepControls(float dt) {
     AntiLockLeft = std::max(0.0f, AntiLockLeft - dt);
   }
   Brake = Towards(Brake, b, 0.2f);
+  // In a pit stop the car is held on the brake with the clutch open until the stop finishes.
+  if (RemoteCar ? RemotePitStop : PitJob) {
+    Brake = std::max(Brake, 0.125f);
+    if (PitState != 4) ClutchRampLeft = ClutchRampTime;
+  }
   // 18. Engine-brake reduction.
   if ((HasTractionControl & 4) && TcFactor == 1.0f && Setup && Setup->EngineBrake && Gear >= 2 &&
       e.ClutchEngage > 0.95f) {

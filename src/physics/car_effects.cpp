@@ -11,15 +11,13 @@
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_tables.h"
 #include "physics/vec3_ops.h"
+#include "race/path_follower.h"
 #include "world/world_object.h"
 
 int SkidMarkDetail = 0;
 float ParticleDensity = 1.0f;
 
 namespace {
-
-int NodeZero(const Car&) { return 0; }
-void NoReset(Car&) {}
 
 // Dust takes the colour of loose ground; surfaces carry no colour of their own.
 const Colour4 kDustColour{96, 80, 56, 0};
@@ -100,8 +98,6 @@ void ThrowParticle(Car& car, int index) {
 
 }  // namespace
 
-CarFollowerLink FollowerLink{NodeZero, NoReset};
-
 float ContactSliceTemperature(const Car& car, int wheel) {
   const Wheel& w = car.Wheels[wheel];
   const Axle& axle = AxleOf(car, w);
@@ -115,7 +111,7 @@ float ContactSliceTemperature(const Car& car, int wheel) {
 }
 
 void Car::StepTyreEffects() {
-  const int node = FollowerLink.Node ? FollowerLink.Node(*this) : 0;
+  const int node = Follower ? Follower->Node : -1;
   for (int i = 0; i < WheelCount && i < MaxWheels; ++i) {
     LaySkidMark(*this, Wheels[i], node);
     ThrowParticle(*this, i);

@@ -1,5 +1,5 @@
-// What the car step needs from the graphics options and the race code for its
-// tyre smoke, dust and skid marks.
+// Tyre smoke, dust and skid marks of the car step, and the graphics options
+// that set how many.
 #pragma once
 #include <cstdint>
 
@@ -9,16 +9,6 @@ class Car;
 // less; a wheel gives one particle every round(4 / density) steps.
 extern int SkidMarkDetail;
 extern float ParticleDensity;
-
-// The car's path follower as the race code keeps it. Node gives the
-// follower's current node, or -1 while it has lost its place; Reset puts the
-// follower back on the path at the car. Without a race code the car counts as
-// at node 0 and a reset does nothing.
-struct CarFollowerLink {
-  int (*Node)(const Car& car);
-  void (*Reset)(Car& car);
-};
-extern CarFollowerLink FollowerLink;
 
 // Hottest tread lane of the slice under the ground, degrees C.
 float ContactSliceTemperature(const Car& car, int wheel);

@@ -8,11 +8,10 @@
 
 #include "frame/config_keys.h"
 #include "physics/car.h"
-#include "physics/car_effects.h"
 #include "physics/car_state_record.h"
 #include "physics/physics_list.h"
-#include "physics/track_speed_limit.h"
 #include "physics/vec3_ops.h"
+#include "race/path_follower.h"
 #include "race/race.h"
 #include "world/world.h"
 
@@ -160,7 +159,7 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
       }
     }
     const int limiter = r[10] >> 3 & 1;
-    if (limiter != (PitLimiter != 0)) PitLimiter = limiter ? TrackSpeedLimit() : 0;
+    if (limiter != (PitLimiter != 0)) PitLimiter = limiter ? WorldSpeedLimit() : 0;
     if (PitLimiter == 255) PitLimiter = 0;
     in[CarInputs::Clutch] = (uint16_t)((r[10] >> 4 & 3) * 65535 / 3);
     in[CarInputs::Handbrake] = (uint16_t)((r[10] >> 6 & 3) * 65535 / 3);
@@ -237,7 +236,10 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
   }
   if (!SmoothStarted) {
     SmoothStarted = 1;
-    if (FollowerLink.Reset) FollowerLink.Reset(*this);
+    if (Follower) {
+      Follower->Reset();
+      Follower->EnsurePosition(Position);
+    }
     const float height = CentreOfMass.z;
     PositionSmooth[0].Init(FixedToFloatValue(Position.x), Velocity.x);
     PositionSmooth[1].Init(FixedToFloatValue(Position.y), Velocity.y);

@@ -140,8 +140,8 @@ int Engine::SaveFile(const char* path, Screen* screen) {
   if (!f.Create(screen, path, "KVOENG", 0, FileVersion)) return 0;
   WriteParameters(&f);
   if (!(Flags & TurboBit)) {
-    Samples[1].Free();
-    Samples[5].Free();
+    Samples[TurboSample].Free();
+    Samples[DumpValveSample].Free();
   }
   for (const SampleSlot& s : Samples) {
     f.WriteByte(s.Bytes[0]);

@@ -43,7 +43,8 @@ TEST(ContentBuilder, WritesTheSameBytesOnEveryRun) {
   ASSERT_EQ(RunBuilder(second.Path()), 0);
   auto a = FilesBelow(first.Path()), b = FilesBelow(second.Path());
   for (const char* name : {"data/abc/kvo.abc", "data/abc/DejaVu-LICENSE.txt", "data/pic/BUTT.raw",
-                           "data/pic/BUTTALPHA.raw", "data/pic/SMLB.raw", "data/pic/SMLBALPHA.raw"})
+                           "data/pic/BUTTALPHA.raw", "data/pic/SMLB.raw", "data/pic/SMLBALPHA.raw",
+                           "data/engine/PDA_default.eng", "data/engine/VNT_default.eng"})
     EXPECT_TRUE(a.count(name)) << name;
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [name, bytes] : a) EXPECT_TRUE(b[name] == bytes) << name << " differs between runs";

@@ -15,6 +15,7 @@
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_tables.h"
 #include "physics/vec3_ops.h"
+#include "race/path_follower.h"
 #include "test_support/car_drive.h"
 
 namespace {
@@ -71,11 +72,15 @@ TEST(Slipstream, FollowerInsideTheLeadersWakeFeelsLessWind) {
     EXPECT_GT(w, 0.0f);
     EXPECT_LT(w, p.Lead->AeroSum[0] * body.Factor);
     EXPECT_NEAR(body.ForceSums[1], w * 30.0f, 1e-3f);
-    for (int e = 0; e < 3; ++e)
-      if (p.Follow->Aero[e].Flags & 1)
+    for (int e = 0; e < 3; ++e) {
+      if (p.Follow->Aero[e].Flags & 1) {
         EXPECT_NEAR(p.Follow->Aero[e].ForceSums[1], w / body.Factor * p.Follow->Aero[e].Factor * 30.0f, 1e-3f);
+      }
+    }
     if (c.y == -4.0f) nearer = w;
-    if (c.y == -6.0f) EXPECT_LT(w, nearer);
+    if (c.y == -6.0f) {
+      EXPECT_LT(w, nearer);
+    }
   }
 }
 
@@ -184,16 +189,21 @@ TEST(TyreEffects, DustFromASlideOnLooseGround) {
 }
 
 // Locked wheels lay marks on the road, each wheel one mark made of segments
-// across its path; rolling wheels end their marks; the detail setting above
-// 1 lays none.
+// across its path, stamped with the follower's node; rolling wheels end their
+// marks; the detail setting above 1, or a follower that does not know its
+// node, lays none.
 TEST(TyreEffects, LockedWheelsLaySkidMarks) {
-  for (int detail : {0, 2}) {
-    SCOPED_TRACE(detail);
-    SkidMarkDetail = detail;
+  struct Case {
+    int detail, node;
+  };
+  for (const Case c : {Case{0, 7}, Case{2, 7}, Case{0, -1}}) {
+    SCOPED_TRACE(c.detail * 100 + c.node);
+    SkidMarkDetail = c.detail;
     ClearSkidMarks();
     CarDrive drive;
     Car& car = *drive.AddCar(FindCarCode("KM7"));
     drive.Step(100);
+    car.Follower->Node = c.node;  // as the race code keeps it on a track's path
     car.Velocity = Forward(car) * 20.0f;
     for (int i = 0; i < car.WheelCount; ++i) car.Wheels[i].AngularVelocity = 20.0f / car.Axles[car.Wheels[i].AxleIndex ? 1 : 0].Radius;
     car.Gear = car.TargetGear = 1;
@@ -204,7 +214,7 @@ TEST(TyreEffects, LockedWheelsLaySkidMarks) {
       drive.Step();
       for (int i = 0; i < car.WheelCount; ++i) marking |= car.Wheels[i].SkidIndex >= 0;
     }
-    if (detail > 1) {
+    if (c.detail > 1 || c.node < 0) {
       EXPECT_EQ(SkidCursor, 0);
       EXPECT_EQ(marking, 0);
       continue;
@@ -216,6 +226,7 @@ TEST(TyreEffects, LockedWheelsLaySkidMarks) {
     EXPECT_GT(width, 0.05f);
     EXPECT_LT(width, 0.6f);
     EXPECT_GT(s.Opacity, 0);
+    EXPECT_EQ(s.Stamp, 7);
     for (int st = 0; st < 200; ++st) {
       CarDrive::SetInputs(car, 0.0f, 0.0f, 0.0f);
       drive.Step();
@@ -268,32 +279,28 @@ TEST(RemoteCar, AStateRecordPlacesTheCar) {
     EXPECT_NEAR(r.Wheels[i].AngularVelocity, p.Local->Wheels[i].AngularVelocity, 0.2f) << i;
 }
 
-int FollowerResets = 0;
-void CountReset(Car&) { ++FollowerResets; }
-
 // States count only from 100 steps after the car's start step; the first
 // applied state resets the car's path follower and starts the smoothers of
 // its drawn position, later states do not.
 TEST(RemoteCar, TheFirstCountedStateStartsTheFollowerAndSmoothers) {
-  const CarFollowerLink saved = FollowerLink;
-  FollowerLink.Reset = CountReset;
-  FollowerResets = 0;
   RemotePair p;
   Car& r = *p.Remote;
   r.StateStartStep = r.StepCount - 99;
+  r.Follower->Node = 5;
   const FixedVec at = r.Position;
   r.ApplyStateRecord(p.Record, r.StepCount, 0);
   EXPECT_EQ(r.LastStateStep, r.StepCount);
   EXPECT_EQ(r.StateStale, -1);
   EXPECT_EQ(std::memcmp(&r.Position, &at, sizeof at), 0);
-  EXPECT_EQ(FollowerResets, 0);
+  EXPECT_EQ(r.Follower->Node, 5);
   r.StateStartStep = r.StepCount - 100;
   r.ApplyStateRecord(p.Record, r.StepCount, 0);
+  EXPECT_EQ(r.Follower->Node, -1);  // the road has no path to find
+  r.Follower->Node = 5;
   r.ApplyStateRecord(p.Record, r.StepCount, 0);
-  EXPECT_EQ(FollowerResets, 1);
+  EXPECT_EQ(r.Follower->Node, 5);
   EXPECT_NEAR(r.PositionSmooth[1].Value, FixedToFloatValue(p.Local->Position.y), 1e-3f);
   EXPECT_NEAR(r.PositionSmooth[1].Velocity, p.Local->Velocity.y, 0.05f * p.Local->Speed + 0.01f);
-  FollowerLink = saved;
 }
 
 // A state 100 steps late is applied and caught up a second along the road; 101
