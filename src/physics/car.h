@@ -8,6 +8,7 @@
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
+#include "frame/smooth_value.h"
 #include "graphics/helmet.h"
 #include "graphics/lights.h"
 #include "graphics/object_file.h"
@@ -196,6 +197,14 @@ class Car : public RigidBody {
   void AutoShift();
   void LimitWheelSlip(float slipFactor, float* brake, float* throttle, const Vec3& ahead);
   void CheckAntiLock();
+  // Skid marks, smoke and dust of the wheels (car_effects.cpp).
+  void StepTyreEffects();
+  // A remote car (car_remote.cpp): a received 68-byte state, one coasting
+  // step while states are late, and the car step's part for a car that
+  // waits for its first state or is out of the world (1: the step ends).
+  void ApplyStateRecord(const uint8_t* record, int recordStep, int isViewed);
+  void CoastRemote();
+  int StepRemoteOutside(float dt);
   // The driven wheels' speed weighted by their torque factors, divided by
   // their number (0 without driven wheels).
   float DrivenWheelSpeed() const;
@@ -442,6 +451,19 @@ class Car : public RigidBody {
   enum { MaxTouchedObjects = 16 };
   int32_t TouchedObjectCount{};
   WorldObject* TouchedObjects[MaxTouchedObjects]{};
+  // Tyre effects per wheel: steps towards the next particle, and 1 while a
+  // skid mark is being laid from the stored point.
+  int32_t SmokeCounter[MaxWheels]{};
+  uint8_t SkidMarking[MaxWheels]{};
+  // Received states of a remote car: the step of the last one, -1 before the
+  // first and 1 after states stopped, the seconds since, the step from
+  // which states count (100 later), the last record, and the smoothers of
+  // its drawn position. SeenFlag is set by the car drawing.
+  int32_t LastStateStep{}, StateStale{-1}, StateStartStep{};
+  float StaleSeconds{};
+  uint8_t LastState[68]{};
+  uint8_t SmoothStarted{}, SeenFlag{};
+  SmoothValue PositionSmooth[3]{};
 
   // The car's own model built from its family's vehicle object: the level
   // meshes, the run-time meshes, lamp groups, wheel models and the copies
