@@ -9,6 +9,8 @@
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
 #include "frame/smooth_value.h"
+#include "graphics/helmet.h"
+#include "graphics/lights.h"
 #include "graphics/object_file.h"
 #include "physics/axle.h"
 #include "physics/car_setup.h"
@@ -21,7 +23,10 @@
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct Material;
+struct Mesh;
 class ModelMesh;
+class ObjectNode;
 struct RacePlayer;
 
 // Definition flag bits.
@@ -122,7 +127,17 @@ struct LampGroup {
   uint8_t LampState, Mode, Lit, Side;
   Colour4 Unlit;
   Colour4 LitColour;
-  const void* Materials[4];
+  // The model's colour cells named by the group (the vertex colours that
+  // Car::SetLampState points at the lit or the unlit colour).
+  ColourCell* Materials[4];
+  Material* Look;     // the lamp material of the lit look
+  Mesh* PartMesh;     // the run-time mesh "Part%d", one element per level
+  int32_t MeshNumber;  // its number, -1 none
+
+  // Finds the named cells of the model; with build, chooses the lamp
+  // material and creates the group's mesh. Null names are not searched.
+  static void Init(LampGroup* group, EObject* model, int build, const char* name1, const char* name2,
+                   const char* name3, const char* name4, int mode, int side);
 };
 
 // A recorded impact: body point, strength and a packed direction.
@@ -182,6 +197,14 @@ class Car : public RigidBody {
   void AutoShift();
   void LimitWheelSlip(float slipFactor, float* brake, float* throttle, const Vec3& ahead);
   void CheckAntiLock();
+  // Skid marks, smoke and dust of the wheels (car_effects.cpp).
+  void StepTyreEffects();
+  // A remote car (car_remote.cpp): a received 68-byte state, one coasting
+  // step while states are late, and the car step's part for a car that
+  // waits for its first state or is out of the world (1: the step ends).
+  void ApplyStateRecord(const uint8_t* record, int recordStep, int isViewed);
+  void CoastRemote();
+  int StepRemoteOutside(float dt);
   // The driven wheels' speed weighted by their torque factors, divided by
   // their number (0 without driven wheels).
   float DrivenWheelSpeed() const;
@@ -224,7 +247,6 @@ class Car : public RigidBody {
   void ComputeMassProperties();
 
   // Appearance and per-car values (car_values.cpp).
-  void SetModel(EObject* model);
   void ComputeSteerScale();
   void GetTyreTypeRange(int* min, int* max) const;
   void GetPressureRange(int axle, int* min, int* max) const;
@@ -429,12 +451,74 @@ class Car : public RigidBody {
   enum { MaxTouchedObjects = 16 };
   int32_t TouchedObjectCount{};
   WorldObject* TouchedObjects[MaxTouchedObjects]{};
+  // Tyre effects per wheel: steps towards the next particle, and 1 while a
+  // skid mark is being laid from the stored point.
+  int32_t SmokeCounter[MaxWheels]{};
+  uint8_t SkidMarking[MaxWheels]{};
+  // Received states of a remote car: the step of the last one, -1 before the
+  // first and 1 after states stopped, the seconds since, the step from
+  // which states count (100 later), the last record, and the smoothers of
+  // its drawn position. SeenFlag is set by the car drawing.
+  int32_t LastStateStep{}, StateStale{-1}, StateStartStep{};
+  float StaleSeconds{};
+  uint8_t LastState[68]{};
+  uint8_t SmoothStarted{}, SeenFlag{};
+  SmoothValue PositionSmooth[3]{};
+
+  // The car's own model built from its family's vehicle object: the level
+  // meshes, the run-time meshes, lamp groups, wheel models and the copies
+  // that dents start from (car_model.cpp, car_lamps.cpp, car_wheel_models.cpp).
+  enum { PartSlotCount = 12 };
+  void SetModel(EObject* model);
+  void BuildAppearance(int skinMissing, int keepSkin);
+  void BuildModel();
+  void BuildModelParts();
+  void ColourLampPart(int level, Mesh* mesh, const Colour4& colour, const ColourCell* m1, const ColourCell* m2,
+                      const ColourCell* m3, const ColourCell* m4, int side);
+  void SetupLampGroups(EObject* model);
+  void ReadLampColour(BinaryFile& f);
+  void BuildWheelModels();
+  void ApplyWheelColours();
+  void RebuildWheelModels();
+  void ReleaseModel(int all);
+  void SetDriverModel(int figure);
+  void FreeLodExtras();
+  void ClearModelState();
+  void FreeLampParts();
+  void FreeModelMeshes();
+  void SaveModelCopies();
+  void SetPlateTexture();
+  void ClearPartSlots();
+  void FindPartSlots();
+  void ApplyHelmetSkin();
+  void ChangeSkin(int keepSkin);
+  // The model's vertex data before any dent, per level.
+  struct ModelCopy {
+    int32_t VertexCount, TriangleCount, ObjectCount;
+    FixedVec* Vertices;         // position and normal of every vertex
+    FixedVec* TriangleNormals;
+    FixedVec* Objects;          // the translation of every node, depth first
+  };
+  ModelMesh* LodMesh[ModelMaxLevels]{};
+  Mesh* SolidMesh{};
+  Mesh* AlphaMesh{};
+  int32_t SolidNumber{-1}, AlphaNumber{-1};
+  ObjectNode* PartSlots[PartSlotCount]{};
+  ModelCopy LevelCopies[ModelMaxLevels]{};
+  int32_t OptionVariant{-1};
+  int32_t LargestObjectCount{};
+  enum { MaxModelMaterials = 8 };
+  Material* ModelMaterials[MaxModelMaterials]{};
+  int32_t ModelMaterialCount{};
+  HelmetSkin Helmet{};
+  uint8_t HelmetMissing{}, SkinMissing{};
+  int32_t ShowDownloadedSkins{};
 
   // Place on the track path, timing, pit lane, pit stops and flags.
   PathFollower* Follower{};  // the car's own, made by the constructor
   PathNode PathNodeCopy;     // the car's own path node record
   // Progress along the path, head turn and speedometer (race/car_progress.cpp).
-  SmoothValue HeadAngle{};   // the driver's head turn, radians
+  SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
   float PathLateral{};       // metres right of the path, recorded before a reset onto it
   uint8_t WrongWay{};        // moving against the path's direction
   float SpeedoSpeed{};       // m/s, from the wheels
@@ -494,6 +578,42 @@ class Car : public RigidBody {
   int32_t ReportCountdown[2]{};
   int32_t ReportValues[3]{};
   int32_t SessionReportValue{};
+
+  // Drawing (graphics/car_draw*.cpp, car_preview.cpp): the fields only the
+  // car drawing and the passes after it touch.
+  // mode 1 the viewed car without its body, 2 in-car view, 3 external view,
+  // 4 the viewed car from a custom view; outDistance gets the 16.16 distance.
+  void DrawCar(int mode, int32_t* outDistance = nullptr);
+  void DrawCarBody(int additive);
+  void DrawCarWheels(const FixedTransform& transform, int32_t distance);
+  void UpdateViewTransform(FixedTransform* out);
+  // Poses the driver from the steering animation; the first key's position
+  // (metres, car axes).
+  Vec3 PoseDriver();
+  void BuildTyreMeshes(int mode);
+  enum { DrawnFigures = 5 };  // the driver and the four passenger seats
+  FixedTransform ViewTransform{};  // car axes to camera space, 16.16
+  FixedVec ViewPosition{};         // the car origin relative to the camera, camera axes
+  FixedMatrix FixedAxes{};
+  FixedVec FixedPosition{};
+  int32_t DrawnFlag{};
+  int32_t BodyElement{-1};  // element of the transparent mesh still to draw, -1 none
+  ProjectedLight Light{};
+  Matrix4 LightMatrix{};    // the car's axes and world position (metres)
+  int32_t ShadowOn{}, SkyShadowOn{};
+  FixedVec ShadowLightPoint{}, SkyShadowPoint{};
+  float SkyShadowStrength{};
+  int32_t ShadowDetail{};
+  float ShadowBaseHeight{};
+  float LookAngle{};  // smoothed look direction, radians (the race progress keeps it)
+  // Helmets waiting for the body: level (-1 none) and car-space transform.
+  int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
+  FixedTransform HelmetTransforms[DrawnFigures]{};
+  // The name tag the race scene sets and DrawCarBody draws once.
+  char NameTag[32]{};
+  float NameTagPosition[3]{};
+  uint32_t NameTagColour{};
+  uint8_t NameTagMirrored{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

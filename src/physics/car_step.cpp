@@ -59,8 +59,10 @@ void IntegrateForces(Car& car, float h, float weight) {
 
 void Car::Step(float dt, float g) {
   Engine& e = CarEngine;
-  // 1-3. Timers and lamps.
+  // 1, 3. Timers and lamps.
   if (SplitTimer > 0) SplitTimer -= 10;
+  // 2. A remote car without states, or out of the world, only coasts.
+  if (RemoteCar && StepRemoteOutside(dt)) return;
   if (IndicatorFlags) {
     BlinkTimer += 10;
     if (BlinkTimer == 500) {
@@ -230,10 +232,11 @@ void Car::Step(float dt, float g) {
   }
   ApplyMotion();
   if (CatchingUp) return;
-  // 14. Tyre heat.
+  // 14. Tyre heat, skid marks and smoke.
   if (!PreviewFlag) {
     const float cooling = std::sqrt(Airspeed + 1.0f);
     for (int i = 0; i < WheelCount; ++i) Wheels[i].StepTemperatures(Axles[Wheels[i].AxleIndex ? 1 : 0], dt, cooling, RemoteCar);
+    StepTyreEffects();
   }
   // 15.
   Speed = Length(Velocity);

@@ -13,6 +13,10 @@
 namespace {
 
 constexpr float HeadTurnTime = 0.15f;
+// The drawn position of a remote car glides onto its simulated one in this
+// time (s) from the last step: it aims where the car will be then, arriving
+// with its velocity.
+constexpr float DisplayGlideTime = 0.1f;
 // Below this speed (m/s) a car is never going the wrong way.
 constexpr float WrongWaySpeed = 1.0f;
 
@@ -30,6 +34,18 @@ void TurnHead(Car& car, float dt) {
   const float target = HeadTarget(car.Inputs.Values[CarInputs::Look]);
   if (target != car.HeadAngle.Target) car.HeadAngle.Plan(target, 0.0f, HeadTurnTime);
   car.HeadAngle.Advance(dt);
+  car.LookAngle = car.HeadAngle.Value;
+}
+
+void MoveDisplayPosition(Car& car, float dt) {
+  if (!car.SmoothStarted) return;
+  const float target[3] = {FixedToFloatValue(car.Position.x), FixedToFloatValue(car.Position.y),
+                           FixedToFloatValue(car.Position.z) + car.CentreOfMass.z};
+  const float velocity[3] = {car.Velocity.x, car.Velocity.y, car.Velocity.z};
+  for (int a = 0; a < 3; ++a) {
+    car.PositionSmooth[a].Plan(target[a] + velocity[a] * (DisplayGlideTime - dt), velocity[a], DisplayGlideTime);
+    car.PositionSmooth[a].Advance(dt);
+  }
 }
 
 // Moves the follower from node to node. Outside a corner a point can lie
@@ -92,6 +108,7 @@ PathFollower* FollowerOnPath(Car& car) {
 }
 
 void UpdateCarProgress(Car& car, float dt) {
+  MoveDisplayPosition(car, dt);
   TurnHead(car, dt);
   PathFollower* f = FollowerOnPath(car);
   car.WrongWay = 0;

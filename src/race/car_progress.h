@@ -1,6 +1,6 @@
-// The race session's part of every car step: the driver's head turn, the
-// car's place along the track path (node, wrong way, lane across the road)
-// and the speedometer.
+// The race session's part of every car step: a remote car's drawn position,
+// the driver's head turn, the car's place along the track path (node, wrong
+// way, lane across the road) and the speedometer.
 #pragma once
 
 class Car;

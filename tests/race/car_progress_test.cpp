@@ -186,11 +186,41 @@ TEST(CarProgress, HeadTurnsToTheLookDirectionIn015Seconds) {
     }
     for (int step = 7; step < 15; ++step) UpdateCarProgress(car, 0.01f);
     EXPECT_NEAR(car.HeadAngle.Value, targets[look], 1e-4f) << look;
+    EXPECT_EQ(car.LookAngle, car.HeadAngle.Value);
     // Looking ahead again brings the head back.
     car.Inputs.Values[CarInputs::Look] = 0;
     for (int step = 0; step < 16; ++step) UpdateCarProgress(car, 0.01f);
     EXPECT_NEAR(car.HeadAngle.Value, 0.0f, 1e-4f) << look;
   }
+}
+
+// A remote car's drawn position (x, y and z at the centre height) follows its
+// simulated one without jumping, once the first state has started it.
+TEST(CarProgress, TheDrawnPositionGlidesOntoTheCar) {
+  Car car;
+  car.CentreOfMass.z = 0.4f;
+  car.Position = P(10.0f, 20.0f);
+  UpdateCarProgress(car, 0.01f);
+  EXPECT_EQ(car.PositionSmooth[0].Value, 0.0f) << "not started";
+  car.SmoothStarted = 1;
+  car.PositionSmooth[0].Init(10.0f, 0.0f);
+  car.PositionSmooth[1].Init(20.0f, 0.0f);
+  car.PositionSmooth[2].Init(0.4f, 0.0f);
+  car.Position.x += FloatToFixed(2.0f);  // a correction from a received state
+  UpdateCarProgress(car, 0.01f);
+  EXPECT_GT(car.PositionSmooth[0].Value, 10.0f);
+  EXPECT_LT(car.PositionSmooth[0].Value, 11.0f);
+  for (int step = 0; step < 50; ++step) UpdateCarProgress(car, 0.01f);
+  EXPECT_NEAR(car.PositionSmooth[0].Value, 12.0f, 0.01f);
+  // Driving on at 30 m/s: the drawn position keeps up, with the speed.
+  car.Velocity = Vec3{0.0f, 30.0f, 0.0f};
+  for (int step = 0; step < 50; ++step) {
+    car.Position.y += FloatToFixed(0.3f);
+    UpdateCarProgress(car, 0.01f);
+  }
+  EXPECT_NEAR(car.PositionSmooth[1].Value, FixedToFloatValue(car.Position.y), 0.05f);
+  EXPECT_NEAR(car.PositionSmooth[1].Velocity, 30.0f, 0.5f);
+  EXPECT_NEAR(car.PositionSmooth[2].Value, 0.4f, 1e-4f);
 }
 
 TEST(SpeedoSpeed, FollowsTheGroundSpeedOfTheDrivenOrTheLastFrontWheel) {
