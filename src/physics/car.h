@@ -599,7 +599,6 @@ class Car : public RigidBody {
   float SkyShadowStrength{};
   int32_t ShadowDetail{};
   float ShadowBaseHeight{};
-  uint8_t SeenFlag{};
   float LookAngle{};  // smoothed look direction, radians (the race progress keeps it)
   // Helmets waiting for the body: level (-1 none) and car-space transform.
   int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
