@@ -100,7 +100,7 @@ PathFollower* FollowerOnPath(Car& car) {
   if (!f) return nullptr;
   const TrackPath* path = CurrentWorld ? CurrentWorld->Path : nullptr;
   if (path && (path->NodeCount <= 0 || !path->Nodes)) path = nullptr;
-  if (f->Path != path) {
+  if (f->Path != path || (path && f->Node >= path->NodeCount)) {
     f->Path = path;
     f->Reset();
   }

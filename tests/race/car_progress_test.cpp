@@ -118,6 +118,9 @@ TEST(CarProgress, BackwardsJumpsAndLeavingThePath) {
   rig.At(1.0f, 12.0f);  // back on it
   EXPECT_EQ(rig.car.Follower->Node, 1);
   EXPECT_EQ(rig.car.Follower->Lost, 0);
+  rig.car.Follower->Node = 99;  // beyond the path: found again
+  rig.At(1.0f, 12.0f);
+  EXPECT_EQ(rig.car.Follower->Node, 1);
   // A world without a path leaves the follower without one.
   rig.world.Path = nullptr;
   rig.At(1.0f, 12.0f);
