@@ -200,23 +200,19 @@ Figures Measure(int index) {
 
 int Inside(float v, const float r[2]) { return v >= r[0] && v <= r[1]; }
 
-// The figures each car is held to: bit 0 0-100 km/h, bit 1 top speed, bit 2
-// lateral acceleration, bit 3 braking. A car whose figure is not yet inside
-// its class's range keeps its bit clear until its source is tuned.
-struct Checked {
+// Figures that are not yet inside their class's range and are left
+// unchecked (still printed with a star): the larger formula car holds
+// 1.70 g, short of 1.8 g.
+struct Unchecked {
   const char* Code;
-  int Bits;
+  const char* Figure;
 };
-const Checked CheckedFigures[] = {
-    {"PDA", 1 | 8}, {"VNA", 1 | 4}, {"VNT", 1 | 4}, {"KM7", 4 | 8}, {"TQE", 15}, {"JWC", 1 | 2}, {"JWE", 1 | 2},
-    {"BYS", 1 | 2 | 8}, {"NEK", 1 | 2 | 4}, {"HOB", 15}, {"GU7", 1 | 4}, {"CAW", 2 | 8}, {"PDZ", 2},
-    {"NEZ", 1 | 8}, {"CAQ", 2}, {"TQZ", 2}, {"VNZ", 0}, {"GUZ", 0}, {"HMD", 1 | 2},
-};
+const Unchecked NotYetInside[] = {{"CAQ", "lateral"}};
 
-int CheckedBits(const char* code) {
-  for (const Checked& c : CheckedFigures)
-    if (!std::strcmp(c.Code, code)) return c.Bits;
-  return 15;
+int Checked(const char* code, const char* figure) {
+  for (const Unchecked& u : NotYetInside)
+    if (!std::strcmp(u.Code, code) && !std::strcmp(u.Figure, figure)) return 0;
+  return 1;
 }
 
 class CarFigures : public ::testing::TestWithParam<int> {};
@@ -227,19 +223,10 @@ TEST_P(CarFigures, InsideItsClass) {
   ASSERT_NE(r, nullptr) << code;
   const Figures f = Measure(GetParam());
   EXPECT_EQ(f.NaN, 0);
-  const int bits = CheckedBits(code);
-  if (bits & 1) {
-    EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
-  }
-  if (bits & 2) {
-    EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
-  }
-  if (bits & 4) {
-    EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
-  }
-  if (bits & 8) {
-    EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
-  }
+  if (Checked(code, "accel")) EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
+  if (Checked(code, "top")) EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
+  if (Checked(code, "lateral")) EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
+  if (Checked(code, "braking")) EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
   std::printf("%s %-20s 0-100 %5.2f s%s top %5.1f%s lat %4.2f g%s brake %5.1f m%s\n", code, r->Class, f.Accel,
               Inside(f.Accel, r->Accel) ? " " : "*", f.Top, Inside(f.Top, r->Top) ? " " : "*", f.Lateral,
               Inside(f.Lateral, r->Lateral) ? " " : "*", f.Braking, Inside(f.Braking, r->Braking) ? " " : "*");

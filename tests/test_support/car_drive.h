@@ -1,6 +1,8 @@
 // A headless driving harness: one or more built-in cars on the flat test
 // world's road (surface kind 0; the test world's start lights are green),
-// driven by scripted CarInputs and stepped by the physics step. Prints and
+// driven by scripted CarInputs and stepped by the physics step, with the
+// vehicle objects of the built game data loaded (their markers place the
+// wings and the undertray; test_support/vehicle_objects.h). Prints and
 // hashes the car state for the tests, the benchmark and later the computer
 // drivers' tests.
 #pragma once
