@@ -223,11 +223,19 @@ TEST_P(CarFigures, InsideItsClass) {
   ASSERT_NE(r, nullptr) << code;
   const Figures f = Measure(GetParam());
   EXPECT_EQ(f.NaN, 0);
-  if (Checked(code, "accel")) EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
-  if (Checked(code, "top")) EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
-  if (Checked(code, "lateral")) EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
-  if (Checked(code, "braking")) EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
-  std::printf("%s %-20s 0-100 %5.2f s%s top %5.1f%s lat %4.2f g%s brake %5.1f m%s\n", code, r->Class, f.Accel,
+  if (Checked(code, "accel")) {
+    EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
+  }
+  if (Checked(code, "top")) {
+    EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
+  }
+  if (Checked(code, "lateral")) {
+    EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
+  }
+  if (Checked(code, "braking")) {
+    EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
+  }
+  std::printf("%s %-20s 0-100 %5.2f s%s top %5.1f%s lat %5.3f g%s brake %5.1f m%s\n", code, r->Class, f.Accel,
               Inside(f.Accel, r->Accel) ? " " : "*", f.Top, Inside(f.Top, r->Top) ? " " : "*", f.Lateral,
               Inside(f.Lateral, r->Lateral) ? " " : "*", f.Braking, Inside(f.Braking, r->Braking) ? " " : "*");
 }
@@ -251,9 +259,9 @@ TEST_P(CarFigures, KeepsItsHeadingWithTheSteeringCentred) {
     before = h;
   }
   EXPECT_EQ(d.NaN, 0);
-  EXPECT_LT(std::fabs(Heading(*d.C) - start), 0.025f);
-  EXPECT_LT(fastest, 0.005f);
-  EXPECT_LT(slip, 0.002f);
+  EXPECT_LT(std::fabs(Heading(*d.C) - start), 0.01f);
+  EXPECT_LT(fastest, 0.002f);
+  EXPECT_LT(slip, 0.001f);
   std::printf("%s heading %.4f rad in 10 s, yaw rate at most %.4f rad/s, off the turn by %.4f\n", CarTable[GetParam()].Code,
               Heading(*d.C) - start, fastest, slip);
 }
