@@ -202,7 +202,8 @@ int Inside(float v, const float r[2]) { return v >= r[0] && v <= r[1]; }
 
 // Figures that are not yet inside their class's range and are left
 // unchecked (still printed with a star): the larger formula car holds
-// 1.70 g, short of 1.8 g.
+// 1.79 g, short of 1.8 g (with more downforce or grip its driven rear tyres
+// start a lateral vibration of about 25 Hz on the straight).
 struct Unchecked {
   const char* Code;
   const char* Figure;
