@@ -101,6 +101,19 @@ inline const TyreStepConstants& SpinConstants(Wheel& wheel, float dt) {
   return c;
 }
 
+// The turn of the wheel by its steering angle about its kingpin axis.
+inline const TyreStepConstants& SteerConstants(Wheel& wheel) {
+  TyreStepConstants& c = wheel.StepConstants;
+  if (!c.SteerValid || !SameBits(c.Steer, wheel.Steer) || !SameBits(c.Kingpin.x, wheel.KingpinAxis.x) ||
+      !SameBits(c.Kingpin.y, wheel.KingpinAxis.y) || !SameBits(c.Kingpin.z, wheel.KingpinAxis.z)) {
+    c.Steer = wheel.Steer;
+    c.Kingpin = wheel.KingpinAxis;
+    c.SteerValid = 1;
+    c.SteerTurn.SetAxisAngle(wheel.KingpinAxis, wheel.Steer);
+  }
+  return c;
+}
+
 // Scales v to length limit when it is longer; 1 when it was scaled.
 inline int LimitLength(Vec3& v, float limit) {
   const float l = Length(v);
@@ -109,6 +122,114 @@ inline int LimitLength(Vec3& v, float limit) {
     return 1;
   }
   return 0;
+}
+
+// The simplified model's tread contact: the suspension follows the
+// penetration p of the crown point c along the ground normal n directly.
+[[gnu::noinline]] void SimplifiedPenetration(Wheel& wl, const Axle& axle, float p, const Vec3& c, const Vec3& n,
+                                             float invDt, float gravity) {
+  if (wl.Burst) p -= axle.Radius - axle.RimRadius - 0.02f;
+  wl.Compression = std::min(wl.Compression + p, wl.MaxTravel);
+  if (wl.Compression > 0.0f) {
+    wl.CompressionSpeed = wl.Touching ? Clamp(p * invDt, -16.0f, 16.0f) * 0.333f : 0.0f;
+    wl.UpdateSuspensionGeometry(axle);
+    wl.ContactWidth = axle.TyreWidth;
+    wl.ContactPoint = c + n * p;
+    wl.Load = wl.SpringRate * wl.Compression - gravity * wl.Mass;
+    wl.Deflection = 0.0f;
+  }
+}
+
+// The simplified model's grip: the mean of the three lanes' temperature
+// factors, and the contact factor.
+[[gnu::noinline]] float SimplifiedGrip(Wheel& wl, const TyreSegment& slice, const Axle& axle, float to, float g0,
+                                       float pressure) {
+  float sum = 0.0f;
+  for (int l = 0; l < 3; ++l) {
+    const float laneT = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+    sum += TemperatureFactor(laneT, to) * wl.TreadHit.SubFactor;
+  }
+  const float grip = g0 * 0.333f * sum;
+  wl.GripFactor = grip * 960000.06f / (pressure + 700000.0f);
+  wl.ContactFactor = wl.Burst ? 0.0f : wl.ContactWidth;
+  return grip;
+}
+
+// The outer edge at e against the wall or kerb of the edge probe; 0 (and
+// nothing changed) when the edge does not reach into it.
+[[gnu::noinline]] int PushOuterEdge(Wheel& wl, const RigidBody& car, Vec3 e, float invDt, float dt) {
+  const Vec3 en = wl.EdgeHit.SubNormal;
+  const float pe = Dot(wl.EdgeHit.SubContact - e, en);
+  if (!(pe > 0.0f)) return 0;
+  e += en * pe;
+  float h = car.Stiffness, fd = car.Damping;
+  if (const RigidBody* other = wl.EdgeHit.Hit.TouchedBody) {
+    h = std::min(h, other->Stiffness);
+    fd = std::min(fd, other->Damping);
+  }
+  Vec3 v = (wl.EdgeAnchor - e) * h;
+  const float de = Clamp((pe - wl.EdgeDepth) * invDt, -4.0f, 4.0f);
+  wl.EdgeDepth = pe;
+  const float fnEdge = h * pe + de * fd;
+  const float fm = wl.EdgeHit.SubFactor * car.Friction * fnEdge;
+  if (fm * fm >= 0.0001f) {
+    if (LimitLength(v, fm)) wl.EdgeAnchor = e + v * (1.0f / h);
+  } else {
+    v = Vec3{};
+    wl.EdgeAnchor = e;
+  }
+  const Vec3 fe = en * fnEdge + v;
+  PushTouchedBody(wl.EdgeHit.Hit.TouchedBody, wl.EdgeHit.Hit, fe, dt);
+  wl.Force += fe;
+  wl.RimTouching = 1;
+  return 1;
+}
+
+// The suspension set by a force ftr along the travel beyond its limit.
+[[gnu::noinline]] void SetSuspension(Wheel& wl, float ftr, float r, float dt) {
+  const float over = ftr / wl.SuspensionLimit - 1.0f;
+  wl.Deformation[0] += over * over * wl.SuspensionWeakness * r * dt;
+  if (wl.Deformation[0] > 0.03f * r) {
+    wl.Deformation[0] = 0.03f * r;
+    wl.BreakSuspension();
+  } else {
+    wl.DamageState[DamageSuspension] = 2;
+  }
+}
+
+// Toe and arm damage from a side force fl beyond its limit.
+[[gnu::noinline]] void BendBySideForce(Wheel& wl, const Axle& axle, const Matrix3& bodyAxes, float fl, float dt) {
+  const float over = fl / wl.SideLimit - 1.0f;
+  const float kd = over * over;
+  float sl = 1.0f, su = 0.0f;
+  if (wl.RimTouching && wl.DamageState[DamageToe] != 3) {
+    const Vec3 ne = wl.EdgeHit.Hit.HitNormal;
+    const Vec3 forward{bodyAxes.m[1], bodyAxes.m[4], bodyAxes.m[7]};
+    const Vec3 up{bodyAxes.m[2], bodyAxes.m[5], bodyAxes.m[8]};
+    wl.Toe -= Dot(ne, forward) * (Pi / 3.0f) * kd * dt;
+    if (wl.Toe < -PiOver8 || wl.Toe > PiOver8) {
+      wl.Toe = Clamp(wl.Toe, -PiOver8, PiOver8);
+      wl.DamageState[DamageToe] = 3;
+    } else {
+      wl.DamageState[DamageToe] = 2;
+    }
+    if (wl.SuspensionType == 4) {
+      su = (1.0f - Dot(ne, up)) * 0.5f;
+      sl = 1.0f - su;
+    }
+  }
+  auto shorten = [&](int state, int index, float share, float length) {
+    if (share <= 0.0f || wl.DamageState[state] == 3) return;
+    wl.Deformation[index] += kd * wl.ArmWeakness * share * length * dt;
+    if (wl.Deformation[index] > 0.333f * length) {
+      wl.Deformation[index] = 0.333f * length;
+      wl.DamageState[state] = 3;
+    } else {
+      wl.DamageState[state] = 2;
+    }
+  };
+  if (wl.SuspensionType == 3 || wl.SuspensionType == 4) shorten(DamageLowerArm, 2, sl, axle.LowerArmLength);
+  if (wl.SuspensionType == 4) shorten(DamageUpperArm, 1, su, axle.UpperArmLength);
 }
 
 }  // namespace
@@ -134,12 +255,13 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
-  Matrix3 wm = bodyAxes;  // a turn by 0 is the identity
+  const Matrix3* turned = &bodyAxes;  // a turn by 0 is the identity
+  Matrix3 steered;
   if (Steer != 0.0f) {
-    Matrix3 steer;
-    steer.SetAxisAngle(KingpinAxis, Steer);
-    bodyAxes.Multiply(steer, wm);
+    bodyAxes.Multiply(SteerConstants(*this).SteerTurn, steered);
+    turned = &steered;
   }
+  const Matrix3& wm = *turned;
   wheelForce.z += gravity * Mass;
   const Vec3 f0 = wheelForce;
   const Vec3 c0 = hub + Turn(wm, ContactOffset);
@@ -174,16 +296,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       c = c0 + v;
       float p = Dot(TreadHit.SubContact - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f - d0;
       if (!full) {
-        if (Burst) p -= sh - 0.02f;
-        Compression = std::min(Compression + p, MaxTravel);
-        if (Compression > 0.0f) {
-          CompressionSpeed = Touching ? Clamp(p * invDt, -16.0f, 16.0f) * 0.333f : 0.0f;
-          UpdateSuspensionGeometry(axle);
-          ContactWidth = w;
-          ContactPoint = c + n * p;
-          Load = SpringRate * Compression - gravity * Mass;
-          Deflection = 0.0f;
-        }
+        SimplifiedPenetration(*this, axle, p, c, n, invDt, gravity);
       } else if (p > 0.0f) {
         if (Deflection != 0.0f) Load = (p - Deflection) * axle.TyreDamping * invDt;
         Deflection = p;
@@ -225,14 +338,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     float grip = 0.0f, deflectionSum = 1.0f;
     float lanes[3] = {0.0f, 0.0f, 0.0f};
     if (!full) {
-      float sum = 0.0f;
-      for (int l = 0; l < 3; ++l) {
-        laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
-        sum += TemperatureFactor(laneT[l], to) * gripFactorGround;
-      }
-      grip = g0 * 0.333f * sum;
-      GripFactor = grip * 960000.06f / (pressure + 700000.0f);
-      ContactFactor = Burst ? 0.0f : ContactWidth;
+      grip = SimplifiedGrip(*this, slice, axle, to, g0, pressure);
     } else {
       lanes[1] = Deflection;
       lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
@@ -387,22 +493,28 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
           if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
         }
         if (!Burst) {
+          const float heatFactor = cp.HeatFactor, wearRate = cp.WearRate, shedRate = lc.ShedRate;
+          const float minDepth = 0.3f * d0;
+          float dirt = slice.Dirt;
+          uint8_t worn = 0;
           for (int l = 0; l < 3; ++l) {
             const float e = lanes[l] * f * slid / deflectionSum;
-            slice.SurfaceHeat[l] += e * cp.HeatFactor * 0.00032f;
-            slice.Dirt -= lc.ShedRate * slice.Dirt * e;
-            if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
+            slice.SurfaceHeat[l] += e * heatFactor * 0.00032f;
+            dirt -= shedRate * dirt * e;
+            if (dirt < 0.01f) dirt = 0.0f;
             if (!singleSegment) {
               const float old = slice.Depth[l];
-              float depth = old - e * cp.WearRate;
-              if (depth < 0.3f * d0) {
-                depth = 0.3f * d0;
-                Burst = 1;
+              float depth = old - e * wearRate;
+              if (depth < minDepth) {
+                depth = minDepth;
+                worn = 1;
               }
               slice.Depth[l] = depth;
               slice.TreadHeat[l] *= depth / old;
             }
           }
+          slice.Dirt = dirt;
+          if (worn) Burst = 1;
         }
       } else {
         const float dmax = (float)surface.DirtPercent * 0.01f;
@@ -428,32 +540,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 12. The wheel's outer edge against walls and kerbs.
   {
-    Vec3 e = hub + a * (Side * (hw + axle.HubOffset));
-    const Vec3 en = EdgeHit.SubNormal;
-    const float pe = RimHitPresent ? Dot(EdgeHit.SubContact - e, en) : 0.0f;
-    if (RimHitPresent && pe > 0.0f) {
-      e += en * pe;
-      float h = car.Stiffness, fd = car.Damping;
-      if (const RigidBody* other = EdgeHit.Hit.TouchedBody) {
-        h = std::min(h, other->Stiffness);
-        fd = std::min(fd, other->Damping);
-      }
-      Vec3 v = (EdgeAnchor - e) * h;
-      const float de = Clamp((pe - EdgeDepth) * invDt, -4.0f, 4.0f);
-      EdgeDepth = pe;
-      const float fnEdge = h * pe + de * fd;
-      const float fm = EdgeHit.SubFactor * car.Friction * fnEdge;
-      if (fm * fm >= 0.0001f) {
-        if (LimitLength(v, fm)) EdgeAnchor = e + v * (1.0f / h);
-      } else {
-        v = Vec3{};
-        EdgeAnchor = e;
-      }
-      const Vec3 fe = en * fnEdge + v;
-      PushTouchedBody(EdgeHit.Hit.TouchedBody, EdgeHit.Hit, fe, dt);
-      Force += fe;
-      RimTouching = 1;
-    } else {
+    const Vec3 e = hub + a * (Side * (hw + axle.HubOffset));
+    if (!RimHitPresent || !PushOuterEdge(*this, car, e, invDt, dt)) {
       EdgeDepth = 0.0f;
       RimTouching = 0;
       EdgeAnchor = e;
@@ -472,52 +560,11 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       CompressionSpeed = Clamp(CompressionSpeed + ns / Mass * dt, -16.0f, 16.0f);
       if (DamageState[DamageSuspension] != 3) {
         const float ftr = Dot(t, Force);
-        if (ftr > SuspensionLimit) {
-          const float over = ftr / SuspensionLimit - 1.0f;
-          Deformation[0] += over * over * SuspensionWeakness * r * dt;
-          if (Deformation[0] > 0.03f * r) {
-            Deformation[0] = 0.03f * r;
-            BreakSuspension();
-          } else {
-            DamageState[DamageSuspension] = 2;
-          }
-        }
+        if (ftr > SuspensionLimit) SetSuspension(*this, ftr, r, dt);
       }
       if (Side != 0.0f) {
         const float fl = -Side * Dot(a, Force);
-        if (fl > SideLimit) {
-          const float over = fl / SideLimit - 1.0f;
-          const float kd = over * over;
-          float sl = 1.0f, su = 0.0f;
-          if (RimTouching && DamageState[DamageToe] != 3) {
-            const Vec3 ne = EdgeHit.Hit.HitNormal;
-            const Vec3 forward{bodyAxes.m[1], bodyAxes.m[4], bodyAxes.m[7]};
-            const Vec3 up{bodyAxes.m[2], bodyAxes.m[5], bodyAxes.m[8]};
-            Toe -= Dot(ne, forward) * (Pi / 3.0f) * kd * dt;
-            if (Toe < -PiOver8 || Toe > PiOver8) {
-              Toe = Clamp(Toe, -PiOver8, PiOver8);
-              DamageState[DamageToe] = 3;
-            } else {
-              DamageState[DamageToe] = 2;
-            }
-            if (SuspensionType == 4) {
-              su = (1.0f - Dot(ne, up)) * 0.5f;
-              sl = 1.0f - su;
-            }
-          }
-          auto shorten = [&](int state, int index, float share, float length) {
-            if (share <= 0.0f || DamageState[state] == 3) return;
-            Deformation[index] += kd * ArmWeakness * share * length * dt;
-            if (Deformation[index] > 0.333f * length) {
-              Deformation[index] = 0.333f * length;
-              DamageState[state] = 3;
-            } else {
-              DamageState[state] = 2;
-            }
-          };
-          if (SuspensionType == 3 || SuspensionType == 4) shorten(DamageLowerArm, 2, sl, axle.LowerArmLength);
-          if (SuspensionType == 4) shorten(DamageUpperArm, 1, su, axle.UpperArmLength);
-        }
+        if (fl > SideLimit) BendBySideForce(*this, axle, bodyAxes, fl, dt);
       }
     }
   }

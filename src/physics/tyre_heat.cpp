@@ -24,6 +24,7 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
 
   float laneT[3] = {0.0f, 0.0f, 0.0f}, laneDepth[3] = {0.0f, 0.0f, 0.0f};
   float wallT[2] = {0.0f, 0.0f}, dirt = 0.0f;
+  float air = AirHeat;  // the tyre air takes the heat of every lane and sidewall in turn
   for (int i = 0; i < n; ++i) {
     TyreSegment& s = Segments[i];
     for (int l = 0; l < 3; ++l) {
@@ -35,17 +36,18 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
       const float q2 = (tt - ta) * kta;
       s.SurfaceHeat[l] += (Kelvin20 - ts) * kso - q1;
       s.TreadHeat[l] += q1 - q2;
-      AirHeat += q2;
+      air += q2;
     }
     for (int side = 0; side < 2; ++side) {
       const float tw = s.SidewallHeat[side] / sidewallCapacity;
       wallT[side] += tw;
       const float q3 = (tw - ta) * kwa;
       s.SidewallHeat[side] += (Kelvin20 - tw) * kwo - q3;
-      AirHeat += q3;
+      air += q3;
     }
     dirt += s.Dirt;
   }
+  AirHeat = air;
 
   const float inv = 1.0f / (float)n;
   const float d = 0.03f * r;
