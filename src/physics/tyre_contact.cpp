@@ -114,6 +114,18 @@ inline const TyreStepConstants& SteerConstants(Wheel& wheel) {
   return c;
 }
 
+// The three lanes of a tread slice (and a spare) in one vector. Each
+// element-wise operation gives every lane the same result, bit for bit, as
+// the same operation taken one lane after another.
+typedef float LaneValues __attribute__((vector_size(16)));
+inline LaneValues Splat(float x) { return LaneValues{x, x, x, x}; }
+inline LaneValues LoadLanes(const float* p, float spare) { return LaneValues{p[0], p[1], p[2], spare}; }
+inline void StoreLanes(float* p, const LaneValues& v) {
+  p[0] = v[0];
+  p[1] = v[1];
+  p[2] = v[2];
+}
+
 // Scales v to length limit when it is longer; 1 when it was scaled.
 inline int LimitLength(Vec3& v, float limit) {
   const float l = Length(v);
@@ -334,7 +346,6 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     const float dsp = (std::fabs(LatDisplacement) + std::fabs(LongDisplacement)) * 0.4f;
     const float to = cp.Optimum + KelvinOffset;
     const float gripFactorGround = TreadHit.SubFactor;
-    float laneT[3];
     float grip = 0.0f, deflectionSum = 1.0f;
     float lanes[3] = {0.0f, 0.0f, 0.0f};
     if (!full) {
@@ -343,23 +354,32 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       lanes[1] = Deflection;
       lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
       lanes[2] = std::max(0.0f, (Deflection - 0.02f * w) * 1.6f - hw * cc);
-      for (int l = 0; l < 3; ++l) laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+      const LaneValues lv = LoadLanes(lanes, 0.0f);
+      const LaneValues depth = LoadLanes(slice.Depth, 1.0f);
+      // The lanes' temperatures: heat over capacity (depth x area x rubber).
+      LaneValues laneT =
+          LoadLanes(slice.TreadHeat, 0.0f) / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
       const int heat = heating && !Burst;
       if (heat) {
         // The heat is in proportion to the lane's depth, as its capacity is:
         // the temperature rise is the same for every depth.
         const float perDepth = cp.HeatFactor * w * absRolled * 260.0f;
         const float rise = perDepth / (axle.LaneArea * RubberHeatPerCubicMetre);
-        for (int l = 0; l < 3; ++l) {
-          const float q = (lanes[l] + dsp) * slice.Depth[l] * perDepth;
-          slice.TreadHeat[l] += q;
-          heatAdded += q;
-          laneT[l] += (lanes[l] + dsp) * rise;
-        }
+        const LaneValues share = lv + Splat(dsp);
+        const LaneValues q = share * depth * Splat(perDepth);
+        StoreLanes(slice.TreadHeat, LoadLanes(slice.TreadHeat, 0.0f) + q);
+        for (int l = 0; l < 3; ++l) heatAdded += q[l];
+        laneT += share * Splat(rise);
       }
       float gripSum = 0.0f;
       deflectionSum = lanes[0] + lanes[1] + lanes[2];
-      for (int l = 0; l < 3; ++l) gripSum += TemperatureFactor(laneT[l], to) * gripFactorGround * lanes[l];
+      {
+        // Grip of each lane at its temperature against the optimum.
+        const LaneValues x = (laneT - Splat(to)) * Splat(1.0f / 60.0f);
+        const LaneValues factor = Splat(0.5f) + Splat(0.5f) / (Splat(1.0f) + x * x);
+        const LaneValues laneGrip = factor * Splat(gripFactorGround) * lv;
+        for (int l = 0; l < 3; ++l) gripSum += laneGrip[l];
+      }
       const float mean = deflectionSum / 3.0f;
       float spread = 0.0f;
       for (float lane : lanes) spread += (lane - mean) * (lane - mean);
@@ -495,26 +515,27 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
         if (!Burst) {
           const float heatFactor = cp.HeatFactor, wearRate = cp.WearRate, shedRate = lc.ShedRate;
           const float minDepth = 0.3f * d0;
+          // The friction work of each lane.
+          const LaneValues e = LoadLanes(lanes, 0.0f) * Splat(f) * Splat(slid) / Splat(deflectionSum);
+          StoreLanes(slice.SurfaceHeat, LoadLanes(slice.SurfaceHeat, 0.0f) + e * Splat(heatFactor) * Splat(0.00032f));
           float dirt = slice.Dirt;
-          uint8_t worn = 0;
           for (int l = 0; l < 3; ++l) {
-            const float e = lanes[l] * f * slid / deflectionSum;
-            slice.SurfaceHeat[l] += e * heatFactor * 0.00032f;
-            dirt -= shedRate * dirt * e;
+            dirt -= shedRate * dirt * e[l];
             if (dirt < 0.01f) dirt = 0.0f;
-            if (!singleSegment) {
-              const float old = slice.Depth[l];
-              float depth = old - e * wearRate;
-              if (depth < minDepth) {
-                depth = minDepth;
-                worn = 1;
-              }
-              slice.Depth[l] = depth;
-              slice.TreadHeat[l] *= depth / old;
-            }
           }
           slice.Dirt = dirt;
-          if (worn) Burst = 1;
+          if (!singleSegment) {
+            const LaneValues old = LoadLanes(slice.Depth, 1.0f);
+            LaneValues depth = old - e * Splat(wearRate);
+            for (int l = 0; l < 3; ++l) {
+              if (depth[l] < minDepth) {
+                depth[l] = minDepth;
+                Burst = 1;
+              }
+            }
+            StoreLanes(slice.Depth, depth);
+            StoreLanes(slice.TreadHeat, LoadLanes(slice.TreadHeat, 0.0f) * (depth / old));
+          }
         }
       } else {
         const float dmax = (float)surface.DirtPercent * 0.01f;
