@@ -29,10 +29,18 @@ inline float TemperatureFactor(float t, float to) {
 // that straight rolling never computes with subnormal numbers.
 inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
 
-// m x v in single precision (the tyre model's own products).
+// Three components (and a spare) in one vector. Each element-wise operation
+// gives every element the same result, bit for bit, as the same operation
+// taken one element after another.
+typedef float LaneValues __attribute__((vector_size(16)));
+inline LaneValues Splat(float x) { return LaneValues{x, x, x, x}; }
+
+// m x v in single precision (the tyre model's own products): each row's sum
+// m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
 inline Vec3 Turn(const Matrix3& m, const Vec3& v) {
-  return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z, m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
-              m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+  const LaneValues x{m.m[0], m.m[3], m.m[6], 0.0f}, y{m.m[1], m.m[4], m.m[7], 0.0f}, z{m.m[2], m.m[5], m.m[8], 0.0f};
+  const LaneValues r = x * Splat(v.x) + y * Splat(v.y) + z * Splat(v.z);
+  return Vec3{r[0], r[1], r[2]};
 }
 
 // A touched body takes the reaction of force f over dt at the probe's end.
@@ -114,11 +122,7 @@ inline const TyreStepConstants& SteerConstants(Wheel& wheel) {
   return c;
 }
 
-// The three lanes of a tread slice (and a spare) in one vector. Each
-// element-wise operation gives every lane the same result, bit for bit, as
-// the same operation taken one lane after another.
-typedef float LaneValues __attribute__((vector_size(16)));
-inline LaneValues Splat(float x) { return LaneValues{x, x, x, x}; }
+// The three lanes of a tread slice (and a spare) in one vector.
 inline LaneValues LoadLanes(const float* p, float spare) { return LaneValues{p[0], p[1], p[2], spare}; }
 inline void StoreLanes(float* p, const LaneValues& v) {
   p[0] = v[0];
@@ -518,12 +522,15 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
           // The friction work of each lane.
           const LaneValues e = LoadLanes(lanes, 0.0f) * Splat(f) * Splat(slid) / Splat(deflectionSum);
           StoreLanes(slice.SurfaceHeat, LoadLanes(slice.SurfaceHeat, 0.0f) + e * Splat(heatFactor) * Splat(0.00032f));
+          // Clean rubber stays clean (the shedding is in proportion to the dirt).
           float dirt = slice.Dirt;
-          for (int l = 0; l < 3; ++l) {
-            dirt -= shedRate * dirt * e[l];
-            if (dirt < 0.01f) dirt = 0.0f;
+          if (dirt != 0.0f) {
+            for (int l = 0; l < 3; ++l) {
+              dirt -= shedRate * dirt * e[l];
+              if (dirt < 0.01f) dirt = 0.0f;
+            }
+            slice.Dirt = dirt;
           }
-          slice.Dirt = dirt;
           if (!singleSegment) {
             const LaneValues old = LoadLanes(slice.Depth, 1.0f);
             LaneValues depth = old - e * Splat(wearRate);
