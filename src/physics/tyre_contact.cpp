@@ -9,6 +9,7 @@
 
 #include "physics/axle.h"
 #include "physics/friction_curves.h"
+#include "physics/lane_values.h"
 #include "physics/physics_list.h"
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_tables.h"
@@ -28,12 +29,6 @@ inline float TemperatureFactor(float t, float to) {
 // Displacements that decay towards zero are held at zero below 1e-30 m, so
 // that straight rolling never computes with subnormal numbers.
 inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
-
-// Three components (and a spare) in one vector. Each element-wise operation
-// gives every element the same result, bit for bit, as the same operation
-// taken one element after another.
-typedef float LaneValues __attribute__((vector_size(16)));
-inline LaneValues Splat(float x) { return LaneValues{x, x, x, x}; }
 
 // m x v in single precision (the tyre model's own products): each row's sum
 // m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
@@ -120,14 +115,6 @@ inline const TyreStepConstants& SteerConstants(Wheel& wheel) {
     c.SteerTurn.SetAxisAngle(wheel.KingpinAxis, wheel.Steer);
   }
   return c;
-}
-
-// The three lanes of a tread slice (and a spare) in one vector.
-inline LaneValues LoadLanes(const float* p, float spare) { return LaneValues{p[0], p[1], p[2], spare}; }
-inline void StoreLanes(float* p, const LaneValues& v) {
-  p[0] = v[0];
-  p[1] = v[1];
-  p[2] = v[2];
 }
 
 // Scales v to length limit when it is longer; 1 when it was scaled.
