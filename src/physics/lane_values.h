@@ -4,6 +4,10 @@
 // another, so the physics computes several lanes at once without changing a
 // single result. Sums across the elements are taken one element at a time.
 #pragma once
+#include <cstddef>
+#include <cstring>
+
+#include "physics/wheel.h"
 
 typedef float LaneValues __attribute__((vector_size(16)));
 
@@ -14,3 +18,20 @@ inline void StoreLanes(float* p, const LaneValues& v) {
   p[1] = v[1];
   p[2] = v[2];
 }
+
+// The three lanes of a slice's Depth, TreadHeat or SurfaceHeat (the member
+// at byte offset `offset`) in one load; the spare holds the slice's next float.
+inline LaneValues LoadSliceLanes(const TyreSegment& s, size_t offset) {
+  LaneValues v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&s) + offset, sizeof v);
+  return v;
+}
+static_assert(offsetof(TyreSegment, TreadHeat) == offsetof(TyreSegment, Depth) + 3 * sizeof(float) &&
+                  offsetof(TyreSegment, SurfaceHeat) == offsetof(TyreSegment, TreadHeat) + 3 * sizeof(float) &&
+                  offsetof(TyreSegment, SidewallHeat) == offsetof(TyreSegment, SurfaceHeat) + 3 * sizeof(float),
+              "each lane array of a slice is followed by another float of the slice");
+enum : size_t {
+  SliceDepth = offsetof(TyreSegment, Depth),
+  SliceTreadHeat = offsetof(TyreSegment, TreadHeat),
+  SliceSurfaceHeat = offsetof(TyreSegment, SurfaceHeat)
+};

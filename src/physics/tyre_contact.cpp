@@ -346,10 +346,10 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
       lanes[2] = std::max(0.0f, (Deflection - 0.02f * w) * 1.6f - hw * cc);
       const LaneValues lv = LoadLanes(lanes, 0.0f);
-      const LaneValues depth = LoadLanes(slice.Depth, 1.0f);
+      const LaneValues depth = LoadSliceLanes(slice, SliceDepth);
       // The lanes' temperatures: heat over capacity (depth x area x rubber).
       LaneValues laneT =
-          LoadLanes(slice.TreadHeat, 0.0f) / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
+          LoadSliceLanes(slice, SliceTreadHeat) / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
       const int heat = heating && !Burst;
       if (heat) {
         // The heat is in proportion to the lane's depth, as its capacity is:
@@ -358,7 +358,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
         const float rise = perDepth / (axle.LaneArea * RubberHeatPerCubicMetre);
         const LaneValues share = lv + Splat(dsp);
         const LaneValues q = share * depth * Splat(perDepth);
-        StoreLanes(slice.TreadHeat, LoadLanes(slice.TreadHeat, 0.0f) + q);
+        StoreLanes(slice.TreadHeat, LoadSliceLanes(slice, SliceTreadHeat) + q);
         for (int l = 0; l < 3; ++l) heatAdded += q[l];
         laneT += share * Splat(rise);
       }
@@ -508,7 +508,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
           const float minDepth = 0.3f * d0;
           // The friction work of each lane.
           const LaneValues e = LoadLanes(lanes, 0.0f) * Splat(f) * Splat(slid) / Splat(deflectionSum);
-          StoreLanes(slice.SurfaceHeat, LoadLanes(slice.SurfaceHeat, 0.0f) + e * Splat(heatFactor) * Splat(0.00032f));
+          const LaneValues surfaceHeat = LoadSliceLanes(slice, SliceSurfaceHeat);
+          StoreLanes(slice.SurfaceHeat, surfaceHeat + e * Splat(heatFactor) * Splat(0.00032f));
           // Clean rubber stays clean (the shedding is in proportion to the dirt).
           float dirt = slice.Dirt;
           if (dirt != 0.0f) {
@@ -519,7 +520,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
             slice.Dirt = dirt;
           }
           if (!singleSegment) {
-            const LaneValues old = LoadLanes(slice.Depth, 1.0f);
+            const LaneValues old = LoadSliceLanes(slice, SliceDepth);
             LaneValues depth = old - e * Splat(wearRate);
             for (int l = 0; l < 3; ++l) {
               if (depth[l] < minDepth) {
@@ -528,7 +529,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
               }
             }
             StoreLanes(slice.Depth, depth);
-            StoreLanes(slice.TreadHeat, LoadLanes(slice.TreadHeat, 0.0f) * (depth / old));
+            StoreLanes(slice.TreadHeat, LoadSliceLanes(slice, SliceTreadHeat) * (depth / old));
           }
         }
       } else {

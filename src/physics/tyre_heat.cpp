@@ -31,8 +31,8 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
     {
       // The three lanes at once: tread against surface layer and tyre air,
       // surface layer against the outside air.
-      const LaneValues depth = LoadLanes(s.Depth, 1.0f);
-      const LaneValues tread = LoadLanes(s.TreadHeat, 0.0f), surface = LoadLanes(s.SurfaceHeat, 0.0f);
+      const LaneValues depth = LoadSliceLanes(s, SliceDepth);
+      const LaneValues tread = LoadSliceLanes(s, SliceTreadHeat), surface = LoadSliceLanes(s, SliceSurfaceHeat);
       const LaneValues tt = tread / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
       const LaneValues ts = surface / Splat(surfaceCapacity);
       laneT += tt;
