@@ -30,11 +30,19 @@ inline float TemperatureFactor(float t, float to) {
 // that straight rolling never computes with subnormal numbers.
 inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
 
+// The columns of a matrix, gathered once for the turns by it.
+struct MatrixColumns {
+  LaneValues x, y, z;
+};
+inline MatrixColumns ColumnsOf(const Matrix3& m) {
+  return MatrixColumns{LaneValues{m.m[0], m.m[3], m.m[6], 0.0f}, LaneValues{m.m[1], m.m[4], m.m[7], 0.0f},
+                       LaneValues{m.m[2], m.m[5], m.m[8], 0.0f}};
+}
+
 // m x v in single precision (the tyre model's own products): each row's sum
 // m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
-inline Vec3 Turn(const Matrix3& m, const Vec3& v) {
-  const LaneValues x{m.m[0], m.m[3], m.m[6], 0.0f}, y{m.m[1], m.m[4], m.m[7], 0.0f}, z{m.m[2], m.m[5], m.m[8], 0.0f};
-  const LaneValues r = x * Splat(v.x) + y * Splat(v.y) + z * Splat(v.z);
+inline Vec3 Turn(const MatrixColumns& m, const Vec3& v) {
+  const LaneValues r = m.x * Splat(v.x) + m.y * Splat(v.y) + m.z * Splat(v.z);
   return Vec3{r[0], r[1], r[2]};
 }
 
@@ -258,19 +266,19 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
-  const Matrix3* turned = &bodyAxes;  // a turn by 0 is the identity
-  Matrix3 steered;
+  const MatrixColumns body = ColumnsOf(bodyAxes);
+  MatrixColumns wm = body;  // a turn by 0 is the identity
   if (Steer != 0.0f) {
+    Matrix3 steered;
     bodyAxes.Multiply(SteerConstants(*this).SteerTurn, steered);
-    turned = &steered;
+    wm = ColumnsOf(steered);
   }
-  const Matrix3& wm = *turned;
-  wheelForce.z += gravity * Mass;
-  const Vec3 f0 = wheelForce;
   const Vec3 c0 = hub + Turn(wm, ContactOffset);
   const float lean = LatDisplacement / (2.0f * r);
   const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
   const Vec3 a = Turn(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  wheelForce.z += gravity * Mass;
+  const Vec3 f0 = wheelForce;
 
   // 7-8.
   Load = 0.0f;
@@ -567,7 +575,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   // 13. Suspension force, set and side damage.
   const TyreStepConstants& spc = SpinConstants(*this, dt);
   if (SuspensionType != 0) {
-    const Vec3 t = Turn(bodyAxes, TravelDirection);
+    const Vec3 t = Turn(body, TravelDirection);
     const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
     float ns = Dot(t, wheelForce) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
     if ((ns > 0.0f && Compression >= MaxTravel) || (ns <= 0.0f && Compression <= 0.0f)) ns = 0.0f;
@@ -602,7 +610,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 16. Aligning torque of the front wheels about their steering axes.
   if (steerTorque && AxleIndex == 1)
-    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(bodyAxes, KingpinAxis));
+    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(body, KingpinAxis));
 
   // 17. Spin against the brakes and bearings.
   const float ai = spc.SpinGain;
