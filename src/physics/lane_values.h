@@ -19,6 +19,19 @@ inline void StoreLanes(float* p, const LaneValues& v) {
   p[2] = v[2];
 }
 
+// A vector's components; its dot and cross products, each component's sum
+// in the same order as Vec3's own.
+inline LaneValues ToLanes(const Vec3& v) { return LaneValues{v.x, v.y, v.z, 0.0f}; }
+inline Vec3 ToVec3(const LaneValues& v) { return Vec3{v[0], v[1], v[2]}; }
+inline float Dot(const LaneValues& a, const LaneValues& b) {
+  const LaneValues p = a * b;
+  return p[0] + p[1] + p[2];
+}
+inline LaneValues Cross(const LaneValues& a, const LaneValues& b) {
+  return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+         __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+
 // The three lanes of a slice's Depth, TreadHeat or SurfaceHeat (the member
 // at byte offset `offset`) in one load; the spare holds the slice's next float.
 inline LaneValues LoadSliceLanes(const TyreSegment& s, size_t offset) {

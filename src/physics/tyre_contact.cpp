@@ -41,10 +41,10 @@ inline MatrixColumns ColumnsOf(const Matrix3& m) {
 
 // m x v in single precision (the tyre model's own products): each row's sum
 // m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
-inline Vec3 Turn(const MatrixColumns& m, const Vec3& v) {
-  const LaneValues r = m.x * Splat(v.x) + m.y * Splat(v.y) + m.z * Splat(v.z);
-  return Vec3{r[0], r[1], r[2]};
+inline LaneValues TurnLanes(const MatrixColumns& m, const Vec3& v) {
+  return m.x * Splat(v.x) + m.y * Splat(v.y) + m.z * Splat(v.z);
 }
+inline Vec3 Turn(const MatrixColumns& m, const Vec3& v) { return ToVec3(TurnLanes(m, v)); }
 
 // A touched body takes the reaction of force f over dt at the probe's end.
 inline void PushTouchedBody(RigidBody* body, const WheelHit& hit, const Vec3& f, float dt) {
@@ -273,10 +273,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     bodyAxes.Multiply(SteerConstants(*this).SteerTurn, steered);
     wm = ColumnsOf(steered);
   }
-  const Vec3 c0 = hub + Turn(wm, ContactOffset);
+  const LaneValues c0 = ToLanes(hub) + TurnLanes(wm, ContactOffset);
   const float lean = LatDisplacement / (2.0f * r);
   const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
-  const Vec3 a = Turn(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  const LaneValues av =
+      TurnLanes(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  const Vec3 a = ToVec3(av);
   wheelForce.z += gravity * Mass;
   const Vec3 f0 = wheelForce;
 
@@ -288,31 +290,32 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   const float g0 = loose ? 1.0f : 1.0f - slice.Dirt;
 
   // 9. Penetration of the tread's crown into the ground.
-  const Vec3 n = TreadHit.SubNormal;
-  Vec3 rd{}, lat{}, c = c0;
+  const LaneValues n = ToLanes(TreadHit.SubNormal);
+  LaneValues rd = Splat(0.0f), lat = Splat(0.0f), c = c0;
   float cc = 0.0f;
   if (OnGround) {
-    const Vec3 cr = Cross(n, a);
-    const float crl = Length(cr);
+    const LaneValues cr = Cross(n, av);
+    const float crl = std::sqrt(Dot(cr, cr));
     // Spin axis along the ground normal: no rolling direction, no contact.
     if (crl > 1e-6f) {
-      rd = cr * (1.0f / crl);
+      rd = cr * Splat(1.0f / crl);
       lat = Cross(rd, n);
-      cc = Dot(a, n);
+      cc = Dot(av, n);
       const float sc = std::sqrt(std::max(0.0f, 1.0f - cc * cc));
-      Vec3 v = (lat * -cc + n * (sc - 1.0f)) * axle.CrownRadius;
+      LaneValues v = (lat * Splat(-cc) + n * Splat(sc - 1.0f)) * Splat(axle.CrownRadius);
       const float vl = std::fabs(Dot(v, lat));
-      if (vl > hw) v = v * (hw / vl);
-      if (std::fabs(cc) > 0.866f) v = v * ((1.0f - std::fabs(cc)) * 7.4626865f);
+      if (vl > hw) v = v * Splat(hw / vl);
+      if (std::fabs(cc) > 0.866f) v = v * Splat((1.0f - std::fabs(cc)) * 7.4626865f);
       c = c0 + v;
-      float p = Dot(TreadHit.SubContact - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f - d0;
+      float p = Dot(ToLanes(TreadHit.SubContact) - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f -
+                d0;
       if (!full) {
-        SimplifiedPenetration(*this, axle, p, c, n, invDt, gravity);
+        SimplifiedPenetration(*this, axle, p, ToVec3(c), ToVec3(n), invDt, gravity);
       } else if (p > 0.0f) {
         if (Deflection != 0.0f) Load = (p - Deflection) * axle.TyreDamping * invDt;
         Deflection = p;
         ContactWidth = w;
-        ContactPoint = c + n * p;
+        ContactPoint = ToVec3(c + n * Splat(p));
       }
     }
   }
@@ -334,11 +337,11 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     GripLimit = 0.0f;
     Friction = 0.0f;
     Touching = 0;
-    ContactPoint = c0;
-    LastContact = c0;
+    ContactPoint = ToVec3(c0);
+    LastContact = ContactPoint;
   } else {
     // 11. Contact.
-    RollDirection = rd;
+    RollDirection = ToVec3(rd);
     CamberCos = cc;
     const float rolled = RotationStep * r;
     const float absRolled = std::fabs(rolled);
@@ -396,8 +399,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     for (int l = 0; l < 3; ++l) LaneDeflection[l] = lanes[l];
     if (absRolled > 1e-06f) Torque -= heatAdded / RotationStep;
 
-    const Vec3 d = c - LastContact;
-    LastContact = c;
+    const LaneValues d = c - ToLanes(LastContact);
+    LastContact = ToVec3(c);
     const float fmax = sh * k * 0.999f;
 
     // Load.
@@ -420,11 +423,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     } else {
       fn = Load;
     }
-    Force = n * Load;
+    LaneValues force = n * Splat(Load);
     const float vr = Dot(d, rd);
     const float absVr = std::fabs(vr);
     const float sp = absVr * invDt / r;
-    const float pl = Dot(LastDisplacement, rd), pt = Dot(LastDisplacement, lat);
+    const LaneValues lastDisplacement = ToLanes(LastDisplacement);
+    const float pl = Dot(lastDisplacement, rd), pt = Dot(lastDisplacement, lat);
     float slid = 0.0f, f = 0.0f;
 
     if (sp < TwoPi || ContactFactor == 0.0f) {
@@ -548,17 +552,18 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     }
 
     // Friction force and the tread's damping.
-    const Vec3 dv = rd * LongDisplacement + lat * LatDisplacement;
-    Vec3 ft = (rd * (2.0f * LongDisplacement) + lat * LatDisplacement) * k;
-    if (full) ft += (dv - LastDisplacement) * (invDt * axle.TyreDamping);
-    LastDisplacement = dv;
-    Force += ft;
+    const LaneValues dv = rd * Splat(LongDisplacement) + lat * Splat(LatDisplacement);
+    LaneValues ft = (rd * Splat(2.0f * LongDisplacement) + lat * Splat(LatDisplacement)) * Splat(k);
+    if (full) ft += (dv - lastDisplacement) * Splat(invDt * axle.TyreDamping);
+    LastDisplacement = ToVec3(dv);
+    force += ft;
+    Force = ToVec3(force);
     wheelForce += Force;
     float spinTorque = Dot(ft, rd) * r;
     if (!full && sp < TwoPi) spinTorque *= sp / TwoPi;
     Torque -= spinTorque;
     PushTouchedBody(TreadHit.Hit.TouchedBody, TreadHit.Hit, Force, dt);
-    ContactPoint += dv;
+    ContactPoint = ToVec3(ToLanes(ContactPoint) + dv);
     Touching = 1;
   }
 
