@@ -44,7 +44,6 @@ inline MatrixColumns ColumnsOf(const Matrix3& m) {
 inline LaneValues TurnLanes(const MatrixColumns& m, const Vec3& v) {
   return m.x * Splat(v.x) + m.y * Splat(v.y) + m.z * Splat(v.z);
 }
-inline Vec3 Turn(const MatrixColumns& m, const Vec3& v) { return ToVec3(TurnLanes(m, v)); }
 
 // A touched body takes the reaction of force f over dt at the probe's end.
 inline void PushTouchedBody(RigidBody* body, const WheelHit& hit, const Vec3& f, float dt) {
@@ -580,19 +579,20 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   // 13. Suspension force, set and side damage.
   const TyreStepConstants& spc = SpinConstants(*this, dt);
   if (SuspensionType != 0) {
-    const Vec3 t = Turn(body, TravelDirection);
+    const LaneValues t = TurnLanes(body, TravelDirection);
     const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
-    float ns = Dot(t, wheelForce) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
+    float ns = Dot(t, ToLanes(wheelForce)) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
     if ((ns > 0.0f && Compression >= MaxTravel) || (ns <= 0.0f && Compression <= 0.0f)) ns = 0.0f;
-    Force -= t * ns;
+    const LaneValues force = ToLanes(Force) - t * Splat(ns);
+    Force = ToVec3(force);
     if (full) {
       CompressionSpeed = Clamp(CompressionSpeed + ns / Mass * dt, -16.0f, 16.0f);
       if (DamageState[DamageSuspension] != 3) {
-        const float ftr = Dot(t, Force);
+        const float ftr = Dot(t, force);
         if (ftr > SuspensionLimit) SetSuspension(*this, ftr, r, dt);
       }
       if (Side != 0.0f) {
-        const float fl = -Side * Dot(a, Force);
+        const float fl = -Side * Dot(av, force);
         if (fl > SideLimit) BendBySideForce(*this, axle, bodyAxes, fl, dt);
       }
     }
@@ -615,7 +615,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 16. Aligning torque of the front wheels about their steering axes.
   if (steerTorque && AxleIndex == 1)
-    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(body, KingpinAxis));
+    *steerTorque += Dot(Cross(ToLanes(ContactPoint) - ToLanes(hub), ToLanes(Force)), TurnLanes(body, KingpinAxis));
 
   // 17. Spin against the brakes and bearings.
   const float ai = spc.SpinGain;
