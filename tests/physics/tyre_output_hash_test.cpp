@@ -75,6 +75,8 @@ const Case Cases[] = {
     {5, 1, 0, 0.28f, 45.0f, 0.4f, 0.15f, 0.0f, 0.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.0f},
     {5, 1, 0, 0.285f, 20.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.0f},
     {5, 1, 0, 0.29f, 60.0f, 0.0f, 0.3f, 0.1f, 0.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.0f},
+    // A steered front wheel on double wishbones.
+    {5, 4, 0, 0.28f, 25.0f, 0.05f, 0.1f, -0.08f, 0.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.0f},
     {0, 1, 0, 0.29f, 40.0f, 0.08f, 0.06f, 0.0f, 400.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.0f},
     {3, 1, 0, 0.29f, 40.0f, -0.2f, -0.1f, 0.0f, 300.0f, 0, 1, 0, 0.0f, 0.1f, 0.0f, 0, 0.0f, 0.3f},
     // Free spin under drive and brake torques, and a cambered ground.
@@ -116,6 +118,7 @@ uint64_t SweepHash() {
     for (TyreSegment& s : rig.wheel.Segments) s.Dirt = c.dirt;
     rig.wheel.Burst = (uint8_t)c.burst;
     rig.wheel.Steer = c.steer;
+    if (c.steer != 0.0f) rig.wheel.AxleIndex = 1;  // a front wheel: its aligning torque
     rig.Place(c.hubZ, Vec3{c.speed * std::sin(c.angle), c.speed * std::cos(c.angle), 0.0f}, 0.0f);
     rig.spin = rig.SpinForSlipRatio(c.slip);
     rig.wheel.AngularVelocity = rig.spin;
@@ -141,7 +144,7 @@ uint64_t SweepHash() {
 }
 
 TEST(TyreOutputs, SweepHashesToTheFixedValue) {
-  EXPECT_EQ(SweepHash(), 0xbd3b5bebb7c52c27ull) << std::hex << SweepHash();
+  EXPECT_EQ(SweepHash(), 0x712c2e3b61aac4a0ull) << std::hex << SweepHash();
 }
 
 }  // namespace
