@@ -39,6 +39,23 @@ inline MatrixColumns ColumnsOf(const Matrix3& m) {
                        LaneValues{m.m[2], m.m[5], m.m[8], 0.0f}};
 }
 
+// The columns of a x b, each entry the double-precision sum of Matrix3's
+// Multiply, rounded to float: two entries of a row at once.
+inline MatrixColumns ColumnsOfProduct(const Matrix3& a, const Matrix3& b) {
+  typedef double Pair __attribute__((vector_size(16)));
+  const Pair b0{b.m[0], b.m[1]}, b1{b.m[3], b.m[4]}, b2{b.m[6], b.m[7]};
+  float r[9];
+  for (int i = 0; i < 3; ++i) {
+    const double a0 = a.m[i * 3], a1 = a.m[i * 3 + 1], a2 = a.m[i * 3 + 2];
+    const Pair v = Pair{a0, a0} * b0 + Pair{a1, a1} * b1 + Pair{a2, a2} * b2;
+    r[i * 3] = (float)v[0];
+    r[i * 3 + 1] = (float)v[1];
+    r[i * 3 + 2] = (float)(a0 * b.m[2] + a1 * b.m[5] + a2 * b.m[8]);
+  }
+  return MatrixColumns{LaneValues{r[0], r[3], r[6], 0.0f}, LaneValues{r[1], r[4], r[7], 0.0f},
+                       LaneValues{r[2], r[5], r[8], 0.0f}};
+}
+
 // m x v in single precision (the tyre model's own products): each row's sum
 // m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
 inline LaneValues TurnLanes(const MatrixColumns& m, const Vec3& v) {
@@ -267,11 +284,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   // sideways tread displacement.
   const MatrixColumns body = ColumnsOf(bodyAxes);
   MatrixColumns wm = body;  // a turn by 0 is the identity
-  if (Steer != 0.0f) {
-    Matrix3 steered;
-    bodyAxes.Multiply(SteerConstants(*this).SteerTurn, steered);
-    wm = ColumnsOf(steered);
-  }
+  if (Steer != 0.0f) wm = ColumnsOfProduct(bodyAxes, SteerConstants(*this).SteerTurn);
   const LaneValues c0 = ToLanes(hub) + TurnLanes(wm, ContactOffset);
   const float lean = LatDisplacement / (2.0f * r);
   const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
