@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "physics/axle.h"
 #include "physics/friction_curves.h"
@@ -34,9 +35,15 @@ inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
 struct MatrixColumns {
   LaneValues x, y, z;
 };
+// Three loads of four entries (0-3, 4-7, 5-8) give the nine; the spare element
+// of each column is another entry, which no result reads.
 inline MatrixColumns ColumnsOf(const Matrix3& m) {
-  return MatrixColumns{LaneValues{m.m[0], m.m[3], m.m[6], 0.0f}, LaneValues{m.m[1], m.m[4], m.m[7], 0.0f},
-                       LaneValues{m.m[2], m.m[5], m.m[8], 0.0f}};
+  LaneValues r0, r1, r2;
+  std::memcpy(&r0, m.m, sizeof r0);
+  std::memcpy(&r1, m.m + 4, sizeof r1);
+  std::memcpy(&r2, m.m + 5, sizeof r2);
+  return MatrixColumns{__builtin_shufflevector(r0, r1, 0, 3, 6, 6), __builtin_shufflevector(r0, r1, 1, 4, 7, 7),
+                       __builtin_shufflevector(r0, r2, 2, 4, 7, 7)};
 }
 
 // The columns of a x b, each entry the double-precision sum of Matrix3's
@@ -278,7 +285,6 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   const float k = pc.Stiffness;
   const float ik = pc.InvStiffness;
   const float inv2kr = pc.InvTwoKR;
-  const TyreStepConstants& lc = LaneConstants(*this, axle);
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
@@ -524,11 +530,11 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     if (heating) {
       if (!loose) {
         if (slice.Dirt != 0.0f) {
-          slice.Dirt -= lc.WipeRate * slice.Dirt * GripLimit * absRolled;
+          slice.Dirt -= LaneConstants(*this, axle).WipeRate * slice.Dirt * GripLimit * absRolled;
           if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
         }
         if (!Burst) {
-          const float heatFactor = cp.HeatFactor, wearRate = cp.WearRate, shedRate = lc.ShedRate;
+          const float heatFactor = cp.HeatFactor, wearRate = cp.WearRate;
           const float minDepth = 0.3f * d0;
           // The friction work of each lane.
           const LaneValues e = LoadLanes(lanes, 0.0f) * Splat(f) * Splat(slid) / Splat(deflectionSum);
@@ -537,6 +543,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
           // Clean rubber stays clean (the shedding is in proportion to the dirt).
           float dirt = slice.Dirt;
           if (dirt != 0.0f) {
+            const float shedRate = LaneConstants(*this, axle).ShedRate;
             for (int l = 0; l < 3; ++l) {
               dirt -= shedRate * dirt * e[l];
               if (dirt < 0.01f) dirt = 0.0f;
@@ -559,7 +566,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       } else {
         const float dmax = (float)surface.DirtPercent * 0.01f;
         if (slice.Dirt < dmax)
-          slice.Dirt = std::min(0.16f, slice.Dirt + lc.PickRate * dmax * GripLimit * absRolled);
+          slice.Dirt = std::min(0.16f, slice.Dirt + LaneConstants(*this, axle).PickRate * dmax * GripLimit * absRolled);
       }
     }
 
