@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "back_buffer.h"
+#include "frame/card_config.h"
+#include "frame/config_keys.h"
 #include "frame/display_modes.h"
 #include "frame/globals.h"
 #include "graphics/car_draw_fixture.h"
@@ -56,6 +58,46 @@ int CarOfFamily(const char* family) {
   for (int i = 0; i < CAR_COUNT; ++i)
     if (strcmp(CarTable[i].Family, family) == 0) return i;
   return -1;
+}
+
+// The car in the external view, on the model path (drawn on the processor)
+// or on the run-time meshes, as the picture it leaves.
+std::vector<uint8_t> DrawOnPath(Car& car, int meshes) {
+  CardConfig::SceneDrawFlag = meshes ? 0 : 2;
+  BeginFrame();
+  ClearScreen(0xFF000000u | Background, 1, 1);
+  SetRenderStateCached(RS_ZENABLE, 1);
+  SetRenderStateCached(RS_ZWRITEENABLE, 1);
+  car.DrawCar(3);
+  Flush3DBatch();
+  if (car.BodyElement != -1) car.DrawCarBody(1);
+  EndFrame();
+  CardConfig::SceneDrawFlag = 0;
+  return ReadBackBufferRgb(Width, Height);
+}
+
+// The colour balance of a picture: the mean red and green shares of r + g + b
+// over the pixels that both pictures cover and that are lit enough to carry a
+// hue. Returns how many pixels that is.
+int ColourBalance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float balanceA[2],
+                  float balanceB[2]) {
+  double sum[2][2] = {};
+  int n = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      if (At(a, x, y) == Background || At(b, x, y) == Background) continue;
+      const uint8_t* p[2] = {&a[((size_t)y * Width + x) * 3], &b[((size_t)y * Width + x) * 3]};
+      const int total[2] = {p[0][0] + p[0][1] + p[0][2], p[1][0] + p[1][1] + p[1][2]};
+      if (total[0] < 60 || total[1] < 60) continue;
+      for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k) sum[i][k] += (double)p[i][k] / total[i];
+      ++n;
+    }
+  for (int k = 0; k < 2; ++k) {
+    balanceA[k] = n ? (float)(sum[0][k] / n) : 0.0f;
+    balanceB[k] = n ? (float)(sum[1][k] / n) : 0.0f;
+  }
+  return n;
 }
 
 }  // namespace
@@ -141,5 +183,42 @@ TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraPut
     HumanSystem::Free();
   }
   ReleaseD3D();
+  GpuBackendChoice = GPU_BACKEND_RECORDING;
+}
+
+// The blue saloon lit by the car's projected light on the run-time meshes
+// keeps the colour balance of the model drawn on the processor, on the first
+// device and on one made after the first was released (whose shaders are
+// gone with it).
+TEST(OpenGlCar, TheMeshesLightTheBodyInTheModelsColoursOnEveryDevice) {
+  TempProgramFolder folder;
+  GameVehicleObjects objects;
+  const float shine = Config::CarShine;
+  Config::CarShine = 1.0f;
+  for (int device = 0; device < 2; ++device) {
+    SCOPED_TRACE(device);
+    const int opened = OpenHeadlessDevice(Width, Height);
+    if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+    ASSERT_EQ(opened, 1);
+    {
+      SetUpSharedTextures();
+      std::unique_ptr<Car> car = PlacedCar(CarOfFamily("VN"));
+      ASSERT_TRUE(car);
+      const float z = FixedToFloatValue(car->Position.z);
+      LookAt(Vec3{4.0f, 3.0f, z + 2.0f}, Vec3{0.0f, 0.0f, z});
+      const std::vector<uint8_t> model = DrawOnPath(*car, 0), mesh = DrawOnPath(*car, 1);
+      if (device == 1) {
+        const std::string png = std::string(KIVORA_BINARY_DIR) + "/car_VN_meshes.png";
+        EXPECT_NE(stbi_write_png(png.c_str(), Width, Height, 3, mesh.data(), Width * 3), 0) << png;
+      }
+      float a[2], b[2];
+      EXPECT_GT(ColourBalance(model, mesh, a, b), 5000);
+      EXPECT_LT(a[0], 0.2f) << "the model path shows a blue car";
+      EXPECT_NEAR(b[0], a[0], 0.03f) << "red share";
+      EXPECT_NEAR(b[1], a[1], 0.03f) << "green share";
+    }
+    ReleaseD3D();
+  }
+  Config::CarShine = shine;
   GpuBackendChoice = GPU_BACKEND_RECORDING;
 }
