@@ -78,8 +78,8 @@ float LightCar(Car& car, int* fromPath) {
 
 // The hemisphere of the vertex lighting from the car's light, as the meshes
 // see it: its sky colour at the top and the sky through the ground factor at
-// the bottom (256 a full channel; the shaders double the sky colour while the
-// materials modulate by two).
+// the bottom, 256 a full channel. While the materials modulate by two the
+// light holds the sky at half and the shaders double it.
 void UseCarAmbient(const ProjectedLight& light) {
   const float scale = DoubleColourMode ? 512.0f : 256.0f;
   for (int i = 0; i < 3; ++i) {
