@@ -49,8 +49,9 @@ uint32_t Angle16(float radians) { return (uint32_t)(int32_t)std::lround(radians 
 
 int Levels(const Car& car) { return car.Model ? std::clamp<int>(car.Model->LevelCount, 0, ModelMaxLevels) : 0; }
 
-// The car's light and the view's sun colour for the rest of the car; returns the shade.
-float LightCar(Car& car) {
+// The car's light and the view's sun colour for the rest of the car; returns
+// the shade, and in fromPath whether the light image of the path lit it.
+float LightCar(Car& car, int* fromPath) {
   ProjectedLight& light = car.Light;
   for (int i = 0; i < 3; ++i) light.groundFactor[i] = (float)AmbientBase[i] / 256.0f;
   light.groundFactor[3] = 1.0f;
@@ -67,11 +68,26 @@ float LightCar(Car& car) {
   light.sideScale = light.forwardScale = 1.0f;
   light.projectionDirection[0] = 0.0f, light.projectionDirection[1] = 1.0f, light.projectionDirection[2] = 0.0f;
   int32_t sun[3];
-  if (LightCarFromPath(car, &shade, sky, sun))
+  *fromPath = LightCarFromPath(car, &shade, sky, sun);
+  if (*fromPath)
     for (int i = 0; i < 3; ++i) CurrentLights.LightColour[i] = view.LightColour[i] = 2 * sun[i];
   for (int i = 0; i < 3; ++i) light.skyColour[i] = sky[i] * colourScale;
   light.skyColour[3] = 1.0f;
   return shade;
+}
+
+// The hemisphere of the vertex lighting from the car's light, as the meshes
+// see it: its sky colour at the top and the sky through the ground factor at
+// the bottom, 256 a full channel. While the materials modulate by two the
+// light holds the sky at half and the shaders double it.
+void UseCarAmbient(const ProjectedLight& light) {
+  const float scale = DoubleColourMode ? 512.0f : 256.0f;
+  for (int i = 0; i < 3; ++i) {
+    const int top = (int)std::lround(light.skyColour[i] * scale);
+    const int bottom = std::min(255, (int)std::lround(light.skyColour[i] * light.groundFactor[i] * scale));
+    CurrentLights.AmbientBase[i] = (uint8_t)bottom;
+    CurrentLights.AmbientRange[i] = top - bottom;
+  }
 }
 
 void SetLightMatrix(Car& car) {
@@ -270,7 +286,8 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   const int32_t savedViewSun[3] = {CurrentView->LightColour[0], CurrentView->LightColour[1],
                                    CurrentView->LightColour[2]};
   float shade = 0.0f;
-  if (mode > 1) shade = LightCar(*this);
+  int litFromPath = 0;
+  if (mode > 1) shade = LightCar(*this, &litFromPath);
 
   // Shadows.
   const int shadows = CarDraw.Culling && mode > 2 && CardConfig::SceneDrawFlag != 2 && Config::ShadowMode >= 1 &&
@@ -302,8 +319,13 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
   if (mode > 1) {
     if (meshPath)
       DrawBodyOnMesh(*this, level);
-    else if (body)
+    else if (body) {
+      // The model takes its ambient from the light image at the car as well.
+      if (litFromPath) UseCarAmbient(Light);
       DrawBodyOnModel(*this, body, mode);
+      std::copy(AmbientBase, AmbientBase + 3, CurrentLights.AmbientBase);
+      std::copy(AmbientRange, AmbientRange + 3, CurrentLights.AmbientRange);
+    }
   }
   // The debug display of the forces (which draws the car as in mode 1).
   if (CarDraw.ForceDisplay) DrawForces(*this);

@@ -15,6 +15,7 @@
 #include "graphics/textures.h"
 #include "graphics/transforms.h"
 #include "graphics/vertex_buffers.h"
+#include "graphics/vertex_shaders.h"
 #include "platform/clock.h"
 
 GpuSystem* D3DObject = nullptr;
@@ -207,6 +208,9 @@ void ReleaseD3D() {
     ReleaseAllResources(0);
     FreeDeviceObjects();
     CloseStateCache();
+    // The shaders die with the device: a later device must build its own
+    // rather than be handed handles it never made.
+    DeleteVertexShaders();
   }
   ReleaseSwapSurfaces();
   if (D3DDevice) D3DDevice->Release();

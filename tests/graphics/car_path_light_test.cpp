@@ -7,48 +7,25 @@
 
 #include "frame/fixed_point.h"
 #include "graphics/car_draw.h"
+#include "graphics/path_light_fixture.h"
 #include "physics/car.h"
 #include "race/path_follower.h"
 #include "world/world.h"
 
 namespace {
 
-// A straight path of four nodes 10 m apart along +y, the road 5 m either side;
-// a light image two texels across and four rows along. Row r holds shade
-// 51 r, sun grey 100 + 50 r and sky (r, 2r, 3r); the light points straight up.
-struct PathRig {
-  World world;
-  TrackPath path;
-  PathNode nodes[4];
-  PathLightImage image;
-  std::vector<uint8_t> texels4, texels8;
+// Row r of the image holds shade 51 r, sun grey 100 + 50 r and sky (r, 2r, 3r).
+struct PathRig : PathLightRig {
   Car car;
 
   PathRig() {
-    for (int i = 0; i < 4; ++i) {
-      nodes[i].Position = FixedVec{0, i * 10 << 16, 0};
-      nodes[i].LeftLimit = -5.0f;
-      nodes[i].RightLimit = 5.0f;
+    for (int r = 0; r < 4; ++r) {
+      const uint8_t grey = (uint8_t)(100 + 50 * r);
+      const uint8_t sun[3] = {grey, grey, grey}, sky[3] = {(uint8_t)r, (uint8_t)(2 * r), (uint8_t)(3 * r)};
+      SetRow(r, sun, sky, (uint8_t)(51 * r));
     }
-    path.NodeCount = 4;
-    path.Nodes = nodes;
-    path.NodeSpacing = 10.0f;
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 2; ++c) {
-        const uint8_t grey = (uint8_t)(100 + 50 * r);
-        texels4.insert(texels4.end(), {grey, grey, grey, 0});
-        texels8.insert(texels8.end(), {127, 127, 254, (uint8_t)(51 * r), (uint8_t)r, (uint8_t)(2 * r), (uint8_t)(3 * r), 0});
-      }
-    image.Width = 2;
-    image.Rows = 4;
-    image.Texels4 = texels4.data();
-    image.Texels8 = texels8.data();
-    path.LightImageCount = 1;
-    path.LightImages = &image;
-    CurrentWorld = &world;
-    car.Follower->Path = &path;
+    Follow(car);
   }
-  ~PathRig() { CurrentWorld = nullptr; }
   // The car at (x, y) metres on node.
   int Light(float x, float y, int node, float* shade, float sky[3], int32_t sun[3]) {
     car.Position = FixedVec{FloatToFixed(x), FloatToFixed(y), 0};

@@ -11,16 +11,20 @@
 #include <vector>
 
 #include "back_buffer.h"
+#include "frame/card_config.h"
+#include "frame/config_keys.h"
 #include "frame/display_modes.h"
 #include "frame/globals.h"
 #include "graphics/car_draw_fixture.h"
 #include "graphics/d3d_device.h"
 #include "graphics/draw_batches.h"
+#include "graphics/path_light_fixture.h"
 #include "graphics/helmet.h"
 #include "graphics/human_pose.h"
 #include "graphics/human_system.h"
 #include "graphics/render_states.h"
 #include "graphics/shared_textures.h"
+#include "graphics/vertex_lighting.h"
 #include "platform/gpu_backend.h"
 #include "platform/gpu_types.h"
 #include "test_support/temp_folder.h"
@@ -58,13 +62,60 @@ int CarOfFamily(const char* family) {
   return -1;
 }
 
+// The car in the external view, on the model path (drawn on the processor)
+// or on the run-time meshes, as the picture it leaves.
+std::vector<uint8_t> DrawOnPath(Car& car, int meshes) {
+  CardConfig::SceneDrawFlag = meshes ? 0 : 2;
+  BeginFrame();
+  ClearScreen(0xFF000000u | Background, 1, 1);
+  SetRenderStateCached(RS_ZENABLE, 1);
+  SetRenderStateCached(RS_ZWRITEENABLE, 1);
+  car.DrawCar(3);
+  Flush3DBatch();
+  if (car.BodyElement != -1) car.DrawCarBody(1);
+  EndFrame();
+  CardConfig::SceneDrawFlag = 0;
+  return ReadBackBufferRgb(Width, Height);
+}
+
+// The colour balance of a picture: the mean red, green and blue shares of
+// r + g + b over the pixels that it and the other picture cover and that are
+// lit enough in both to carry a hue. Returns how many pixels that is.
+int ColourBalance(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& other, float balance[3]) {
+  double sum[3] = {};
+  int n = 0;
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      if (At(picture, x, y) == Background || At(other, x, y) == Background) continue;
+      const uint8_t* p = &picture[((size_t)y * Width + x) * 3];
+      const uint8_t* q = &other[((size_t)y * Width + x) * 3];
+      const int total = p[0] + p[1] + p[2];
+      if (total < 60 || q[0] + q[1] + q[2] < 60) continue;
+      for (int k = 0; k < 3; ++k) sum[k] += (double)p[k] / total;
+      ++n;
+    }
+  for (int k = 0; k < 3; ++k) balance[k] = n ? (float)(sum[k] / n) : 0.0f;
+  return n;
+}
+
 }  // namespace
 
-TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraPutsThem) {
-  TempProgramFolder folder;
-  const int opened = OpenHeadlessDevice(Width, Height);
-  if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
-  ASSERT_EQ(opened, 1);
+// A headless OpenGL device of the picture size in a temporary program folder.
+class OpenGlCar : public testing::Test {
+ protected:
+  void SetUp() override {
+    const int opened = OpenHeadlessDevice(Width, Height);
+    if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+    ASSERT_EQ(opened, 1);
+  }
+  void TearDown() override {
+    ReleaseD3D();
+    GpuBackendChoice = GPU_BACKEND_RECORDING;
+  }
+  TempProgramFolder folder_;
+};
+
+TEST_F(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraPutsThem) {
   {
     GameVehicleObjects objects;
     SetUpSharedTextures();
@@ -140,6 +191,82 @@ TEST(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraPut
     FreeHelmet();
     HumanSystem::Free();
   }
-  ReleaseD3D();
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
+}
+
+// The blue saloon lit by the car's projected light on the run-time meshes
+// keeps the colour balance of the model drawn on the processor, on the first
+// device and on one made after the first was released (whose shaders are
+// gone with it).
+TEST_F(OpenGlCar, TheMeshesLightTheBodyInTheModelsColoursOnEveryDevice) {
+  GameVehicleObjects objects;
+  const float shine = Config::CarShine;
+  Config::CarShine = 1.0f;
+  for (int device = 0; device < 2; ++device) {
+    SCOPED_TRACE(device);
+    if (device) {
+      ReleaseD3D();
+      ASSERT_EQ(OpenHeadlessDevice(Width, Height), 1);
+    }
+    {
+      SetUpSharedTextures();
+      std::unique_ptr<Car> car = PlacedCar(CarOfFamily("VN"));
+      ASSERT_TRUE(car);
+      const float z = FixedToFloatValue(car->Position.z);
+      LookAt(Vec3{4.0f, 3.0f, z + 2.0f}, Vec3{0.0f, 0.0f, z});
+      const std::vector<uint8_t> model = DrawOnPath(*car, 0), mesh = DrawOnPath(*car, 1);
+      if (device == 1) {
+        const std::string png = std::string(KIVORA_BINARY_DIR) + "/car_VN_meshes.png";
+        EXPECT_NE(stbi_write_png(png.c_str(), Width, Height, 3, mesh.data(), Width * 3), 0) << png;
+      }
+      float a[3], b[3];
+      EXPECT_GT(ColourBalance(model, mesh, a), 5000);
+      ColourBalance(mesh, model, b);
+      EXPECT_LT(a[0], 0.2f) << "the model path shows a blue car";
+      EXPECT_NEAR(b[0], a[0], 0.03f) << "red share";
+      EXPECT_NEAR(b[1], a[1], 0.03f) << "green share";
+    }
+  }
+  Config::CarShine = shine;
+}
+
+// A white coupe drawn on the processor under the light image at its place on
+// the path: the image's sun colour lights the faces towards the light, its sky
+// colour is the ambient of the body, and the view's light is back after the car.
+TEST_F(OpenGlCar, TheLightImageAtTheCarGivesTheModelItsSunAndAmbientColours) {
+  {
+    GameVehicleObjects objects;
+    SetUpSharedTextures();
+    std::unique_ptr<Car> car = PlacedCar(CarOfFamily("GU"));
+    ASSERT_TRUE(car);
+    PathLightRig rig;
+    rig.Follow(*car);
+    car->Follower->Node = 0;
+    const float z = FixedToFloatValue(car->Position.z);
+    LookAt(Vec3{4.0f, 3.0f, z + 2.0f}, Vec3{0.0f, 0.0f, z});
+    const ViewLightSet viewLights = CurrentLights;
+    struct Case {
+      const char* what;
+      uint8_t sun[3], sky[3];
+      int channel;  // the one that must carry the colour
+    };
+    const Case cases[] = {
+        {"a red sun under a black sky", {200, 0, 0}, {0, 0, 0}, 0},
+        {"a green sky without sun", {0, 0, 0}, {0, 110, 0}, 1},
+        {"a blue sky without sun", {0, 0, 0}, {0, 0, 110}, 2},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      rig.SetAll(c.sun, c.sky, 128);
+      const std::vector<uint8_t> picture = DrawOnPath(*car, 0);
+      float balance[3];
+      EXPECT_GT(ColourBalance(picture, picture, balance), 2000);
+      EXPECT_GT(balance[c.channel], 0.8f);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(CurrentLights.LightColour[k], viewLights.LightColour[k]);
+        EXPECT_EQ(CurrentView->LightColour[k], viewLights.LightColour[k]);
+        EXPECT_EQ(CurrentLights.AmbientBase[k], viewLights.AmbientBase[k]);
+        EXPECT_EQ(CurrentLights.AmbientRange[k], viewLights.AmbientRange[k]);
+      }
+    }
+  }
 }
