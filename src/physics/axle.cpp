@@ -25,5 +25,6 @@ void Axle::Read(BinaryFile& file) {
   LowerArmLength = file.ReadFloat();
   UpperArmLength = file.ReadFloat();
   StrutLength = file.ReadFloat();
+  FreeTyreProfileMesh(ProfileMesh);
   ProfileMesh = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "graphics/model_mesh.h"
 
 int PlayingReplayVersion = 0;
 
@@ -18,9 +19,20 @@ Car::Car() {
   ClearAeroSum();
   ClearSteerState();
   ResetRaceState();
+  for (ModelMesh*& node : LodMesh) {
+    node = new ModelMesh();
+    node->Reset();
+  }
+  HelmetSkin::Init(&Helmet);
+  ClearModelState();
 }
 
 Car::~Car() {
+  ReleaseModel(1);
+  for (ModelMesh*& node : LodMesh) {
+    delete node;
+    node = nullptr;
+  }
   FreeContacts();
   EObject::Free(&ObjectRecord);
   FreePointsAndLinks();
@@ -50,7 +62,7 @@ void Car::ClearAeroSum() { memset(AeroSum, 0, sizeof AeroSum); }
 
 void Car::AllLampsOff() {
   Headlights = BrakeLampOn = ReverseLampOn = FlashOn = IndicatorFlags = BlinkTimer = 0;
-  for (int i = 0; i < 8; ++i) LampGroups[i].LampState = 0;
+  for (int i = 0; i < 8; ++i) SetLampState(i, 0);
 }
 
 void Car::ClearSteerState() {

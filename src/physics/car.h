@@ -8,6 +8,7 @@
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
+#include "graphics/helmet.h"
 #include "graphics/object_file.h"
 #include "physics/axle.h"
 #include "physics/car_setup.h"
@@ -19,7 +20,10 @@
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct Material;
+struct Mesh;
 class ModelMesh;
+class ObjectNode;
 
 // Definition flag bits.
 enum CarDefFlag : uint32_t {
@@ -119,7 +123,17 @@ struct LampGroup {
   uint8_t LampState, Mode, Lit, Side;
   Colour4 Unlit;
   Colour4 LitColour;
-  const void* Materials[4];
+  // The model's colour cells named by the group (the vertex colours that
+  // Car::SetLampState points at the lit or the unlit colour).
+  ColourCell* Materials[4];
+  Material* Look;     // the lamp material of the lit look
+  Mesh* PartMesh;     // the run-time mesh "Part%d", one element per level
+  int32_t MeshNumber;  // its number, -1 none
+
+  // Finds the named cells of the model; with build, chooses the lamp
+  // material and creates the group's mesh. Null names are not searched.
+  static void Init(LampGroup* group, EObject* model, int build, const char* name1, const char* name2,
+                   const char* name3, const char* name4, int mode, int side);
 };
 
 // A recorded impact: body point, strength and a packed direction.
@@ -221,7 +235,6 @@ class Car : public RigidBody {
   void ComputeMassProperties();
 
   // Appearance and per-car values (car_values.cpp).
-  void SetModel(EObject* model);
   void ComputeSteerScale();
   void GetTyreTypeRange(int* min, int* max) const;
   void GetPressureRange(int axle, int* min, int* max) const;
@@ -426,6 +439,55 @@ class Car : public RigidBody {
   enum { MaxTouchedObjects = 16 };
   int32_t TouchedObjectCount{};
   WorldObject* TouchedObjects[MaxTouchedObjects]{};
+
+  // The car's own model built from its family's vehicle object: the level
+  // meshes, the run-time meshes, lamp groups, wheel models and the copies
+  // that dents start from (car_model.cpp, car_lamps.cpp, car_wheel_models.cpp).
+  enum { PartSlotCount = 12 };
+  void SetModel(EObject* model);
+  void BuildAppearance(int skinMissing, int keepSkin);
+  void BuildModel();
+  void BuildModelParts();
+  void ColourLampPart(int level, Mesh* mesh, const Colour4& colour, const ColourCell* m1, const ColourCell* m2,
+                      const ColourCell* m3, const ColourCell* m4, int side);
+  void SetupLampGroups(EObject* model);
+  void ReadLampColour(BinaryFile& f);
+  void BuildWheelModels();
+  void ApplyWheelColours();
+  void RebuildWheelModels();
+  void ReleaseModel(int all);
+  void SetDriverModel(int figure);
+  void FreeLodExtras();
+  void ClearModelState();
+  void FreeLampParts();
+  void FreeModelMeshes();
+  void SaveModelCopies();
+  void SetPlateTexture();
+  void ClearPartSlots();
+  void FindPartSlots();
+  void ApplyHelmetSkin();
+  void ChangeSkin(int keepSkin);
+  // The model's vertex data before any dent, per level.
+  struct ModelCopy {
+    int32_t VertexCount, TriangleCount, ObjectCount;
+    FixedVec* Vertices;         // position and normal of every vertex
+    FixedVec* TriangleNormals;
+    FixedVec* Objects;          // the translation of every node, depth first
+  };
+  ModelMesh* LodMesh[ModelMaxLevels]{};
+  Mesh* SolidMesh{};
+  Mesh* AlphaMesh{};
+  int32_t SolidNumber{-1}, AlphaNumber{-1};
+  ObjectNode* PartSlots[PartSlotCount]{};
+  ModelCopy LevelCopies[ModelMaxLevels]{};
+  int32_t OptionVariant{-1};
+  int32_t LargestObjectCount{};
+  enum { MaxModelMaterials = 8 };
+  Material* ModelMaterials[MaxModelMaterials]{};
+  int32_t ModelMaterialCount{};
+  HelmetSkin Helmet{};
+  uint8_t HelmetMissing{}, SkinMissing{};
+  int32_t ShowDownloadedSkins{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

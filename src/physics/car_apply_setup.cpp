@@ -139,7 +139,7 @@ void Car::ApplySetup(int quick) {
     Axles[0].RimRadius = Axles[1].RimRadius;
     Axles[0].RimWidth = Axles[1].RimWidth;
   }
-  for (Axle& a : Axles) a.BuildTyreProfile(a.HubOffset, 0, nullptr, 1, TypeIndex == 0, TypeIndex == 10);
+  RebuildWheelModels();
   // 8. Link flags.
   if (!quick) {
     DefFlags &= ~(DefLinkSpecial | DefLinkLeftEnd | DefLinkRightEnd);

@@ -18,7 +18,11 @@ float Towards(float value, float target, float most) {
 }  // namespace
 
 void Car::SetLampState(int group, int on) {
-  if ((unsigned)group < (unsigned)LampGroupCount) LampGroups[group].LampState = (uint8_t)on;
+  if ((unsigned)group >= (unsigned)LampGroupCount) return;
+  LampGroup& g = LampGroups[group];
+  g.LampState = (uint8_t)on;
+  for (ColourCell* cell : g.Materials)
+    if (cell) cell->Colour = on ? g.LitColour : g.Unlit;
 }
 
 float Car::StepControls(float dt) {

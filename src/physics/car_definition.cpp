@@ -5,6 +5,7 @@
 
 #include "frame/binary_file.h"
 #include "frame/text_helpers.h"
+#include "graphics/shared_textures.h"
 #include "physics/car.h"
 #include "physics/car_tables.h"
 #include "physics/vehicle_types.h"
@@ -88,6 +89,9 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
   if (!definitionOnly) {
     memset(PlateText, 0, sizeof PlateText);
     if (plate) memcpy(PlateText, plate, strnlen(plate, sizeof PlateText));
+    // A car read again gives its old plate back first.
+    if (PlateHandle >= 0) ReleasePlateHandle(PlateHandle);
+    PlateHandle = GetPlateHandle(PlateText);
     LeftHandDrive = flags & 1;
     DriverModel = driverModel;
   }
@@ -176,10 +180,7 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
   ReverseRatio = f.ReadFloat();
   f.ReadBytes(AnimSetName, 8);
   AnimSetName[7] = 0;
-  for (int i = 0; i < 8; ++i) {
-    uint8_t* c = &LampGroups[i].LitColour.R;
-    for (int k = 0; k < 4; ++k) c[k] = (uint8_t)f.ReadByte();
-  }
+  ReadLampColour(f);
   for (LampGroup& g : LampGroups) g.LitColour.Extra |= 1;
 
   if (setupIndex == -1) {

@@ -6,10 +6,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "frame/config_keys.h"
+#include "frame/file_helpers.h"
+#include "frame/globals.h"
 #include "frame/text_helpers.h"
-#include "graphics/model_build.h"
+#include "net/skin_downloads.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "world/world.h"
 
 void Car::SaveRestContacts() {
@@ -20,17 +25,6 @@ void Car::SaveRestContacts() {
     RestContacts = new Vec3[RestContactCount];
     for (int i = 0; i < RestContactCount; ++i) RestContacts[i] = RigidBody::Points[i].Local;
   }
-}
-
-void Car::SetModel(EObject* model) {
-  Model = model;
-  if (model) {
-    SetSkinTextureNames(0);
-    FreeContacts();
-    BuildCollisionShape(model, this, 1.0f, 0xffffffffu);
-    ComputeBounds();
-  }
-  SaveRestContacts();
 }
 
 void Car::ComputeSteerScale() {
@@ -143,7 +137,21 @@ void Car::SetSkinTextureNames(int useDefault) {
 }
 
 int Car::IsSkinMissing() const {
-  // Skins are only downloaded over a master-server connection; without one
-  // a missing skin is shown with the default.
-  return 0;
+  if (!Colours || !ColourCount || Colours == &ColourSchemes[0]) return 0;
+  char scheme[17] = {};
+  memcpy(scheme, Colours->Name, 16);
+  // A scheme name may come from another player: only a plain name is a path.
+  if (!strcasecmp(scheme, ColourSchemes[0].Name) || !IsPlainFileName(scheme)) return 0;
+  char path[64];
+  snprintf(path, sizeof path, "data\\skins\\%.3s_%s.jpg", CarCode, scheme);
+  if (FileExists(path)) return 0;
+  snprintf(path, sizeof path, "data\\skins_x\\%.3s_%s.jpg", CarCode, scheme);
+  if (FileExists(path)) {
+    // File times are minutes since 1601; a downloaded skin is fresh while it
+    // is newer than the older of the car's and the global refresh times.
+    const uint32_t limit = (uint32_t)SkinLimit < SkinRefreshTime ? (uint32_t)SkinLimit : SkinRefreshTime;
+    if (FileTimeMinutes(path) >= limit) return 0;
+  }
+  if (!Config::AutoGetSkins || !SkinDownloadsPossible || DedicatedMode) return 0;
+  return 1;
 }

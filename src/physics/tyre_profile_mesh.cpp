@@ -1,3 +1,9 @@
 #include "physics/tyre_profile_mesh.h"
 
-void FreeTyreProfileMesh(ModelMesh* mesh) { (void)mesh; }
+#include "graphics/model_mesh.h"
+
+void FreeTyreProfileMesh(ModelMesh* mesh) {
+  if (!mesh) return;
+  ObjectNode::FreeTree(mesh);
+  delete mesh;
+}

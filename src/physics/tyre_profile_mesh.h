@@ -1,5 +1,5 @@
-// The drawable that the tyre drawing builds from an axle's profile. Until the
-// model meshes exist nothing builds one; the axle frees it through this.
+// The rim model drawn at an axle's hub (built by the car's wheel models); the
+// axle frees it through this.
 #pragma once
 
 class ModelMesh;
