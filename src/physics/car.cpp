@@ -9,6 +9,7 @@
 int PlayingReplayVersion = 0;
 
 Car::Car() {
+  Follower = new PathFollower{};
   CarEngine.Init();
   Inputs.Clear();
   StatusWord[0] = 'D';
@@ -42,6 +43,7 @@ Car::~Car() {
   delete[] ColourSchemes;
   delete[] RestContacts;
   CarEngine.Free();
+  delete Follower;
 }
 
 void Car::FreePointsAndLinks() {

@@ -15,6 +15,7 @@
 #include "physics/engine.h"
 #include "physics/rigid_body.h"
 #include "physics/wheel.h"
+#include "race/path_follower.h"
 #include "ui/colours.h"
 
 struct Animation;
@@ -488,6 +489,10 @@ class Car : public RigidBody {
   HelmetSkin Helmet{};
   uint8_t HelmetMissing{}, SkinMissing{};
   int32_t ShowDownloadedSkins{};
+
+  // Place on the track path, timing, pit lane, pit stops and flags.
+  PathFollower* Follower{};  // the car's own, made by the constructor
+  PathNode PathNodeCopy;     // the car's own path node record
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

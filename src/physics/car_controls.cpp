@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "physics/car.h"
-#include "physics/track_speed_limit.h"
 #include "ui/message_lines.h"
+#include "world/world.h"
 
 namespace {
 
@@ -105,10 +105,10 @@ float Car::StepControls(float dt) {
       PitLimiter = 0;
     } else if (!HasPitLimiter()) {
       AddErrorMessage("This car does not have a pit lane speed limiter");
-    } else if (TrackSpeedLimit() == 255) {
+    } else if (WorldSpeedLimit() == 255) {
       AddErrorMessage("There is no speed limit zone on this track");
     } else {
-      PitLimiter = TrackSpeedLimit();
+      PitLimiter = WorldSpeedLimit();
     }
     in[CarInputs::PitLimiter] = 0;
   }

@@ -91,8 +91,10 @@ void Car::BuildAppearance(int skinMissing, int keepSkin) {
   ShowDownloadedSkins = RemoteCar && GameState != 3;
   if (!keepSkin) {
     ApplyHelmetSkin();
-    HelmetMissing = (uint8_t)(strcasecmp(HelmetName, "DEFAULT") && HelmetName[0] &&
-                              !strcasecmp(FindHelmetSkinFile(HelmetName, HelmetValue), "DEFAULT"));
+    // A named helmet without its own skin file shows the default one.
+    char helmet[sizeof HelmetName + 1] = {};
+    memcpy(helmet, HelmetName, sizeof HelmetName);
+    HelmetMissing = (uint8_t)(helmet[0] && strcasecmp(helmet, "DEFAULT") && !GetSkinFileTime(helmet));
   }
   ModelTextureMissing = 0;
   BuildModel();
@@ -250,7 +252,9 @@ void Car::FindPartSlots() {
 }
 
 void Car::ApplyHelmetSkin() {
-  HelmetSkin::Set(&Helmet, HelmetName, HelmetValue);
+  char name[sizeof HelmetName + 1] = {};  // the name fills all 16 bytes when it is that long
+  memcpy(name, HelmetName, sizeof HelmetName);
+  HelmetSkin::Set(&Helmet, name, HelmetValue);
   HelmetMissing = 0;
 }
 

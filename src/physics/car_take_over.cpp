@@ -1,8 +1,10 @@
 // A car that changes hands between this computer and received states: the
 // tyres' heat is kept in sixteen segments while the car is driven here and
 // in one while it follows received states.
+#include <cstdint>
+
 #include "physics/car.h"
-#include "physics/track_speed_limit.h"
+#include "world/world.h"
 
 namespace {
 
@@ -11,6 +13,33 @@ void ScaleTyreAreas(Axle* axles, float factor) {
     axles[i].LaneArea *= factor;
     axles[i].SidewallArea *= factor;
   }
+}
+
+// Metres along a unit direction from a path node to a 16.16 position.
+float Along(const PathNode& node, const FixedVec& p) {
+  const double dx = ((int64_t)p.x - node.Position.x) / 65536.0, dy = ((int64_t)p.y - node.Position.y) / 65536.0,
+               dz = ((int64_t)p.z - node.Position.z) / 65536.0;
+  return (float)(dx * node.Direction.x + dy * node.Direction.y + dz * node.Direction.z);
+}
+
+// The follower keeps its node while the car is near it: at most the margin
+// past the next node, behind its own node or beyond its road limits.
+void KeepOrFindPathNode(PathFollower* f, const FixedVec& p) {
+  if (!f) return;
+  const TrackPath* path = f->Path;
+  if (f->Node >= 0) {
+    int keep = path && f->Node < path->NodeCount;
+    if (keep) {
+      const PathNode& own = path->Nodes[f->Node];
+      const PathNode& next = path->Nodes[f->NextNode()];
+      float fraction, lateral;
+      path->Locate(f->Node, p, &fraction, &lateral);
+      keep = Along(next, p) <= PathFollower::Margin && -Along(own, p) <= PathFollower::Margin &&
+             lateral >= own.LeftLimit - PathFollower::Margin && lateral <= own.RightLimit + PathFollower::Margin;
+    }
+    if (!keep) f->Reset();
+  }
+  if (f->Node < 0) f->FindPosition(p, 1);
 }
 
 }  // namespace
@@ -26,9 +55,10 @@ void Car::EnterTrack() {
     PitJob = 1;
     PitState = 4;
   }
-  if (HasPitLimiter()) PitLimiter = TrackSpeedLimit();
+  if (HasPitLimiter()) PitLimiter = WorldSpeedLimit();
   TractionOff = StartsWithTractionOff();
   RemotePitStop = 0;
+  KeepOrFindPathNode(Follower, Position);
 }
 
 void Car::LeaveTrack() {

@@ -141,7 +141,7 @@ int Car::IsSkinMissing() const {
   char scheme[17] = {};
   memcpy(scheme, Colours->Name, 16);
   // A scheme name may come from another player: only a plain name is a path.
-  if (!strcasecmp(scheme, ColourSchemes[0].Name) || !IsPlainFileName(scheme)) return 0;
+  if (!strncasecmp(scheme, ColourSchemes[0].Name, 16) || !IsPlainFileName(scheme)) return 0;
   char path[64];
   snprintf(path, sizeof path, "data\\skins\\%.3s_%s.jpg", CarCode, scheme);
   if (FileExists(path)) return 0;

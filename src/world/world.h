@@ -7,6 +7,15 @@
 #include "world/world_object.h"
 
 struct Material;
+struct TrackPath;
+
+// A pit-lane zone: a rectangle around its centre along its unit direction.
+struct PitLaneZone {
+  int32_t CentreX{}, CentreY{};    // 16.16
+  float Cos{1.0f}, Sin{};           // direction of its length
+  float HalfLength{}, HalfWidth{};  // metres
+  uint8_t SpeedLimit{255};          // km/h
+};
 
 struct GridNode {
   GridNode* Next;
@@ -59,6 +68,26 @@ class World {
   void GridInsert(WorldObject* object);
   void GridRemove(WorldObject* object);
 
+  // Pit lane and timing of the current configuration.
+  enum { MaxPitBoxes = 32 };
+  int PitZoneCount{};
+  PitLaneZone* PitZones{};
+  int32_t PitZoneCentreX{}, PitZoneCentreY{};  // 16.16, the zones' common centre
+  float PitZoneRadiusSq{};                     // m²; points at or beyond it are in no zone
+  int PitBoxCount{};
+  WorldObject* PitBoxes[MaxPitBoxes]{};  // null where empty
+  int32_t CheckpointCount{};             // splits of a lap of the configuration
+  int32_t LayoutCheckpointCount{-1};     // the loaded layout's, -1 when it gives none
+  uint8_t LapFlag{};                     // set whenever a car completes a lap
+  TrackPath* Path{};                     // the configuration's path, null when none
+
+  // The zone that holds the 16.16 point strictly inside, or null.
+  const PitLaneZone* FindPitLaneZone(int32_t x, int32_t y) const;
+  // The smallest speed limit of the zones, km/h; 255 when there is none.
+  int GetSpeedLimit() const;
+  // Splits of a lap: the layout's count when it gives one, else the configuration's.
+  int GetCheckpointCount() const { return LayoutCheckpointCount >= 0 ? LayoutCheckpointCount : CheckpointCount; }
+
  private:
   GridNode nodes_[MaxGridNodes]{};
   GridNode* freeNodes_{};
@@ -67,3 +96,6 @@ class World {
 
 // The one loaded world, null when none.
 extern World* CurrentWorld;
+
+// The loaded world's pit-lane speed limit, 255 without a world or a limit.
+inline int WorldSpeedLimit() { return CurrentWorld ? CurrentWorld->GetSpeedLimit() : 255; }
