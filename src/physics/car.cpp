@@ -68,7 +68,10 @@ void Car::AllLampsOff() {
 }
 
 void Car::ClearSteerState() {
-  Speed = 0.0f;
+  SteerAngle = SteerRequest = PreviousSteerRequest = SteerRate = SteerTargetRate = SteerTarget = 0.0f;
+  AligningTorque = AligningTorqueSum = 0.0f;
+  TurnDirection = 0;
+  TurnRadius = 0.0f;
   for (Wheel* w = Wheels; w && w < Wheels + WheelCount; ++w) w->Steer = 0.0f;
 }
 

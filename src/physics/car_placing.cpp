@@ -8,6 +8,36 @@
 #include "physics/car_ground.h"
 #include "physics/vec3_ops.h"
 
+// The control timers, gear sounds, motion sums and smoothed values of the car
+// step: a placed car starts from them as a new one does.
+static void ClearControlAndMotionState(Car& car) {
+  car.AntiLockLeft = car.AutoShiftDelay = 0.0f;
+  car.LaunchHold = 0;
+  car.ShiftUpHeld = car.ShiftDownHeld = 0;
+  car.ControlsHeld = 0;
+  car.Brake = car.Handbrake = 0.0f;
+  car.TcActive = 0;
+  car.TcThrottle = 0.0f;
+  car.LastShiftGear = 1;
+  car.ShiftSoundCount = car.StarterSound = 0;
+  car.AngularVelocity = car.SmoothForce = car.SmoothAngularVelocity = Vec3{};
+  car.RollRate = car.Acceleration = car.Airspeed = 0.0f;
+  car.GForce[0] = car.GForce[1] = car.GForce[2] = 0.0f;
+  car.DriveshaftSpeed = car.ClutchSideSpeed = 0.0f;
+  car.AeroForce = car.AeroTorque = Vec3{};
+  car.FuelUsed = car.StepFuel = 0.0f;
+  car.StepDistance = 0;
+}
+
+// The car's own path node: no place, no limits, the default direction.
+static void ClearPathNode(PathNode& node) {
+  node.Position = FixedVec{};
+  node.Direction = Vec3{0.0f, 1.0f, 0.0f};
+  node.LeftLimit = node.RightLimit = 0.0f;
+  const IndexList empty;
+  for (IndexList& list : node.DeltaLists) list.Assign(empty);
+}
+
 void Car::ResetRaceState() {
   PitJob = PitState = PitLimiter = 0;
   TractionOff = StartsWithTractionOff();
@@ -94,6 +124,7 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   NextPosition = Position;
   NextOrientation = Orientation;
   ClearSteerState();
+  ClearControlAndMotionState(*this);
   Inputs.Clear();
   AllLampsOff();
   // 6. Wheels.
@@ -105,9 +136,11 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
     if (!keepTyres) w.ResetTemperatures(a, RemoteCar);
   }
   for (AeroElement& a : Aero) a.Clear();
+  ClearPathNode(PathNodeCopy);
   RemoteByte = (uint8_t)RemoteCar;
   if (ParkedFlag == -1)
     Wake = 0;
   else
     ParkedFlag = 0;
+  ClearTouchedObjects();
 }
