@@ -143,6 +143,8 @@ struct CarImpact {
   uint8_t Strength;
   uint16_t Direction;  // x bits 11-15, y bits 6-10, z bits 1-5, signed fifteenths
   Vec3 UnitDirection() const;
+  // Each component's top five bits of round(v x 30720), in its bits.
+  static uint16_t PackDirection(const Vec3& d);
 };
 
 struct CarInputs {
@@ -273,7 +275,10 @@ class Car : public RigidBody {
   void ComputeDataChecksums(uint32_t* crcA, uint32_t* crcB, uint32_t* crcC, uint32_t* crcD) const;
 
   // Dents (car_dents.cpp).
-  void AddImpact(int point, int strength, const Vec3& direction);
+  // 1 when stored: with the list full only in place of a weaker impact (the
+  // first of the weakest), which leaves it.
+  int AddImpact(const CarImpact& impact);
+  int AddImpact(int point, int strength, const Vec3& direction);
   void ApplyDents();
   void SaveRestContacts();
 

@@ -198,16 +198,16 @@ void Car::Step(float dt, float g) {
       if (!(Dot(p.Force, p.SubNormal) > Mass * 9.81f)) continue;
       float d = std::clamp(p.Depth, 0.0f, halfBase);
       if (RigidBody* other = p.Hit.TouchedBody) d *= other->Stiffness / (Stiffness + other->Stiffness);
-      const float undamaged = i < RestContactCount ? Length(RestContacts[i] - CentreOfMass) : Length(p.Local);
-      const float reach = Length(p.Local - CentreOfMass) + d - 1.12f * undamaged;
-      if (reach > 0.0f) d = std::clamp(d - reach, 0.0f, halfBase);
+      // The dents of a point together move it at most 0.12 of its undamaged
+      // distance from the centre.
+      const Vec3 rest = i < RestContactCount ? RestContacts[i] : p.Local;
+      const float excess = Length(p.Local - rest) + d - 0.12f * Length(rest - CentreOfMass);
+      if (excess > 0.0f) d = std::clamp(d - excess, 0.0f, halfBase);
       const int strength = (int)std::lround(d * 255.0f / halfBase);
       if (strength == 0) continue;
       Vec3 n;
       Orientation.TransposeTimesVec(p.SubNormal, n);
-      const int before = ImpactCount;
-      AddImpact(i, strength, n);
-      stored |= ImpactCount != before;
+      stored |= AddImpact(i, strength, n);
     }
     if (stored) ApplyDents();
   }
