@@ -13,9 +13,6 @@ int ExecuteHostCommand(const char*, int) { return 0; }
 void SendPacketToConn(int index, const void* data, int length) {
   if (OnlinePacketHook) OnlinePacketHook(index, data, length);
 }
-void QueueGamePacket(const void* data, int length) {
-  if (OnlinePacketHook) OnlinePacketHook(-1, data, length);
-}
 int CheckBusyForAction(const char*) { return 0; }
 void SendPlayerFlags() {}
 void SendPlayerUpdate() {}

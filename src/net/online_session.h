@@ -14,7 +14,21 @@ extern char HostReplyText[128];
 // waits in HostReplyText.
 int ExecuteHostCommand(const char* text, int connection);
 void SendPacketToConn(int index, const void* data, int length);
+// Appends a length byte and the packet to the block of game packets sent
+// once a frame; a block that would pass 253 bytes is sent first. Nothing is
+// queued while packet sending is suspended (multiplayer replay playback).
 void QueueGamePacket(const void* data, int length);
+// Sends the queued block now (to the host, or on the host to every guest).
+void SendGameBlock(int unused);
+extern int PacketSendingSuspended;
+extern uint8_t GameBlock[256];
+extern int GameBlockLength;
+// 0 while a passed race vote is due shortly (the cars' flag and report
+// packets wait), else 1.
+int NoPendingVoteAction();
+class Car;
+// Whether this lap ends the car's race.
+int IsFinishLap(int laps, int32_t totalTime, const Car* car);
 // 1 while a player connects or the track changes (and the action waits).
 int CheckBusyForAction(const char* action);
 void SendPlayerFlags();
@@ -23,5 +37,6 @@ void RequestJoin();
 void RequestSpectate();
 void RequestLeave();
 void SendAIJoinRequest();
-// Tests watch what goes out.
+// Tests watch what goes out: index -1 a queued game packet, -2 a sent game
+// block, else the connection of a packet sent to one.
 extern void (*OnlinePacketHook)(int index, const void* data, int length);

@@ -25,6 +25,7 @@ struct Material;
 struct Mesh;
 class ModelMesh;
 class ObjectNode;
+struct RacePlayer;
 
 // Definition flag bits.
 enum CarDefFlag : uint32_t {
@@ -498,6 +499,61 @@ class Car : public RigidBody {
   // Place on the track path, timing, pit lane, pit stops and flags.
   PathFollower* Follower{};  // the car's own, made by the constructor
   PathNode PathNodeCopy;     // the car's own path node record
+
+  // Timing lines (car_timing.cpp). Times are in steps.
+  void ResetTimingState();
+  void StartRaceTiming();
+  void MarkFinished();
+  void MarkQualifyingOver();
+  void AdvanceLapState();
+  // Line 1 is the finish line, the others splits; 1 when the crossing counted.
+  int CrossTimingLine(int line);
+  // The fuel load a pit stop fills to; slot may be null.
+  float GetRefuelTarget(const RacePlayer* slot) const;
+  RacePlayer* FindRaceSlot() const;
+  // Half the smaller of the race's slow speed and the top-speed estimate.
+  float GetSlowSpeed() const;
+  void StartSplitDisplay() { SplitTimer = 4000; }
+  // Once a step for a local car in a world, before the controls: stop and
+  // start packets, delayed reports, the pit lane (car_pit_lane.cpp) and pit
+  // stops (car_pit_stop.cpp). stoppedChanged: the answer of UpdateStoppedFlag.
+  void StepRaceSide(int stoppedChanged, float dt);
+  void StepPitLane(RacePlayer* slot);
+  void StepPitStop(RacePlayer* slot, int stoppedChanged, float dt);
+  // The blue and yellow flags after the step (car_flags.cpp).
+  void StepFlags();
+
+  int32_t TimingState{1};  // 1 before the first finish-line crossing, 2 after it, +1 per split
+  int32_t LapStartStep{}, RaceStartStep{};
+  uint8_t RaceStartFlag{1};
+  uint8_t TimingChanged{};
+  int32_t LapTime{}, PrevLapDelta{}, RaceTime{}, TotalTime{};
+  int32_t PrevLapTime{};  // the last complete lap's time
+  int32_t SplitTimes[4]{};  // splits 1, 2, 3 and the lap
+  int32_t BestLap{-1};
+  uint16_t LapsDone{}, LapsShown{};
+  uint8_t Finished{}, ResultFinal{};
+  uint8_t LapValid{};  // the race's validity of the car's last lap
+  uint8_t LapState{};  // two-stage byte: 1 to 2, 3 to 4
+  int32_t RaceWord{};  // cleared when qualifying ends
+  const char* StatusText{};  // null when none
+  double LastLapDistance{};
+  float LastFuel{}, FuelLapSum{};
+  int32_t FuelLaps{};
+  uint8_t RafState{};  // lap-data output: 0 off, 1 start at the next crossing, 2 recording
+  uint8_t LastLineFinish{};
+  uint8_t PenaltyDue{};       // set by the race rules: 2 drive-through, 4 stop-go to serve ...
+  uint8_t SpeedingPenalty{};  // given for speeding in the pit lane: 0, 1, 3, 5 or 6
+  int32_t TimePenalty{};      // steps added on a timed route
+  uint32_t PitJobs{};
+  int32_t PitJobStep{}, PitStopStep{};
+  uint8_t PitStops{}, ConditionSent{};
+  int32_t StopDuration{};
+  uint8_t BlueCount{}, YellowCount{};
+  // Delayed reports: countdowns (steps, 0 idle) of packets 69 and 56.
+  int32_t ReportCountdown[2]{};
+  int32_t ReportValues[3]{};
+  int32_t SessionReportValue{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

@@ -185,6 +185,11 @@ float Car::StepControls(float dt) {
     AntiLockLeft = std::max(0.0f, AntiLockLeft - dt);
   }
   Brake = Towards(Brake, b, 0.2f);
+  // In a pit stop the car is held on the brake with the clutch open until the stop finishes.
+  if (RemoteCar ? RemotePitStop : PitJob) {
+    Brake = std::max(Brake, 0.125f);
+    if (PitState != 4) ClutchRampLeft = ClutchRampTime;
+  }
   // 18. Engine-brake reduction.
   if ((HasTractionControl & 4) && TcFactor == 1.0f && Setup && Setup->EngineBrake && Gear >= 2 &&
       e.ClutchEngage > 0.95f) {

@@ -40,11 +40,14 @@ static void ClearPathNode(PathNode& node) {
 
 void Car::ResetRaceState() {
   PitJob = PitState = PitLimiter = 0;
+  ResetTimingState();
   TractionOff = StartsWithTractionOff();
   LightFlash[0] = LightFlash[1] = 255;
   ParkedFlag = RemoteCar ? -1 : 0;
   Repair(0);
   Fuel = RefuelTarget = 0.0f;
+  FuelLaps = 0;
+  FuelLapSum = LastFuel = 0.0f;
 }
 
 void Car::Repair(int wearLimit) {
@@ -77,6 +80,8 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   Wake = 1;
   Placed = 1;
   PitJob = 0;
+  PitJobs = 0;
+  PitJobStep = PitStopStep = 0;
   TcFactor = 1.0f;
   StatusWord[0] = StatusWord[1] = StatusWord[2] = StatusWord[3] = 0;
   ClutchRampLeft = CutLeft = BlipLeft = 0.0f;

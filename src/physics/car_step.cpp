@@ -7,6 +7,7 @@
 #include "physics/car.h"
 #include "physics/physics_list.h"
 #include "physics/vec3_ops.h"
+#include "world/world.h"
 
 namespace {
 
@@ -79,7 +80,9 @@ void Car::Step(float dt, float g) {
   }
   // 4.
   e.TotalRatio = RatioOfGear(Gear) * FinalDrive;
-  UpdateStoppedFlag();
+  const int stoppedChanged = UpdateStoppedFlag();
+  // 5. Race side: stop packets, reports, pit lane and pit stops.
+  if (!RemoteCar && CurrentWorld) StepRaceSide(stoppedChanged, dt);
   // 6-7. Controls and steering request.
   const float c = StepControls(dt);
   PreviousSteerRequest = SteerRequest;
@@ -230,6 +233,8 @@ void Car::Step(float dt, float g) {
   // 15.
   Speed = Length(Velocity);
   Acceleration = 0.94f * Acceleration + 0.06f / Mass * Length(ForceSum);
+  // 16. Race flags.
+  StepFlags();
   // 17. Orthonormal axes again.
   {
     const Vec3 X0 = Column(Orientation, 0);

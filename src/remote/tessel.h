@@ -12,6 +12,9 @@ extern uint8_t TesselFlags;
 // The configured port of the link, as text ("0" keeps it closed).
 extern char TesselPort[8];
 
+// Set when the controlling program asks for race reports.
+extern int TesselRaceReports;
+
 namespace Tessel {
 // Opens the link's socket on the configured port; 0 on failure.
 int Initialise();
@@ -21,6 +24,14 @@ void Send(const void* data, int size);
 // Tests watch the packets: while set, Send hands each packet of a connected
 // link to the hook.
 void SetSendHook(void (*hook)(const void* data, int size));
+// 1 while the link is connected and the controller asked for race reports.
+int IsReporting();
+// A split of the slot's car: its number (the car's TimingState + 1) and time
+// in steps. Packet "SPL": name, slot, number, spare, 32-bit time (12 bytes).
+void SendSplit(int slot, int number, int32_t time);
+// A lap of the slot's car (kind 0 a lap, 1 a results entry). Packet "LAP":
+// name, slot, kind, spare, 32-bit time (12 bytes).
+void SendLap(int kind, int slot, int32_t lapTime);
 // Closes the link's socket; state 0.
 void Shutdown();
 }  // namespace Tessel

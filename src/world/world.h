@@ -76,7 +76,7 @@ class World {
   float PitZoneRadiusSq{};                     // m²; points at or beyond it are in no zone
   int PitBoxCount{};
   WorldObject* PitBoxes[MaxPitBoxes]{};  // null where empty
-  int32_t CheckpointCount{};             // splits of a lap of the configuration
+  int32_t CheckpointCount{1};            // timing lines of a lap of the configuration, the finish line too
   int32_t LayoutCheckpointCount{-1};     // the loaded layout's, -1 when it gives none
   uint8_t LapFlag{};                     // set whenever a car completes a lap
   TrackPath* Path{};                     // the configuration's path, null when none
@@ -85,7 +85,8 @@ class World {
   const PitLaneZone* FindPitLaneZone(int32_t x, int32_t y) const;
   // The smallest speed limit of the zones, km/h; 255 when there is none.
   int GetSpeedLimit() const;
-  // Splits of a lap: the layout's count when it gives one, else the configuration's.
+  // Timing lines of a lap, the finish line counted: the layout's count when
+  // it gives one, else the configuration's.
   int GetCheckpointCount() const { return LayoutCheckpointCount >= 0 ? LayoutCheckpointCount : CheckpointCount; }
 
  private:

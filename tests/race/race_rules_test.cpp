@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "net/online_session.h"
+#include "physics/car.h"
+#include "race/race.h"
+#include "world/world.h"
+
+namespace {
+
+struct RaceRig {
+  Race race;
+  World world;
+  Car cars[3];
+  RaceRig() {
+    race.SlotCount = 3;
+    for (int i = 0; i < 3; ++i) race.Slots[i].Car = &cars[i];
+    CurrentRace = &race;
+    CurrentWorld = &world;
+  }
+  ~RaceRig() {
+    for (auto& s : race.Slots) s.Car = nullptr;
+    CurrentRace = nullptr;
+    CurrentWorld = nullptr;
+  }
+};
+
+TEST(RaceRules, LapCountFromTheRaceLength) {
+  Race race;
+  const int table[][2] = {{1, 1}, {100, 100}, {101, 110}, {150, 600}, {190, 1000}, {191, 1}, {255, 1}};
+  for (const auto& row : table) {
+    race.RaceLength = (uint8_t)row[0];
+    EXPECT_EQ(race.GetLapCount(), row[1]) << row[0];
+  }
+}
+
+TEST(RaceRules, ResultsGoByLapsThenTimeWithTimePenalties) {
+  RaceRig rig;
+  rig.cars[1].PenaltyDue = 6;
+  rig.cars[2].PenaltyDue = 3;
+  rig.race.SubmitFinish(0, 10000, 5);
+  rig.race.SubmitFinish(1, 6000, 5);   // 6000 + 4500 = 10500: behind slot 0
+  rig.race.SubmitFinish(2, 20000, 6);  // more laps: first
+  ASSERT_EQ(rig.race.ResultCount, 3);
+  EXPECT_EQ(rig.race.Results[0].Slot, 2);
+  EXPECT_EQ(rig.race.Results[0].Unserved, 2);
+  EXPECT_EQ(rig.race.Results[1].Slot, 0);
+  EXPECT_EQ(rig.race.Results[2].Slot, 1);
+  EXPECT_EQ(rig.race.Results[2].Time, 10500);
+  for (const Car& c : rig.cars) EXPECT_EQ(c.ResultFinal, 1);
+  rig.race.SubmitFinish(5, 100, 9);  // no such slot
+  EXPECT_EQ(rig.race.ResultCount, 3);
+}
+
+TEST(RaceRules, LapTimesKeepEachSlotsBestEntry) {
+  RaceRig rig;
+  rig.race.SubmitLapTime(1, 5000, 0);
+  rig.race.SubmitLapTime(1, 5200, 0);
+  rig.race.SubmitLapTime(0, 5100, 0);
+  rig.race.SubmitLapTime(1, 4900, 0);
+  ASSERT_EQ(rig.race.LapTimeCount, 2);
+  EXPECT_EQ(rig.race.LapTimes[0].Slot, 1);
+  EXPECT_EQ(rig.race.LapTimes[0].LapTime, 4900);
+  EXPECT_EQ(rig.race.LapTimes[1].LapTime, 5100);
+}
+
+TEST(RaceRules, TimedRaceEndsForTheLeaderOnceTheTimeIsUp) {
+  RaceRig rig;
+  rig.race.RaceLength = 192;  // two hours
+  rig.cars[1].LapsDone = 10;
+  EXPECT_EQ(IsFinishLap(10, 720000, &rig.cars[0]), 0) << "another car has as many laps";
+  EXPECT_EQ(IsFinishLap(11, 719999, &rig.cars[0]), 0) << "time not up";
+  EXPECT_EQ(IsFinishLap(11, 720000, &rig.cars[0]), 1);
+  rig.cars[1].Finished = 1;
+  EXPECT_EQ(IsFinishLap(10, 720000, &rig.cars[0]), 1) << "finished cars do not count";
+  rig.race.RaceLength = 12;
+  EXPECT_EQ(IsFinishLap(11, 0, &rig.cars[0]), 0);
+  EXPECT_EQ(IsFinishLap(12, 0, &rig.cars[0]), 1);
+}
+
+TEST(RaceRules, CrossSplitCountsRemoteLapsAndStartsTheSplitDisplay) {
+  RaceRig rig;
+  rig.world.CheckpointCount = 2;
+  Car& remote = rig.cars[1];
+  remote.RemoteCar = 1;
+  remote.TimingState = 3;
+  CrossSplit(1, &remote, 0);
+  EXPECT_EQ(remote.LapsDone, 0);
+  CrossSplit(2, &remote, 1);
+  EXPECT_EQ(remote.LapsDone, 0);
+  CrossSplit(1, &remote, 1);
+  EXPECT_EQ(remote.LapsDone, 1);
+  EXPECT_EQ(remote.TimingState, 3) << "a remote car's timing is its own";
+
+  Car& local = rig.cars[0];
+  rig.race.RaceLength = 5;
+  local.StartRaceTiming();
+  CrossSplit(2, &local, 0);
+  EXPECT_EQ(local.SplitTimer, 4000);
+  local.SplitTimer = 0;
+  CrossSplit(2, &local, 0);  // already passed: not counted
+  EXPECT_EQ(local.SplitTimer, 0);
+  ShowSplits = 0;
+  CrossSplit(1, &local, 0);
+  ShowSplits = 1;
+  EXPECT_EQ(local.LapsDone, 1);
+  EXPECT_EQ(local.SplitTimer, 0);
+}
+
+TEST(RaceRules, WheelsOffThePath) {
+  Car car;
+  Wheel wheels[4];
+  car.Wheels = wheels;
+  car.WheelCount = 4;
+  const int kinds[][4] = {{0, 0, 0, 0}, {3, 4, 0, 0}, {3, 4, 3, 0}, {4, 4, 4, 4}};
+  const int expected[] = {1, 1, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    for (int w = 0; w < 4; ++w) wheels[w].SurfaceKind = kinds[i][w];
+    EXPECT_EQ(CountWheelsOffPath(&car), expected[i]) << i;
+  }
+  car.Wheels = nullptr;
+  car.WheelCount = 0;
+}
+
+}  // namespace
