@@ -204,6 +204,8 @@ class Car : public RigidBody {
   float RatioOfGear(int gear) const;
   void ClearTouchedObjects() { TouchedObjectCount = 0; }
   void AddTouchedObject(WorldObject* object);
+  // Sends what the odometer counts hold, within the packet's limits.
+  void ReportOdometer();
 
   // Definitions (car_definition.cpp).
   int LoadDefinition(const char* name, int flags, int driverModel, int setupIndex, const CarSetup* setupRecord,
