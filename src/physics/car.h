@@ -340,6 +340,7 @@ class Car : public RigidBody {
   int32_t LiveWords[2]{};
   uint8_t LiveBrakeBalance{};
   float LiveAntiRoll[2]{};
+  float TyreRadiusRatio{1.0f};  // rear tyre radius over front
   int32_t ColourCount{};
   ColourScheme* ColourSchemes{};
   int32_t SkinLimit{};
