@@ -63,16 +63,17 @@ void Car::Step(float dt, float g) {
     if (BlinkTimer == 500) {
       SetLampState(3, 0);
       SetLampState(4, 0);
-    } else if (BlinkTimer >= 1000) {
+    } else if (BlinkTimer == 1000) {
       SetLampState(3, IndicatorFlags & 1);
       SetLampState(4, IndicatorFlags >> 1 & 1);
       BlinkTimer = 0;
     }
-  } else if (TypeIndex == 10) {
+  }
+  if (TypeIndex == 10) {  // the limiter lamp flashes with the indicators on too
     if (PitLimiter) {
       BlinkTimer += 10;
       if (BlinkTimer == 200) SetLampState(0, 1);
-      if (BlinkTimer >= 300) SetLampState(0, 0), BlinkTimer = 0;
+      if (BlinkTimer == 300) SetLampState(0, 0), BlinkTimer = 0;
     } else if (BlinkTimer) {
       BlinkTimer = 0;
       SetLampState(0, 0);
