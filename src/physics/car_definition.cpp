@@ -7,6 +7,7 @@
 #include "frame/text_helpers.h"
 #include "graphics/shared_textures.h"
 #include "physics/car.h"
+#include "physics/car_old_definitions.h"
 #include "physics/car_tables.h"
 #include "physics/vehicle_types.h"
 #include "platform/paths.h"
@@ -205,7 +206,10 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
       strcasecmp(FamilyCode, "BY"))
     DefFlags |= DefOwnFamily;
   Model = FindVehicleObject(FamilyCode);
+  const int old = version < 251 && Model;
+  if (old && strcasecmp(FamilyCode, "JW") && strcasecmp(FamilyCode, "HO")) UpdateOldMirrorObjects(Model);
   SetModel(Model);
+  if (old && !ClockType) ClockType = ClockTypeFromTextures(Model);
 
   ReadPointsAndLinks(f, version);
   const int wheels = f.ReadInt();
