@@ -14,6 +14,7 @@ void SendPacketToConn(int index, const void* data, int length) {
   if (OnlinePacketHook) OnlinePacketHook(index, data, length);
 }
 int OdometerReports = 0;
+int LoggedInToMaster = 0;
 void SendPacketToHost(const void* data, int length) {
   if (OnlinePacketHook) OnlinePacketHook(-3, data, length);
 }

@@ -41,6 +41,8 @@ void SendAIJoinRequest();
 void SendPacketToHost(const void* data, int length);
 // The host asks its guests for odometer reports (packet 48).
 extern int OdometerReports;
+// Set while this computer is logged in to the master server.
+extern int LoggedInToMaster;
 // Tests watch what goes out: index -1 a queued game packet, -2 a sent game
 // block, -3 a packet sent to the host, else the connection of a packet sent
 // to one.

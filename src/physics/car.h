@@ -5,6 +5,7 @@
 // (car_placing.cpp).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
@@ -21,6 +22,7 @@
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct PlayerInfo;
 struct Material;
 struct Mesh;
 class ModelMesh;
@@ -267,6 +269,20 @@ class Car : public RigidBody {
   void ClearAeroSum();
   void AllLampsOff();
   void ClearSteerState();
+  void ClearLightFlags() { LightFlash[0] = LightFlash[1] = 255; }
+  void ClearStatusFields();
+  void ClearNames();
+
+  // The player's and the race's values (car_player_values.cpp).
+  void SetPlayerOptions(const PlayerInfo* player);
+  void AddPenaltySeconds(int seconds);
+  // Host: once a call while the car drives the wrong way; warns its guest at
+  // 15, 45 and 60.
+  void UpdateWrongWayCount();
+  void SendOdometer(const PlayerInfo* player);
+  void SetCompletedSteps(const uint8_t* rec16);
+  void RequestSkinDownloads(int keepSkin);
+  void SetEnvironmentTextures();
 
   // Placing, repair and condition (car_placing.cpp, car_condition.cpp).
   void ResetRaceState();
@@ -386,6 +402,8 @@ class Car : public RigidBody {
   HumanPose* SeatPoses[4]{};  // front passenger, rear left, rear middle, rear right
   AeroElement Aero[4]{};  // rear wing, front wing, undertray, body
   uint8_t StatusWord[4]{};
+  char ShortName[32]{};
+  char LongName[64]{};
   uint8_t LightFlash[2]{};
   int32_t LeftHandDrive{};
   int32_t AutoCut{}, AutoBlip{}, AutoGears{}, AutoClutch{}, AntiLock{};
@@ -405,6 +423,10 @@ class Car : public RigidBody {
   uint8_t RemoteByte{};
   uint8_t RemotePitStop{};  // the pit-stop bit of the last received state
   uint8_t ChecksumByte{};
+
+  int32_t WrongWayCount{};
+  uint8_t ProgressState{};  // the state byte of the progress record
+  int32_t ProgressWord{};   // the race progress word of the progress record
 
   // State of the car step, sub-steps and controls.
   float SteerAngle{}, SteerRequest{}, PreviousSteerRequest{}, SteerRate{}, SteerTargetRate{}, SteerTarget{};
@@ -562,6 +584,9 @@ class Car : public RigidBody {
 // The wheel's damage and tyre limits while a version-7 single-player replay
 // plays; 0 when none plays (the replay code sets it).
 extern int PlayingReplayVersion;
+
+// Copies three 32-bit values.
+inline void CopyVector3(void* dst, const void* src) { memcpy(dst, src, 12); }
 
 // The next multiple of step above x, even when x is a multiple.
 float RoundUpTo(float x, float step);

@@ -42,12 +42,13 @@ void Car::ResetRaceState() {
   PitJob = PitState = PitLimiter = 0;
   ResetTimingState();
   TractionOff = StartsWithTractionOff();
-  LightFlash[0] = LightFlash[1] = 255;
+  ClearLightFlags();
   ParkedFlag = RemoteCar ? -1 : 0;
   Repair(0);
   Fuel = RefuelTarget = 0.0f;
   FuelLaps = 0;
   FuelLapSum = LastFuel = 0.0f;
+  WrongWayCount = 0;
 }
 
 void Car::Repair(int wearLimit) {
@@ -83,7 +84,7 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   PitJobs = 0;
   PitJobStep = PitStopStep = 0;
   TcFactor = 1.0f;
-  StatusWord[0] = StatusWord[1] = StatusWord[2] = StatusWord[3] = 0;
+  ClearStatusFields();
   ClutchRampLeft = CutLeft = BlipLeft = 0.0f;
   Gear = TargetGear = 1;
   Speed = 0.0f;
