@@ -185,6 +185,9 @@ class Car : public RigidBody {
   void StepWheels(float h, int singleStep, float g);
   int UpdateStoppedFlag();
   void SetPosition(const FixedVec& pos);
+  // A preview (garage, setup screen, editor) steps itself to the frame clock:
+  // at most ten steps a call (car_catch_up.cpp).
+  void CatchUp();
   // Aerodynamic force and torque of the step (car_aero.cpp).
   void ComputeAero();
   // Controls, gearbox, clutch target, throttle, brakes and lamps
@@ -424,6 +427,7 @@ class Car : public RigidBody {
   uint8_t RemotePitStop{};  // the pit-stop bit of the last received state
   uint8_t ChecksumByte{};
 
+  int32_t CarClock{}, CarStepClock{};  // ms: the frame time reached and the time simulated (previews)
   int32_t WrongWayCount{};
   uint8_t ProgressState{};  // the state byte of the progress record
   int32_t ProgressWord{};   // the race progress word of the progress record
