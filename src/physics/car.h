@@ -301,6 +301,8 @@ class Car : public RigidBody {
   // first of the weakest), which leaves it.
   int AddImpact(const CarImpact& impact);
   int AddImpact(int point, int strength, const Vec3& direction);
+  // AddImpact, and online the stored impact goes to the others (car_impacts.cpp).
+  int StoreImpact(const CarImpact& impact);
   void ApplyDents();
   void SaveRestContacts();
 

@@ -208,10 +208,10 @@ void Car::Step(float dt, float g) {
       const float excess = Length(p.Local - rest) + d - 0.12f * Length(rest - CentreOfMass);
       if (excess > 0.0f) d = std::clamp(d - excess, 0.0f, halfBase);
       const int strength = (int)std::lround(d * 255.0f / halfBase);
-      if (strength == 0) continue;
+      if (strength == 0 || i > 255) continue;  // an impact names its point in a byte
       Vec3 n;
       Orientation.TransposeTimesVec(p.SubNormal, n);
-      stored |= AddImpact(i, strength, n);
+      stored |= StoreImpact(CarImpact{(uint8_t)i, (uint8_t)std::min(strength, 255), CarImpact::PackDirection(n)});
     }
     if (stored) ApplyDents();
   }
