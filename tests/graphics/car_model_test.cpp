@@ -4,26 +4,34 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cars/car_fixture.h"
+#include "frame/binary_file.h"
 #include "frame/config_keys.h"
 #include "frame/fixed_point.h"
 #include "frame/globals.h"
 #include "graphics/d3d_device.h"
 #include "graphics/meshes.h"
 #include "graphics/model_mesh.h"
+#include "graphics/model_build.h"
 #include "graphics/object_file.h"
 #include "graphics/shared_textures.h"
 #include "ui/colours.h"
 #include "net/skin_downloads.h"
+#include "object_builder.h"
+#include "physics/car_definition_source.h"
+#include "physics/vec3_ops.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
@@ -181,6 +189,29 @@ TEST_F(CarModel, EveryCarBuildsEveryLevelWithItsMeshesAndLampGroups) {
   }
 }
 
+TEST_F(CarModel, TransparentPartsGetTheirOwnMeshWithTheSameNumber) {
+  // The head lamps' texture made a blended one for this test.
+  EObject* model = FindVehicleObject("PD");
+  ASSERT_TRUE(model);
+  ModelTexture* lamp = nullptr;
+  for (int i = 0; i < model->Textures.Count; ++i)
+    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ASSERT_TRUE(lamp);
+  strcpy(lamp->Name, "l_headALPHA");
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ASSERT_TRUE(car->AlphaMesh);
+  EXPECT_EQ(car->AlphaNumber, car->SolidNumber);
+  char name[24];
+  snprintf(name, sizeof name, "Alpha%d", car->AlphaNumber);
+  EXPECT_EQ(FindMesh(name), car->AlphaMesh);
+  EXPECT_EQ(car->AlphaMesh->elementCount, car->Model->LevelCount);
+  ASSERT_EQ(car->AlphaMesh->partCount, 1);
+  EXPECT_GT(car->AlphaMesh->parts[0].indexCount, 0);
+  car.reset();
+  EXPECT_FALSE(FindMesh(name));
+}
+
 TEST_F(CarModel, LampPartsKeepToTheirSideAndTakeTheGroupColour) {
   auto car = LoadCar(0);
   ASSERT_TRUE(car);
@@ -265,6 +296,61 @@ TEST_F(CarModel, AnImpactDentsTheNearBodyAndARepairRestoresIt) {
   EXPECT_EQ(ModelBytes(*car), before);
 }
 
+TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const ModelMesh* node = car->LodMesh[0];
+  const std::vector<ModelVertex> before(node->Vertices, node->Vertices + node->VertexCount);
+  const std::vector<ModelMeshTriangle> faces(node->Triangles, node->Triangles + node->TriangleCount);
+  car->AddImpact(FrontRightPoint(*car), 20, Vec3{-1.0f, 0.0f, 0.0f});
+  car->ApplyDents();
+  auto dot = [](const FixedVec& a, const FixedVec& b) {
+    return (double)a.x * b.x + (double)a.y * b.y + (double)a.z * b.z;
+  };
+  int moved = 0;
+  for (int i = 0; i < node->VertexCount; ++i) {
+    if (!memcmp(&node->Vertices[i].Position, &before[i].Position, 12) || !dot(before[i].Normal, before[i].Normal))
+      continue;
+    ++moved;
+    EXPECT_GT(dot(node->Vertices[i].Normal, before[i].Normal), 0.0) << i;
+  }
+  EXPECT_GT(moved, 0);
+  for (int t = 0; t < node->TriangleCount; ++t)
+    if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12))
+      EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
+}
+
+TEST_F(CarModel, ObjectsInTheDentMoveByTheFalloffAlone) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  ObjectNode* mirror = nullptr;
+  for (int i = 0; i < root->ChildCount; ++i)
+    if (root->Children[i]->Type == 10) mirror = root->Children[i];
+  ASSERT_TRUE(mirror);
+  const FixedVec at = mirror->Local.Translation;
+  const Vec3 m{at.x * FixedToFloat, at.y * FixedToFloat, at.z * FixedToFloat};
+  // The body point nearest the mirror, pressed straight down.
+  int hit = 0;
+  for (int i = 1; i < car->PointCount; ++i) {
+    const Vec3 a = car->Points[i].Local - m, b = car->Points[hit].Local - m;
+    if (Dot(a, a) < Dot(b, b)) hit = i;
+  }
+  const Vec3 p = car->Points[hit].Local;
+  const float r = car->Wheelbase / 2.0f, depth = 200 * r / 255.0f;
+  const Vec3 u = m - p;
+  const float a = -u.z, u2 = Dot(u, u);
+  ASSERT_LT(u2, r * r);
+  ASSERT_LT(a, r * 0.333f);
+  const float f = a >= 0.0f ? 1.0f - a / (r * 0.333f) : 1.0f;
+  car->AddImpact(hit, 200, Vec3{0.0f, 0.0f, -1.0f});
+  car->ApplyDents();
+  EXPECT_EQ(mirror->Local.Translation.x, at.x);
+  EXPECT_NEAR(mirror->Local.Translation.z, at.z - (1.0f - u2 / (r * r)) * f * depth * 65536.0f, 2.0);
+  car->Repair(100);
+  EXPECT_EQ(0, memcmp(&mirror->Local.Translation, &at, sizeof at));
+}
+
 TEST_F(CarModel, OverlappingImpactsDependOnTheirOrder) {
   std::string results[2];
   for (int order = 0; order < 2; ++order) {
@@ -303,6 +389,155 @@ TEST_F(CarModel, ChangingTheSkinRebuildsTheMeshesInPlaceOfTheOldOnes) {
   EXPECT_GT(car->LodMesh[0]->TriangleCount, 0);
 }
 
+TEST_F(CarModel, PartSlotsSortTheWheelObjectsByPlace) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  ModelMesh* root = car->LodMesh[0];
+  struct Case {
+    int type;
+    float x, y;
+    int slot, sx, sy;
+  } cases[] = {
+      {1, -0.7f, -1.2f, 0, -1, -1}, {1, 0.0f, -1.2f, 1, 0, -1}, {1, 0.7f, -1.2f, 2, 1, -1},
+      {1, -0.7f, 1.2f, 3, -1, 1},   {5, 0.7f, 1.0f, 11, 1, 1},  {5, 0.7f, 0.99f, 8, 1, -1},
+  };
+  const int n = sizeof cases / sizeof cases[0];
+  ModelMesh nodes[n];
+  ObjectNode* children[n];
+  for (int i = 0; i < n; ++i) {
+    nodes[i].Reset();
+    nodes[i].Type = (int16_t)cases[i].type;
+    nodes[i].Local.Translation = FixedVec{FloatToFixed(cases[i].x), FloatToFixed(cases[i].y), 0x8000};
+    nodes[i].Local.Matrix.m[1] = 123;
+    children[i] = &nodes[i];
+  }
+  ObjectNode** own = root->Children;
+  const int ownCount = root->ChildCount;
+  root->Children = children;
+  root->ChildCount = n;
+  car->FindPartSlots();
+  root->Children = own;
+  root->ChildCount = ownCount;
+  int filled = 0;
+  for (ObjectNode* slot : car->PartSlots) filled += slot != nullptr;
+  EXPECT_EQ(filled, n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(car->PartSlots[cases[i].slot], &nodes[i]);
+    EXPECT_EQ(nodes[i].Local.Translation.x, cases[i].sx);
+    EXPECT_EQ(nodes[i].Local.Translation.y, cases[i].sy);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[1], 0);
+    EXPECT_EQ(nodes[i].Local.Matrix.m[0], 0x10000);
+  }
+  car->ClearPartSlots();
+}
+
+TEST_F(CarModel, ThePlateShowsItsQuarterOfThePlateTexture) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  const int own = car->PlateHandle;
+  for (int handle : {0, 5, 10, 15}) {
+    SCOPED_TRACE(handle);
+    car->PlateHandle = handle;
+    car->SetPlateTexture();
+    int plates = 0;
+    for (int i = 0; i < car->Model->Surfaces.Count; ++i) {
+      const ModelSurface& s = car->Model->Surfaces.Items[i];
+      if (strcmp(car->Model->Textures.Items[s.TextureIndex].Name, "s_plate")) continue;
+      ++plates;
+      EXPECT_EQ(s.UScale, 64);
+      EXPECT_EQ(s.VScale, 16);
+      EXPECT_EQ(s.UOffset, 0);
+      EXPECT_EQ(s.VOffset, 48 - 16 * (handle % 4));
+    }
+    EXPECT_EQ(plates, 1);
+  }
+  car->PlateHandle = own;
+}
+
+TEST_F(CarModel, AnOldDefinitionWithoutDialsTakesThemFromTheModel) {
+  std::ifstream in(KIVORA_SOURCE_DIR "/content/cars/PDA.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const size_t at = source.find("\nclock 1");
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, 8, "\nclock 0");
+  CarSource compiled;
+  std::string error;
+  ASSERT_EQ(CompileCarSource(source, &compiled, &error), 1) << error;
+  Car car;
+  BinaryFile f;
+  int reserved = 0, version = 0;
+  f.OpenMemory(compiled.Block.data(), (int)compiled.Block.size(), &reserved, &version);
+  ASSERT_LT(version, 251);
+  ASSERT_EQ(car.ReadDefinition(f, version, CarTable[0].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0), 1);
+  EXPECT_EQ(car.ClockType, 1);  // the family's dials are "s_clock"
+}
+
+// A wheel object: one ring segment of the rim (one part), revolved into
+// eight, and a child so that it counts as a wheel model.
+void BuildWheelObject(EObject* out) {
+  ObjectBuilder b("wheel", 8, 1);
+  const int t = b.AddTexture("", false);
+  const int sf = b.AddSurface("plain", t, 0, 64, 64, 0, 0);
+  const int m = b.AddMapping("plain", 0, 0, 0, 0, 0, sf, sf);
+  const int rim = b.AddColumn("M2", {Colour4{10, 10, 10, 0}}, m);
+  b.Box(V3{0.1, 0, 0.25}, V3{0.05, 0.08, 0.02}, rim, -1, 0, 0, b.AddGroup());
+  ObjectBuilder hub("hub", 0, 1);
+  hub.Box(V3{0.05, 0, 0}, V3{0.02, 0.02, 0.02}, hub.AddColumn("K_", {Colour4{}}, hub.AddMapping("plain", 0, 0, 0, 0, 0,
+      hub.AddSurface("plain", hub.AddTexture("", false), 0, 64, 64, 0, 0), 0)), -1, 0, 0, hub.AddGroup());
+  b.Children.push_back(hub);
+  EObject::Clear(out);
+  b.Build(out);
+}
+
+TEST_F(CarModel, WheelModelsAreRevolvedAndTheRearOneScaledToItsTyres) {
+  auto car = LoadCar(0);
+  ASSERT_TRUE(car);
+  EObject::Free(&car->ObjectRecord);
+  BuildWheelObject(&car->ObjectRecord);
+  // The car part names the spoke colour (the last "M2spoke" cell counts).
+  ColourTable& part = car->Part.Colours;
+  ColourTable::Free(&part);
+  part.Rows = 1;
+  part.Columns = 3;
+  part.Cells = new ColourCell[3]();
+  for (int i = 0; i < 3; ++i) {
+    memcpy(part.Cells[i].Code, i == 1 ? "M2spare" : "M2spoke", 7);
+    part.Cells[i].Colour = Colour4{(uint8_t)(50 + i), 60, 70, 0};
+  }
+  car->Axles[1].TyreWidth = 0.2f, car->Axles[0].TyreWidth = 0.3f;
+  car->Axles[1].RimRadius = 0.2f, car->Axles[0].RimRadius = 0.25f;
+  for (uint32_t same : {0u, (uint32_t)DefSameTyres}) {
+    SCOPED_TRACE(same);
+    car->DefFlags = (car->DefFlags & ~DefSameTyres) | same;
+    car->BuildWheelModels();
+    EXPECT_EQ(car->ObjectRecord.Colours.Cells[0].Colour.R, 52);
+    ModelMesh* rear = car->Axles[0].ProfileMesh;
+    ModelMesh* front = car->Axles[1].ProfileMesh;
+    ASSERT_TRUE(rear && front);
+    ModelMesh single;
+    single.Reset();
+    BuildModelMesh(&car->ObjectRecord, &single, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, 0x10000, 0x10000,
+                   0xffffffffu, 0);
+    EXPECT_EQ(front->VertexCount, 8 * single.VertexCount);
+    EXPECT_EQ(front->TriangleCount, 8 * single.TriangleCount);
+    ASSERT_EQ(front->PartCount, 1);
+    EXPECT_EQ(front->Parts[0].VertexCount, front->VertexCount);
+    float r[2], f[2];
+    rear->GetXRange(r);
+    front->GetXRange(f);
+    const float sideways = same ? 1.0f : 1.5f, radial = same ? 1.0f : 1.25f;
+    EXPECT_NEAR(r[1], f[1] * sideways, 1e-4f);
+    int32_t rz = 0, fz = 0;
+    for (int i = 0; i < rear->VertexCount; ++i) rz = std::max(rz, rear->Vertices[i].Position.z);
+    for (int i = 0; i < front->VertexCount; ++i) fz = std::max(fz, front->Vertices[i].Position.z);
+    EXPECT_NEAR(rz, fz * radial, 4.0);
+    ObjectNode::FreeTree(&single);
+  }
+}
+
 TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
   DedicatedMode = 3;
   auto car = LoadCar(3);
@@ -316,11 +551,20 @@ TEST_F(CarModel, ADedicatedHostBuildsTheHullAndLevelsButNoMeshes) {
 TEST_F(CarModel, LeftHandDriveLeavesTheSharedObjectAsItWas) {
   EObject* model = FindVehicleObject("PD");
   ASSERT_TRUE(model);
-  const std::string before((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+  auto shape = [model] {
+    std::string bytes((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount);
+    for (int i = 0; i < model->ChildCount; ++i) {
+      const EObject& c = model->Children[i];
+      bytes.append((const char*)&c.Position, sizeof c.Position);
+      for (int k = 0; k < c.PointCount; ++k) bytes.append((const char*)&c.Points[k].Position, sizeof(FixedVec));
+    }
+    return bytes;
+  };
+  const std::string before = shape();
   auto car = std::make_unique<Car>();
   ASSERT_TRUE(car->LoadDefinition(CarTable[0].Name, 1, 0, 0, nullptr, 0, nullptr, 0, "KIVORA", 0, "DEFAULT", 0));
   ASSERT_EQ(car->LeftHandDrive, 1);
-  EXPECT_EQ(std::string((const char*)model->Triangles, sizeof(ModelTriangle) * model->TriangleCount), before);
+  EXPECT_TRUE(shape() == before);
 }
 
 // The skin check needs no model: which scheme, which files and whether a
