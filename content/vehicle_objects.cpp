@@ -362,7 +362,10 @@ bool BuildVehicle(const VehicleSource& src, EObject* out) {
   const int hullLevel = src.Levels - 1;
   // Level 0: the detailed body with its lamps, dials and plate.
   Loft(b, src.Sections, std::vector<int>(src.Sections.size(), 5), c, 0, sides, spans, ends, true);
-  if (src.Levels > 2) Loft(b, src.Medium, std::vector<int>(src.Medium.size(), 3), c, 1, sides, spans, ends, false);
+  // The middle levels (one of three, two of four) share the medium body, so
+  // that no level between the detailed body and the hull is left empty.
+  for (int level = 1; level < hullLevel; ++level)
+    Loft(b, src.Medium, std::vector<int>(src.Medium.size(), 3), c, level, sides, spans, ends, false);
   std::vector<int> hullCounts(src.Hull.size(), 3);
   hullCounts.front() = hullCounts.back() = 2;
   Loft(b, src.Hull, hullCounts, c, hullLevel, sides, spans, ends, false);

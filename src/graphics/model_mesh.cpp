@@ -8,7 +8,6 @@
 #include "graphics/vertex_lighting.h"
 #include "ui/colours.h"
 
-int32_t GarageViewLift = 0;
 int EmitSuppressed = 0;
 
 namespace {

@@ -9,7 +9,9 @@
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
+#include "frame/smooth_value.h"
 #include "graphics/helmet.h"
+#include "graphics/lights.h"
 #include "graphics/object_file.h"
 #include "physics/axle.h"
 #include "physics/car_setup.h"
@@ -202,6 +204,14 @@ class Car : public RigidBody {
   void AutoShift();
   void LimitWheelSlip(float slipFactor, float* brake, float* throttle, const Vec3& ahead);
   void CheckAntiLock();
+  // Skid marks, smoke and dust of the wheels (car_effects.cpp).
+  void StepTyreEffects();
+  // A remote car (car_remote.cpp): a received 68-byte state, one coasting
+  // step while states are late, and the car step's part for a car that
+  // waits for its first state or is out of the world (1: the step ends).
+  void ApplyStateRecord(const uint8_t* record, int recordStep, int isViewed);
+  void CoastRemote();
+  int StepRemoteOutside(float dt);
   // The driven wheels' speed weighted by their torque factors, divided by
   // their number (0 without driven wheels).
   float DrivenWheelSpeed() const;
@@ -301,8 +311,6 @@ class Car : public RigidBody {
   // first of the weakest), which leaves it.
   int AddImpact(const CarImpact& impact);
   int AddImpact(int point, int strength, const Vec3& direction);
-  // AddImpact, and online the stored impact goes to the others (car_impacts.cpp).
-  int StoreImpact(const CarImpact& impact);
   void ApplyDents();
   void SaveRestContacts();
 
@@ -477,6 +485,19 @@ class Car : public RigidBody {
   enum { MaxTouchedObjects = 16 };
   int32_t TouchedObjectCount{};
   WorldObject* TouchedObjects[MaxTouchedObjects]{};
+  // Tyre effects per wheel: steps towards the next particle, and 1 while a
+  // skid mark is being laid from the stored point.
+  int32_t SmokeCounter[MaxWheels]{};
+  uint8_t SkidMarking[MaxWheels]{};
+  // Received states of a remote car: the step of the last one, -1 before the
+  // first and 1 after states stopped, the seconds since, the step from
+  // which states count (100 later), the last record, and the smoothers of
+  // its drawn position. SeenFlag is set by the car drawing.
+  int32_t LastStateStep{}, StateStale{-1}, StateStartStep{};
+  float StaleSeconds{};
+  uint8_t LastState[68]{};
+  uint8_t SmoothStarted{}, SeenFlag{};
+  SmoothValue PositionSmooth[3]{};
 
   // The car's own model built from its family's vehicle object: the level
   // meshes, the run-time meshes, lamp groups, wheel models and the copies
@@ -530,6 +551,12 @@ class Car : public RigidBody {
   // Place on the track path, timing, pit lane, pit stops and flags.
   PathFollower* Follower{};  // the car's own, made by the constructor
   PathNode PathNodeCopy;     // the car's own path node record
+  // Progress along the path, head turn and speedometer (race/car_progress.cpp).
+  SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
+  float PathLateral{};       // metres right of the path, recorded before a reset onto it
+  uint8_t WrongWay{};        // moving against the path's direction
+  float SpeedoSpeed{};       // m/s, from the wheels
+  uint8_t LastDamageBytes[MaxWheels][4]{};  // the wheels' damage bytes after the last step
 
   // Timing lines (car_timing.cpp). Times are in steps.
   void ResetTimingState();
@@ -585,6 +612,42 @@ class Car : public RigidBody {
   int32_t ReportCountdown[2]{};
   int32_t ReportValues[3]{};
   int32_t SessionReportValue{};
+
+  // Drawing (graphics/car_draw*.cpp, car_preview.cpp): the fields only the
+  // car drawing and the passes after it touch.
+  // mode 1 the viewed car without its body, 2 in-car view, 3 external view,
+  // 4 the viewed car from a custom view; outDistance gets the 16.16 distance.
+  void DrawCar(int mode, int32_t* outDistance = nullptr);
+  void DrawCarBody(int additive);
+  void DrawCarWheels(const FixedTransform& transform, int32_t distance);
+  void UpdateViewTransform(FixedTransform* out);
+  // Poses the driver from the steering animation; the first key's position
+  // (metres, car axes).
+  Vec3 PoseDriver();
+  void BuildTyreMeshes(int mode);
+  enum { DrawnFigures = 5 };  // the driver and the four passenger seats
+  FixedTransform ViewTransform{};  // car axes to camera space, 16.16
+  FixedVec ViewPosition{};         // the car origin relative to the camera, camera axes
+  FixedMatrix FixedAxes{};
+  FixedVec FixedPosition{};
+  int32_t DrawnFlag{};
+  int32_t BodyElement{-1};  // element of the transparent mesh still to draw, -1 none
+  ProjectedLight Light{};
+  Matrix4 LightMatrix{};    // the car's axes and world position (metres)
+  int32_t ShadowOn{}, SkyShadowOn{};
+  FixedVec ShadowLightPoint{}, SkyShadowPoint{};
+  float SkyShadowStrength{};
+  int32_t ShadowDetail{};
+  float ShadowBaseHeight{};
+  float LookAngle{};  // smoothed look direction, radians (the race progress keeps it)
+  // Helmets waiting for the body: level (-1 none) and car-space transform.
+  int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
+  FixedTransform HelmetTransforms[DrawnFigures]{};
+  // The name tag the race scene sets and DrawCarBody draws once.
+  char NameTag[32]{};
+  float NameTagPosition[3]{};
+  uint32_t NameTagColour{};
+  uint8_t NameTagMirrored{};
 };
 
 // The wheel's damage and tyre limits while a version-7 single-player replay

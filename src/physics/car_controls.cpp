@@ -235,11 +235,13 @@ void Car::ApplyTractionControl(int singleStep) {
   Engine& e = CarEngine;
   const float s = (Setup ? (float)Setup->TractionSlip : 50.0f) * 0.001f;
   const float m = Setup ? (float)Setup->TractionSpeed : 0.0f;
+  // r is the fastest driven tread against the road: engine speed over the
+  // wheels' would only see the clutch slip, never a spinning wheel.
   float W = 0.0f;
   for (int i = 0; i < WheelCount; ++i)
-    if (Wheels[i].Driven) W = std::max(W, Wheels[i].AngularVelocity);
-  if (!(W > 0.001f)) return;
-  const float r = (singleStep ? 1.0f : TcRatioScale) * e.Speed / (W * e.TotalRatio);
+    if (Wheels[i].Driven) W = std::max(W, Wheels[i].AngularVelocity * Axles[Wheels[i].AxleIndex ? 1 : 0].Radius);
+  if (!(W > 0.001f) || !(Speed > 0.001f)) return;
+  const float r = (singleStep ? 1.0f : TcRatioScale) * W / Speed;
   float cut = 0.0f;
   if (r > 1.0f + s) {
     cut = r < 1.0f + 1.5f * s ? (r - (1.0f + s)) / (0.5f * s) : 1.0f;

@@ -129,6 +129,10 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   // 5. Previous copies and controls.
   NextPosition = Position;
   NextOrientation = Orientation;
+  PositionSmooth[0].Init(FixedToFloatValue(Position.x), 0.0f);
+  PositionSmooth[1].Init(FixedToFloatValue(Position.y), 0.0f);
+  PositionSmooth[2].Init(FixedToFloatValue(Position.z) + CarCentreOfMass.z, 0.0f);
+  HeadAngle.Init(0.0f, 0.0f);
   ClearSteerState();
   ClearControlAndMotionState(*this);
   Inputs.Clear();

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "physics/car.h"
+#include "physics/car_step_tail.h"
 #include "physics/physics_list.h"
 #include "physics/vec3_ops.h"
+#include "race/car_progress.h"
+#include "race/race.h"
 #include "world/world.h"
 
 namespace {
@@ -56,8 +59,10 @@ void IntegrateForces(Car& car, float h, float weight) {
 
 void Car::Step(float dt, float g) {
   Engine& e = CarEngine;
-  // 1-3. Timers and lamps.
+  // 1, 3. Timers and lamps.
   if (SplitTimer > 0) SplitTimer -= 10;
+  // 2. A remote car without states, or out of the world, only coasts.
+  if (RemoteCar && StepRemoteOutside(dt)) return;
   if (IndicatorFlags) {
     BlinkTimer += 10;
     if (BlinkTimer == 500) {
@@ -211,7 +216,11 @@ void Car::Step(float dt, float g) {
       if (strength == 0 || i > 255) continue;  // an impact names its point in a byte
       Vec3 n;
       Orientation.TransposeTimesVec(p.SubNormal, n);
-      stored |= StoreImpact(CarImpact{(uint8_t)i, (uint8_t)std::min(strength, 255), CarImpact::PackDirection(n)});
+      // A full list takes the impact in place of a weaker one.
+      const CarImpact impact{(uint8_t)i, (uint8_t)std::min(strength, 255), CarImpact::PackDirection(n)};
+      if (!AddImpact(impact)) continue;
+      stored = 1;
+      QueueImpactPacket(*this, impact);
     }
     if (stored) ApplyDents();
   }
@@ -226,10 +235,11 @@ void Car::Step(float dt, float g) {
   }
   ApplyMotion();
   if (CatchingUp) return;
-  // 14. Tyre heat.
+  // 14. Tyre heat, skid marks and smoke.
   if (!PreviewFlag) {
     const float cooling = std::sqrt(Airspeed + 1.0f);
     for (int i = 0; i < WheelCount; ++i) Wheels[i].StepTemperatures(Axles[Wheels[i].AxleIndex ? 1 : 0], dt, cooling, RemoteCar);
+    StepTyreEffects();
   }
   // 15.
   Speed = Length(Velocity);
@@ -244,9 +254,15 @@ void Car::Step(float dt, float g) {
     const Vec3 X = Cross(Y, Z);
     Orientation = Matrix3{{X.x, Y.x, Z.x, X.y, Y.y, Z.y, X.z, Y.z, Z.z}};
   }
-  // 18. Out of bounds: without a path to be put back on, the car is removed.
-  if (Position.z < -0x140000 || Position.z > 0x500000 || Speed > 200.0f || !(Speed == Speed)) RemovedFromRace = 1;
+  // 18. Out of bounds: back onto the path, or removed without one.
+  if (Position.z < -0x140000 || Position.z > 0x500000 || Speed > 200.0f || !(Speed == Speed)) ReturnOutOfBoundsCar(*this);
+  // 19.
+  QueuePeriodicCondition(*this);
   // 20.
   const float weight = Mass * 9.81f;
   for (int a = 0; a < 3; ++a) GForce[a] = Dot(Column(Orientation, a), SmoothForce) / weight;
+  // 21. Progress along the path, the ground rule of a hot lap, the speedometer.
+  UpdateCarProgress(*this, dt);
+  if (CurrentRace && CurrentRace->HotLapMode && CountWheelsOffPath(this) == 0) CurrentRace->InvalidateHotLap(0);
+  if (!SingleStep) SmoothWheelLoad(*this);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "physics/car.h"
+#include "physics/vec3_ops.h"
+#include "race/race.h"
 
 // Bodies of kind 1 are cars (the caller has asked GetKind).
 static Car* AsCar(RigidBody* body) { return static_cast<Car*>(body); }
@@ -16,9 +18,42 @@ void HandleCarResetRequest(RigidBody* body) {
   car->PlaceAt(heading, 1, 0);
 }
 
-// Slipstream needs the race's other cars' regions; the car's own region is
-// kept by Car::PrepareStep.
-void TakeCarSlipstream(RigidBody* car) { (void)car; }
+// A car in the wake of another car of the race: inside the leader's
+// slipstream region (an ellipse behind it, flat on the ground) the air at the
+// follower's aero elements moves with the leader, so they feel less wind.
+void TakeCarSlipstream(RigidBody* body) {
+  Car* car = AsCar(body);
+  if (!CurrentRace) return;
+  for (int i = 0; i < CurrentRace->SlotCount && i < Race::MaxSlots; ++i) {
+    RigidBody* other = CurrentRace->Slots[i].Car;
+    if (!other || other == body || other->GetKind() != 1 || !other->InWorld) continue;
+    const Car* lead = AsCar(other);
+    const Vec3& dir = lead->SlipDirection;
+    if (!(std::fabs(dir.z) < 0.5f)) continue;
+    const float k = 1.0f / 65536.0f;
+    const Vec3 d{(float)((int64_t)car->NextPosition.x - lead->NextPosition.x) * k,
+                 (float)((int64_t)car->NextPosition.y - lead->NextPosition.y) * k,
+                 (float)((int64_t)car->NextPosition.z - lead->NextPosition.z) * k};
+    const float along = Dot(d, dir);
+    if (!(along > lead->SlipFront && along < lead->SlipLength)) continue;
+    const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+    if (!(across < lead->SlipHalfWidth)) continue;
+    const float a = along > 0.0f ? along / lead->SlipLength : along / lead->SlipFront;
+    const float b = across / lead->SlipHalfWidth;
+    const float s = a * a + b * b;
+    if (!(s < 1.0f)) continue;
+    const float strength = (1.0f - s) * lead->AeroSum[0];
+    for (int e = 0; e < 4; ++e) {
+      AeroElement& element = car->Aero[e];
+      if (!(element.Flags & 1)) continue;
+      const float w = strength * element.Factor;
+      element.ForceSums[0] += w * lead->SlipVelocity.x;
+      element.ForceSums[1] += w * lead->SlipVelocity.y;
+      element.ForceSums[2] += w * lead->SlipVelocity.z;
+      if (e == 3) car->SlipstreamTotal += w;
+    }
+  }
+}
 void CountCarStep(RigidBody* car) { ++AsCar(car)->StepCount; }
 void CarClearTouchedObjects(RigidBody* car) { AsCar(car)->ClearTouchedObjects(); }
 void CarAddTouchedObject(RigidBody* car, WorldObject* object) { AsCar(car)->AddTouchedObject(object); }

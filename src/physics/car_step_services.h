@@ -1,6 +1,6 @@
 // The parts of the physics step that belong to the car (reset requests,
 // slipstream, step counting and the touched-object list). Bodies of kind 1
-// are cars; until the car exists these do nothing.
+// are cars.
 #pragma once
 
 class RigidBody;

@@ -61,10 +61,14 @@ void Car::BuildWheelModels() {
   }
 }
 
+// Both axles' tyre profiles: mode 1 near (with the rim outline), 2 plain.
+void Car::BuildTyreMeshes(int mode) {
+  for (Axle& a : Axles) a.BuildTyreProfile(a.HubOffset, 0, nullptr, mode, TypeIndex == 0, TypeIndex == 10);
+}
+
 void Car::RebuildWheelModels() {
   ApplyWheelColours();
-  // The tyre profiles of both axles, plain when the low-detail wheels option asks for it.
-  const int mode = (Config::LowResWheels & 6) ? 2 : 1;
-  for (Axle& a : Axles) a.BuildTyreProfile(a.HubOffset, 0, nullptr, mode, TypeIndex == 0, TypeIndex == 10);
+  // Plain profiles when the low-detail wheels option asks for them.
+  BuildTyreMeshes((Config::LowResWheels & 6) ? 2 : 1);
   BuildWheelModels();
 }

@@ -7,6 +7,7 @@
 #include "world/world_object.h"
 
 struct Material;
+struct LightMapAtlas;
 struct TrackPath;
 
 // A pit-lane zone: a rectangle around its centre along its unit direction.
@@ -42,6 +43,10 @@ class World {
   Material* SkyMaterial{};
   float SkyRadius{}, SkyHeight{};  // metres
   float DrawDistance{1000.0f};     // metres; the far plane lies 64 m beyond it
+  // The light-map atlas the cars are lit from, null without one; whether the
+  // track casts car shadows.
+  LightMapAtlas* CarLightMap{};
+  int32_t CastsCarShadows{1};
 
   // The selected light scheme, null when there is none.
   const LightScheme* CurrentLightScheme() const {

@@ -316,8 +316,9 @@ TEST_F(CarModel, ALightDentKeepsTheNormalsFacingOutwards) {
   }
   EXPECT_GT(moved, 0);
   for (int t = 0; t < node->TriangleCount; ++t)
-    if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12))
+    if (dot(faces[t].Normal, faces[t].Normal) > 0 && memcmp(&faces[t].Normal, &node->Triangles[t].Normal, 12)) {
       EXPECT_GT(dot(node->Triangles[t].Normal, faces[t].Normal), 0.0) << t;
+    }
 }
 
 TEST_F(CarModel, ObjectsInTheDentMoveByTheFalloffAlone) {
