@@ -88,6 +88,8 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
   // 4. Leaving.
   if (stoppedChanged && !Stopped && PitJob != 0) {
     PitJob = 0;
+    // The stop's own record has gone; the periodic one takes over again.
+    ConditionSent = 0;
     StopDuration = StepCount - StoppedStep;
     StoppedStep = StepCount;
     if (PenaltyDue == 4) {

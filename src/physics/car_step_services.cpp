@@ -4,18 +4,34 @@
 
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
+#include "net/online_session.h"
+#include "race/car_path_reset.h"
+#include "race/path_follower.h"
 #include "race/race.h"
 
 // Bodies of kind 1 are cars (the caller has asked GetKind).
 static Car* AsCar(RigidBody* body) { return static_cast<Car*>(body); }
 
+// A reset repairs the car offline and puts it back on the road: half-way to
+// the next path node when the car knows its place on the path, else where it
+// stands, facing the start heading.
 void HandleCarResetRequest(RigidBody* body) {
   Car* car = AsCar(body);
   if (!car->Inputs.Values[CarInputs::Reset]) return;
   car->Inputs.Values[CarInputs::Reset] = 0;
   if (!car->CanReset()) return;
-  const float heading = std::atan2(-car->Orientation.m[1], car->Orientation.m[4]);
-  car->PlaceAt(heading, 1, 0);
+  if (!OnlineMode) car->Repair(0);
+  PathFollower* follower = car->Follower;
+  if (!follower || !follower->Path || follower->EnsurePosition(car->Position) || follower->Node < 0) {
+    car->PlaceAt(0.0f, 1, 0);
+  } else {
+    const TrackPath& path = *follower->Path;
+    PathNode halfway;
+    halfway.InitInterpolated(path.Nodes[follower->Node], path.Nodes[follower->NextNode()], 0.5f);
+    ResetCarToPath(*car, halfway);
+    halfway.DestroyDeltaLists();
+  }
+  car->CarEngine.Start();
 }
 
 // A car in the wake of another car of the race: inside the leader's

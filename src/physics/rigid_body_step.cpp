@@ -10,7 +10,10 @@ void RigidBody::IntegrateRotation(float h, Vec3& omegaOut) {
   omegaOut = AngularVelocity(Orientation);
   const Vec3 turn = omegaOut * h;
   const float angle = Length(turn);
-  if (angle > 1e-5f) {
+  // Every turn is applied, however small: skipping turns below 1e-5 rad per
+  // sub-step would hold a body turning slower than 0.02 rad/s still while its
+  // angular momentum grew (a car's slow yaw went unresisted by its tyres).
+  if (angle > 1e-30f) {
     Matrix3 rotation, turned;
     rotation.SetAxisAngle(turn * (1.0f / angle), angle);
     rotation.Multiply(Orientation, turned);

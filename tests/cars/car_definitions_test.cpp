@@ -17,6 +17,7 @@
 #include "physics/vehicle_types.h"
 #include "test_support/last_message.h"
 #include "test_support/physics_scene.h"
+#include "test_support/vehicle_objects.h"
 
 namespace {
 
@@ -105,7 +106,10 @@ TEST(CarDefinitions, EveryCarLoadsWithPlausibleFigures) {
   }
 }
 
+// With the vehicle objects loaded, as in the program: their wings and
+// undertray count in the loaded weight that bounds the brakes and springs.
 TEST(CarDefinitions, BuiltInSetupsSurviveClampingAndApplying) {
+  LoadGameVehicleObjects();
   for (int i = 0; i < CAR_COUNT; ++i) {
     Car definition;
     ASSERT_TRUE(definition.LoadDefinition(CarTable[i].Name, 0, 0, 0, nullptr, 0, nullptr, 0, "", 1, "", 0));

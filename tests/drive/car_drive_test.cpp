@@ -145,6 +145,25 @@ TEST(CarControls, PressingBothShiftButtonsKeepsTheGear) {
   EXPECT_EQ(car->TargetGear, 2);
 }
 
+// The harness's steer +1 is full left: a positive steering angle, and the car
+// turns to the left (its heading grows).
+TEST(CarDrive, PositiveSteerTurnsLeft) {
+  CarDrive drive;
+  Car* car = drive.AddCar(FindCarCode("KM7"));
+  ASSERT_NE(car, nullptr);
+  drive.Step(100);
+  for (int s = 0; s < 300; ++s) {
+    CarDrive::SetInputs(*car, 0.5f, 0.0f, 0.0f, s == 0);
+    drive.Step();
+  }
+  for (int s = 0; s < 100; ++s) {
+    CarDrive::SetInputs(*car, 0.3f, 0.0f, 0.3f);
+    drive.Step();
+  }
+  EXPECT_GT(car->SteerAngle, 0.0f);
+  EXPECT_GT(std::atan2(-car->Orientation.m[1], car->Orientation.m[4]), 0.05f);
+}
+
 TEST(CarSteering, FullInputsGiveTheLock) {
   CarDrive drive;
   Car* car = drive.AddCar(2);

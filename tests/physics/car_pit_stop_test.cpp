@@ -224,6 +224,7 @@ TEST(CarPitStop, OnlineTheStopGoesToTheHost) {
     ASSERT_EQ(s.rig->Packets().size(), 2u + changed);
     EXPECT_EQ(s.rig->Packets().back().size(), 52u) << "the condition record once refuelled";
     s.MoveOff();
+    EXPECT_EQ(s.car->ConditionSent, 0) << "leaving the box gives the periodic condition record back";
     s.car->StepCount += 10;
   }
 }

@@ -192,4 +192,22 @@ TEST(RigidBody, GroundPlaneAndHullCrossings) {
   EXPECT_FLOAT_EQ(into.HitNormal.z, 1.0f);
 }
 
+// A body turning slowly turns by its rate times the time, however slow: a
+// yaw of a few hundredths of a radian per second (a car drifting off its
+// line, a settling object) is not lost in the 0.0005 s sub-steps.
+TEST(RigidBody, SlowTurnsAreIntegrated) {
+  for (const float rate : {0.001f, 0.01f, 0.05f, 0.5f}) {
+    SCOPED_TRACE(rate);
+    PhysicsScene scene(0);
+    RigidBody* box = scene.AddBox(0.0f, 0.0f, 2.0f);
+    Vec3 wanted{0.0f, 0.0f, rate}, local;
+    box->Inertia.TimesVec(wanted, local);  // the orientation is the identity
+    box->AngularMomentum = local;
+    Vec3 omega{};
+    for (int i = 0; i < 2000; ++i) box->IntegrateRotation(0.0005f, omega);  // one second
+    EXPECT_NEAR(omega.z, rate, 1e-4f * rate);
+    EXPECT_NEAR(std::atan2(box->Orientation.m[3], box->Orientation.m[0]), rate, 1e-3f * rate);
+  }
+}
+
 }  // namespace

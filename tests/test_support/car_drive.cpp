@@ -7,6 +7,7 @@
 #include "physics/friction_curves.h"
 #include "physics/tyre_grip.h"
 #include "physics/vec3_ops.h"
+#include "test_support/vehicle_objects.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ CarDrive::CarDrive() {
   BuildTrigTables();
   BuildFrictionCurves();
   BuildTyreGripTable();
+  LoadGameVehicleObjects();
 }
 
 CarDrive::~CarDrive() {

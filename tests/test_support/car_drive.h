@@ -1,6 +1,8 @@
 // A headless driving harness: one or more built-in cars on the flat test
 // world's road (surface kind 0; the test world's start lights are green),
-// driven by scripted CarInputs and stepped by the physics step. Prints and
+// driven by scripted CarInputs and stepped by the physics step, with the
+// vehicle objects of the built game data loaded (their markers place the
+// wings and the undertray; test_support/vehicle_objects.h). Prints and
 // hashes the car state for the tests, the benchmark and later the computer
 // drivers' tests.
 #pragma once
@@ -15,7 +17,7 @@
 // What a script asks of a car for a stretch of steps.
 struct DriveCommand {
   int Steps;
-  float Throttle, Brake, Steer;  // 0..1, 0..1, -1 (full left) .. 1
+  float Throttle, Brake, Steer;  // 0..1, 0..1, -1 (full right) .. 1 (full left)
   int ShiftUp, ShiftDown;        // pressed for the first step of the stretch
 };
 
@@ -32,7 +34,8 @@ class CarDrive {
   // physics step. Null when the definition does not load.
   Car* AddCar(int index, float x = 0.0f, float y = 0.0f, int autoGears = 1);
 
-  // Sets the pedal and steering inputs of a car (presses are events).
+  // Sets the pedal and steering inputs of a car (presses are events); steer
+  // +1 is full left (a positive steering angle), -1 full right.
   static void SetInputs(Car& car, float throttle, float brake, float steer, int shiftUp = 0, int shiftDown = 0);
   // One physics step of every car; FramePosition as StepPhysics takes it.
   void Step(int frames = 1, int framePosition = 2);
