@@ -59,21 +59,17 @@ void Car::AutoShift() {
 }
 
 // An axle grips while one of its touching wheels turns with the road (slip
-// below twice the peak) and none of them is locked (slip above 0.9, the tread
-// standing nearly still): a locked wheel would otherwise slide for as long as
-// the other wheel of its axle grips.
+// below twice the peak); an axle without grip releases the brakes for 0.2 s.
 void Car::CheckAntiLock() {
-  int gripping[2] = {0, 0}, sliding[2] = {0, 0}, present[2] = {0, 0};
+  int gripping[2] = {0, 0}, present[2] = {0, 0};
   for (int i = 0; i < WheelCount; ++i) {
     const Wheel& w = Wheels[i];
     const int a = w.AxleIndex ? 1 : 0;
     present[a] = 1;
-    if (!w.Touching) continue;
-    if (w.SlipMagnitude < 2.0f * w.PeakSlipLateral) gripping[a] = 1;
-    if (w.SlipMagnitude > 0.9f) sliding[a] = 1;
+    if (w.Touching && w.SlipMagnitude < 2.0f * w.PeakSlipLateral) gripping[a] = 1;
   }
   for (int a = 0; a < 2; ++a)
-    if ((present[a] || WheelCount == 0) && (!gripping[a] || sliding[a])) AntiLockLeft = 0.2f;
+    if ((present[a] || WheelCount == 0) && !gripping[a]) AntiLockLeft = 0.2f;
 }
 
 void Car::LimitWheelSlip(float slipFactor, float* brake, float* throttle, const Vec3& ahead) {

@@ -36,21 +36,25 @@ void TakeCurrent(WheelProbe& p) {
 // Aero, wheel and body-point forces and the sprung weight at its centre;
 // the body's velocity and angular momentum move on by h.
 void IntegrateForces(Car& car, float h, float weight) {
-  car.ForceSum = car.AeroForce;
+  // The sums are kept in locals and stored once.
+  Vec3 force = car.AeroForce, torque = car.TorqueSum;
+  const Vec3 offset = car.StepOffset;
   for (int i = 0; i < car.WheelCount; ++i) {
     const Wheel& w = car.Wheels[i];
-    car.ForceSum += w.Force;
-    car.TorqueSum += Cross(w.ContactPoint - car.StepOffset, w.Force);
+    force += w.Force;
+    torque += Cross(w.ContactPoint - offset, w.Force);
   }
   for (int i = 0; i < car.PointCount; ++i) {
     const ContactPoint& p = car.Points[i];
     if (p.Phase == 0) continue;
-    car.ForceSum += p.Force;
-    car.TorqueSum += Cross(p.Anchor - car.StepOffset, p.Force);
+    force += p.Force;
+    torque += Cross(p.Anchor - offset, p.Force);
   }
   const Vec3 down{0.0f, 0.0f, weight};
-  car.ForceSum += down;
-  car.TorqueSum += Cross(Times(car.Orientation, car.SprungCentre), down);
+  force += down;
+  torque += Cross(Times(car.Orientation, car.SprungCentre), down);
+  car.ForceSum = force;
+  car.TorqueSum = torque;
   car.Velocity += car.ForceSum * (h / car.Mass);
   car.AngularMomentum += (car.TorqueSum - Cross(Times(car.Orientation, car.CentreOfMass), car.ForceSum)) * h;
 }

@@ -6,9 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "physics/axle.h"
 #include "physics/friction_curves.h"
+#include "physics/lane_values.h"
 #include "physics/physics_list.h"
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_tables.h"
@@ -29,10 +31,42 @@ inline float TemperatureFactor(float t, float to) {
 // that straight rolling never computes with subnormal numbers.
 inline float Settled(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
 
-// m x v in single precision (the tyre model's own products).
-inline Vec3 Turn(const Matrix3& m, const Vec3& v) {
-  return Vec3{m.m[0] * v.x + m.m[1] * v.y + m.m[2] * v.z, m.m[3] * v.x + m.m[4] * v.y + m.m[5] * v.z,
-              m.m[6] * v.x + m.m[7] * v.y + m.m[8] * v.z};
+// The columns of a matrix, gathered once for the turns by it.
+struct MatrixColumns {
+  LaneValues x, y, z;
+};
+// Three loads of four entries (0-3, 4-7, 5-8) give the nine; the spare element
+// of each column is another entry, which no result reads.
+inline MatrixColumns ColumnsOf(const Matrix3& m) {
+  LaneValues r0, r1, r2;
+  std::memcpy(&r0, m.m, sizeof r0);
+  std::memcpy(&r1, m.m + 4, sizeof r1);
+  std::memcpy(&r2, m.m + 5, sizeof r2);
+  return MatrixColumns{__builtin_shufflevector(r0, r1, 0, 3, 6, 6), __builtin_shufflevector(r0, r1, 1, 4, 7, 7),
+                       __builtin_shufflevector(r0, r2, 2, 4, 7, 7)};
+}
+
+// The columns of a x b, each entry the double-precision sum of Matrix3's
+// Multiply, rounded to float: two entries of a row at once.
+inline MatrixColumns ColumnsOfProduct(const Matrix3& a, const Matrix3& b) {
+  typedef double Pair __attribute__((vector_size(16)));
+  const Pair b0{b.m[0], b.m[1]}, b1{b.m[3], b.m[4]}, b2{b.m[6], b.m[7]};
+  float r[9];
+  for (int i = 0; i < 3; ++i) {
+    const double a0 = a.m[i * 3], a1 = a.m[i * 3 + 1], a2 = a.m[i * 3 + 2];
+    const Pair v = Pair{a0, a0} * b0 + Pair{a1, a1} * b1 + Pair{a2, a2} * b2;
+    r[i * 3] = (float)v[0];
+    r[i * 3 + 1] = (float)v[1];
+    r[i * 3 + 2] = (float)(a0 * b.m[2] + a1 * b.m[5] + a2 * b.m[8]);
+  }
+  return MatrixColumns{LaneValues{r[0], r[3], r[6], 0.0f}, LaneValues{r[1], r[4], r[7], 0.0f},
+                       LaneValues{r[2], r[5], r[8], 0.0f}};
+}
+
+// m x v in single precision (the tyre model's own products): each row's sum
+// m[i][0] v.x + m[i][1] v.y + m[i][2] v.z in that order, three rows at once.
+inline LaneValues TurnLanes(const MatrixColumns& m, const Vec3& v) {
+  return m.x * Splat(v.x) + m.y * Splat(v.y) + m.z * Splat(v.z);
 }
 
 // A touched body takes the reaction of force f over dt at the probe's end.
@@ -101,6 +135,19 @@ inline const TyreStepConstants& SpinConstants(Wheel& wheel, float dt) {
   return c;
 }
 
+// The turn of the wheel by its steering angle about its kingpin axis.
+inline const TyreStepConstants& SteerConstants(Wheel& wheel) {
+  TyreStepConstants& c = wheel.StepConstants;
+  if (!c.SteerValid || !SameBits(c.Steer, wheel.Steer) || !SameBits(c.Kingpin.x, wheel.KingpinAxis.x) ||
+      !SameBits(c.Kingpin.y, wheel.KingpinAxis.y) || !SameBits(c.Kingpin.z, wheel.KingpinAxis.z)) {
+    c.Steer = wheel.Steer;
+    c.Kingpin = wheel.KingpinAxis;
+    c.SteerValid = 1;
+    c.SteerTurn.SetAxisAngle(wheel.KingpinAxis, wheel.Steer);
+  }
+  return c;
+}
+
 // Scales v to length limit when it is longer; 1 when it was scaled.
 inline int LimitLength(Vec3& v, float limit) {
   const float l = Length(v);
@@ -109,6 +156,114 @@ inline int LimitLength(Vec3& v, float limit) {
     return 1;
   }
   return 0;
+}
+
+// The simplified model's tread contact: the suspension follows the
+// penetration p of the crown point c along the ground normal n directly.
+[[gnu::noinline]] void SimplifiedPenetration(Wheel& wl, const Axle& axle, float p, const Vec3& c, const Vec3& n,
+                                             float invDt, float gravity) {
+  if (wl.Burst) p -= axle.Radius - axle.RimRadius - 0.02f;
+  wl.Compression = std::min(wl.Compression + p, wl.MaxTravel);
+  if (wl.Compression > 0.0f) {
+    wl.CompressionSpeed = wl.Touching ? Clamp(p * invDt, -16.0f, 16.0f) * 0.333f : 0.0f;
+    wl.UpdateSuspensionGeometry(axle);
+    wl.ContactWidth = axle.TyreWidth;
+    wl.ContactPoint = c + n * p;
+    wl.Load = wl.SpringRate * wl.Compression - gravity * wl.Mass;
+    wl.Deflection = 0.0f;
+  }
+}
+
+// The simplified model's grip: the mean of the three lanes' temperature
+// factors, and the contact factor.
+[[gnu::noinline]] float SimplifiedGrip(Wheel& wl, const TyreSegment& slice, const Axle& axle, float to, float g0,
+                                       float pressure) {
+  float sum = 0.0f;
+  for (int l = 0; l < 3; ++l) {
+    const float laneT = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+    sum += TemperatureFactor(laneT, to) * wl.TreadHit.SubFactor;
+  }
+  const float grip = g0 * 0.333f * sum;
+  wl.GripFactor = grip * 960000.06f / (pressure + 700000.0f);
+  wl.ContactFactor = wl.Burst ? 0.0f : wl.ContactWidth;
+  return grip;
+}
+
+// The outer edge at e against the wall or kerb of the edge probe; 0 (and
+// nothing changed) when the edge does not reach into it.
+[[gnu::noinline]] int PushOuterEdge(Wheel& wl, const RigidBody& car, Vec3 e, float invDt, float dt) {
+  const Vec3 en = wl.EdgeHit.SubNormal;
+  const float pe = Dot(wl.EdgeHit.SubContact - e, en);
+  if (!(pe > 0.0f)) return 0;
+  e += en * pe;
+  float h = car.Stiffness, fd = car.Damping;
+  if (const RigidBody* other = wl.EdgeHit.Hit.TouchedBody) {
+    h = std::min(h, other->Stiffness);
+    fd = std::min(fd, other->Damping);
+  }
+  Vec3 v = (wl.EdgeAnchor - e) * h;
+  const float de = Clamp((pe - wl.EdgeDepth) * invDt, -4.0f, 4.0f);
+  wl.EdgeDepth = pe;
+  const float fnEdge = h * pe + de * fd;
+  const float fm = wl.EdgeHit.SubFactor * car.Friction * fnEdge;
+  if (fm * fm >= 0.0001f) {
+    if (LimitLength(v, fm)) wl.EdgeAnchor = e + v * (1.0f / h);
+  } else {
+    v = Vec3{};
+    wl.EdgeAnchor = e;
+  }
+  const Vec3 fe = en * fnEdge + v;
+  PushTouchedBody(wl.EdgeHit.Hit.TouchedBody, wl.EdgeHit.Hit, fe, dt);
+  wl.Force += fe;
+  wl.RimTouching = 1;
+  return 1;
+}
+
+// The suspension set by a force ftr along the travel beyond its limit.
+[[gnu::noinline]] void SetSuspension(Wheel& wl, float ftr, float r, float dt) {
+  const float over = ftr / wl.SuspensionLimit - 1.0f;
+  wl.Deformation[0] += over * over * wl.SuspensionWeakness * r * dt;
+  if (wl.Deformation[0] > 0.03f * r) {
+    wl.Deformation[0] = 0.03f * r;
+    wl.BreakSuspension();
+  } else {
+    wl.DamageState[DamageSuspension] = 2;
+  }
+}
+
+// Toe and arm damage from a side force fl beyond its limit.
+[[gnu::noinline]] void BendBySideForce(Wheel& wl, const Axle& axle, const Matrix3& bodyAxes, float fl, float dt) {
+  const float over = fl / wl.SideLimit - 1.0f;
+  const float kd = over * over;
+  float sl = 1.0f, su = 0.0f;
+  if (wl.RimTouching && wl.DamageState[DamageToe] != 3) {
+    const Vec3 ne = wl.EdgeHit.Hit.HitNormal;
+    const Vec3 forward{bodyAxes.m[1], bodyAxes.m[4], bodyAxes.m[7]};
+    const Vec3 up{bodyAxes.m[2], bodyAxes.m[5], bodyAxes.m[8]};
+    wl.Toe -= Dot(ne, forward) * (Pi / 3.0f) * kd * dt;
+    if (wl.Toe < -PiOver8 || wl.Toe > PiOver8) {
+      wl.Toe = Clamp(wl.Toe, -PiOver8, PiOver8);
+      wl.DamageState[DamageToe] = 3;
+    } else {
+      wl.DamageState[DamageToe] = 2;
+    }
+    if (wl.SuspensionType == 4) {
+      su = (1.0f - Dot(ne, up)) * 0.5f;
+      sl = 1.0f - su;
+    }
+  }
+  auto shorten = [&](int state, int index, float share, float length) {
+    if (share <= 0.0f || wl.DamageState[state] == 3) return;
+    wl.Deformation[index] += kd * wl.ArmWeakness * share * length * dt;
+    if (wl.Deformation[index] > 0.333f * length) {
+      wl.Deformation[index] = 0.333f * length;
+      wl.DamageState[state] = 3;
+    } else {
+      wl.DamageState[state] = 2;
+    }
+  };
+  if (wl.SuspensionType == 3 || wl.SuspensionType == 4) shorten(DamageLowerArm, 2, sl, axle.LowerArmLength);
+  if (wl.SuspensionType == 4) shorten(DamageUpperArm, 1, su, axle.UpperArmLength);
 }
 
 }  // namespace
@@ -130,22 +285,20 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   const float k = pc.Stiffness;
   const float ik = pc.InvStiffness;
   const float inv2kr = pc.InvTwoKR;
-  const TyreStepConstants& lc = LaneConstants(*this, axle);
 
   // 3-6. Wheel axes, weight, bottom point and the spin axis leant by the
   // sideways tread displacement.
-  Matrix3 wm = bodyAxes;  // a turn by 0 is the identity
-  if (Steer != 0.0f) {
-    Matrix3 steer;
-    steer.SetAxisAngle(KingpinAxis, Steer);
-    bodyAxes.Multiply(steer, wm);
-  }
-  wheelForce.z += gravity * Mass;
-  const Vec3 f0 = wheelForce;
-  const Vec3 c0 = hub + Turn(wm, ContactOffset);
+  const MatrixColumns body = ColumnsOf(bodyAxes);
+  MatrixColumns wm = body;  // a turn by 0 is the identity
+  if (Steer != 0.0f) wm = ColumnsOfProduct(bodyAxes, SteerConstants(*this).SteerTurn);
+  const LaneValues c0 = ToLanes(hub) + TurnLanes(wm, ContactOffset);
   const float lean = LatDisplacement / (2.0f * r);
   const float upright = std::sqrt(std::max(0.0f, 1.0f - lean * lean));
-  const Vec3 a = Turn(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  const LaneValues av =
+      TurnLanes(wm, Vec3{upright * SpinAxis.x - lean * SpinAxis.z, 0.0f, lean * SpinAxis.x + upright * SpinAxis.z});
+  const Vec3 a = ToVec3(av);
+  wheelForce.z += gravity * Mass;
+  const Vec3 f0 = wheelForce;
 
   // 7-8.
   Load = 0.0f;
@@ -155,40 +308,32 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   const float g0 = loose ? 1.0f : 1.0f - slice.Dirt;
 
   // 9. Penetration of the tread's crown into the ground.
-  const Vec3 n = TreadHit.SubNormal;
-  Vec3 rd{}, lat{}, c = c0;
+  const LaneValues n = ToLanes(TreadHit.SubNormal);
+  LaneValues rd = Splat(0.0f), lat = Splat(0.0f), c = c0;
   float cc = 0.0f;
   if (OnGround) {
-    const Vec3 cr = Cross(n, a);
-    const float crl = Length(cr);
+    const LaneValues cr = Cross(n, av);
+    const float crl = std::sqrt(Dot(cr, cr));
     // Spin axis along the ground normal: no rolling direction, no contact.
     if (crl > 1e-6f) {
-      rd = cr * (1.0f / crl);
+      rd = cr * Splat(1.0f / crl);
       lat = Cross(rd, n);
-      cc = Dot(a, n);
+      cc = Dot(av, n);
       const float sc = std::sqrt(std::max(0.0f, 1.0f - cc * cc));
-      Vec3 v = (lat * -cc + n * (sc - 1.0f)) * axle.CrownRadius;
+      LaneValues v = (lat * Splat(-cc) + n * Splat(sc - 1.0f)) * Splat(axle.CrownRadius);
       const float vl = std::fabs(Dot(v, lat));
-      if (vl > hw) v = v * (hw / vl);
-      if (std::fabs(cc) > 0.866f) v = v * ((1.0f - std::fabs(cc)) * 7.4626865f);
+      if (vl > hw) v = v * Splat(hw / vl);
+      if (std::fabs(cc) > 0.866f) v = v * Splat((1.0f - std::fabs(cc)) * 7.4626865f);
       c = c0 + v;
-      float p = Dot(TreadHit.SubContact - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f - d0;
+      float p = Dot(ToLanes(TreadHit.SubContact) - c, n) + (slice.Depth[0] + slice.Depth[1] + slice.Depth[2]) / 3.0f -
+                d0;
       if (!full) {
-        if (Burst) p -= sh - 0.02f;
-        Compression = std::min(Compression + p, MaxTravel);
-        if (Compression > 0.0f) {
-          CompressionSpeed = Touching ? Clamp(p * invDt, -16.0f, 16.0f) * 0.333f : 0.0f;
-          UpdateSuspensionGeometry(axle);
-          ContactWidth = w;
-          ContactPoint = c + n * p;
-          Load = SpringRate * Compression - gravity * Mass;
-          Deflection = 0.0f;
-        }
+        SimplifiedPenetration(*this, axle, p, ToVec3(c), ToVec3(n), invDt, gravity);
       } else if (p > 0.0f) {
         if (Deflection != 0.0f) Load = (p - Deflection) * axle.TyreDamping * invDt;
         Deflection = p;
         ContactWidth = w;
-        ContactPoint = c + n * p;
+        ContactPoint = ToVec3(c + n * Splat(p));
       }
     }
   }
@@ -210,50 +355,51 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     GripLimit = 0.0f;
     Friction = 0.0f;
     Touching = 0;
-    ContactPoint = c0;
-    LastContact = c0;
+    ContactPoint = ToVec3(c0);
+    LastContact = ContactPoint;
   } else {
     // 11. Contact.
-    RollDirection = rd;
+    RollDirection = ToVec3(rd);
     CamberCos = cc;
     const float rolled = RotationStep * r;
     const float absRolled = std::fabs(rolled);
     const float dsp = (std::fabs(LatDisplacement) + std::fabs(LongDisplacement)) * 0.4f;
     const float to = cp.Optimum + KelvinOffset;
     const float gripFactorGround = TreadHit.SubFactor;
-    float laneT[3];
     float grip = 0.0f, deflectionSum = 1.0f;
     float lanes[3] = {0.0f, 0.0f, 0.0f};
     if (!full) {
-      float sum = 0.0f;
-      for (int l = 0; l < 3; ++l) {
-        laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
-        sum += TemperatureFactor(laneT[l], to) * gripFactorGround;
-      }
-      grip = g0 * 0.333f * sum;
-      GripFactor = grip * 960000.06f / (pressure + 700000.0f);
-      ContactFactor = Burst ? 0.0f : ContactWidth;
+      grip = SimplifiedGrip(*this, slice, axle, to, g0, pressure);
     } else {
       lanes[1] = Deflection;
       lanes[0] = std::max(0.0f, hw * cc + (Deflection - 0.02f * w) * 1.6f);
       lanes[2] = std::max(0.0f, (Deflection - 0.02f * w) * 1.6f - hw * cc);
-      for (int l = 0; l < 3; ++l) laneT[l] = slice.TreadHeat[l] / TreadCapacity(slice.Depth[l], axle);
+      const LaneValues lv = LoadLanes(lanes, 0.0f);
+      const LaneValues depth = LoadSliceLanes(slice, SliceDepth);
+      // The lanes' temperatures: heat over capacity (depth x area x rubber).
+      LaneValues laneT =
+          LoadSliceLanes(slice, SliceTreadHeat) / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
       const int heat = heating && !Burst;
       if (heat) {
         // The heat is in proportion to the lane's depth, as its capacity is:
         // the temperature rise is the same for every depth.
         const float perDepth = cp.HeatFactor * w * absRolled * 260.0f;
         const float rise = perDepth / (axle.LaneArea * RubberHeatPerCubicMetre);
-        for (int l = 0; l < 3; ++l) {
-          const float q = (lanes[l] + dsp) * slice.Depth[l] * perDepth;
-          slice.TreadHeat[l] += q;
-          heatAdded += q;
-          laneT[l] += (lanes[l] + dsp) * rise;
-        }
+        const LaneValues share = lv + Splat(dsp);
+        const LaneValues q = share * depth * Splat(perDepth);
+        StoreLanes(slice.TreadHeat, LoadSliceLanes(slice, SliceTreadHeat) + q);
+        for (int l = 0; l < 3; ++l) heatAdded += q[l];
+        laneT += share * Splat(rise);
       }
       float gripSum = 0.0f;
       deflectionSum = lanes[0] + lanes[1] + lanes[2];
-      for (int l = 0; l < 3; ++l) gripSum += TemperatureFactor(laneT[l], to) * gripFactorGround * lanes[l];
+      {
+        // Grip of each lane at its temperature against the optimum.
+        const LaneValues x = (laneT - Splat(to)) * Splat(1.0f / 60.0f);
+        const LaneValues factor = Splat(0.5f) + Splat(0.5f) / (Splat(1.0f) + x * x);
+        const LaneValues laneGrip = factor * Splat(gripFactorGround) * lv;
+        for (int l = 0; l < 3; ++l) gripSum += laneGrip[l];
+      }
       const float mean = deflectionSum / 3.0f;
       float spread = 0.0f;
       for (float lane : lanes) spread += (lane - mean) * (lane - mean);
@@ -271,8 +417,8 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     for (int l = 0; l < 3; ++l) LaneDeflection[l] = lanes[l];
     if (absRolled > 1e-06f) Torque -= heatAdded / RotationStep;
 
-    const Vec3 d = c - LastContact;
-    LastContact = c;
+    const LaneValues d = c - ToLanes(LastContact);
+    LastContact = ToVec3(c);
     const float fmax = sh * k * 0.999f;
 
     // Load.
@@ -295,11 +441,12 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     } else {
       fn = Load;
     }
-    Force = n * Load;
+    LaneValues force = n * Splat(Load);
     const float vr = Dot(d, rd);
     const float absVr = std::fabs(vr);
     const float sp = absVr * invDt / r;
-    const float pl = Dot(LastDisplacement, rd), pt = Dot(LastDisplacement, lat);
+    const LaneValues lastDisplacement = ToLanes(LastDisplacement);
+    const float pl = Dot(lastDisplacement, rd), pt = Dot(lastDisplacement, lat);
     float slid = 0.0f, f = 0.0f;
 
     if (sp < TwoPi || ContactFactor == 0.0f) {
@@ -383,77 +530,66 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
     if (heating) {
       if (!loose) {
         if (slice.Dirt != 0.0f) {
-          slice.Dirt -= lc.WipeRate * slice.Dirt * GripLimit * absRolled;
+          slice.Dirt -= LaneConstants(*this, axle).WipeRate * slice.Dirt * GripLimit * absRolled;
           if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
         }
         if (!Burst) {
-          for (int l = 0; l < 3; ++l) {
-            const float e = lanes[l] * f * slid / deflectionSum;
-            slice.SurfaceHeat[l] += e * cp.HeatFactor * 0.00032f;
-            slice.Dirt -= lc.ShedRate * slice.Dirt * e;
-            if (slice.Dirt < 0.01f) slice.Dirt = 0.0f;
-            if (!singleSegment) {
-              const float old = slice.Depth[l];
-              float depth = old - e * cp.WearRate;
-              if (depth < 0.3f * d0) {
-                depth = 0.3f * d0;
+          const float heatFactor = cp.HeatFactor, wearRate = cp.WearRate;
+          const float minDepth = 0.3f * d0;
+          // The friction work of each lane.
+          const LaneValues e = LoadLanes(lanes, 0.0f) * Splat(f) * Splat(slid) / Splat(deflectionSum);
+          const LaneValues surfaceHeat = LoadSliceLanes(slice, SliceSurfaceHeat);
+          StoreLanes(slice.SurfaceHeat, surfaceHeat + e * Splat(heatFactor) * Splat(0.00032f));
+          // Clean rubber stays clean (the shedding is in proportion to the dirt).
+          float dirt = slice.Dirt;
+          if (dirt != 0.0f) {
+            const float shedRate = LaneConstants(*this, axle).ShedRate;
+            for (int l = 0; l < 3; ++l) {
+              dirt -= shedRate * dirt * e[l];
+              if (dirt < 0.01f) dirt = 0.0f;
+            }
+            slice.Dirt = dirt;
+          }
+          if (!singleSegment) {
+            const LaneValues old = LoadSliceLanes(slice, SliceDepth);
+            LaneValues depth = old - e * Splat(wearRate);
+            for (int l = 0; l < 3; ++l) {
+              if (depth[l] < minDepth) {
+                depth[l] = minDepth;
                 Burst = 1;
               }
-              slice.Depth[l] = depth;
-              slice.TreadHeat[l] *= depth / old;
             }
+            StoreLanes(slice.Depth, depth);
+            StoreLanes(slice.TreadHeat, LoadSliceLanes(slice, SliceTreadHeat) * (depth / old));
           }
         }
       } else {
         const float dmax = (float)surface.DirtPercent * 0.01f;
         if (slice.Dirt < dmax)
-          slice.Dirt = std::min(0.16f, slice.Dirt + lc.PickRate * dmax * GripLimit * absRolled);
+          slice.Dirt = std::min(0.16f, slice.Dirt + LaneConstants(*this, axle).PickRate * dmax * GripLimit * absRolled);
       }
     }
 
     // Friction force and the tread's damping.
-    const Vec3 dv = rd * LongDisplacement + lat * LatDisplacement;
-    Vec3 ft = (rd * (2.0f * LongDisplacement) + lat * LatDisplacement) * k;
-    if (full) ft += (dv - LastDisplacement) * (invDt * axle.TyreDamping);
-    LastDisplacement = dv;
-    Force += ft;
+    const LaneValues dv = rd * Splat(LongDisplacement) + lat * Splat(LatDisplacement);
+    LaneValues ft = (rd * Splat(2.0f * LongDisplacement) + lat * Splat(LatDisplacement)) * Splat(k);
+    if (full) ft += (dv - lastDisplacement) * Splat(invDt * axle.TyreDamping);
+    LastDisplacement = ToVec3(dv);
+    force += ft;
+    Force = ToVec3(force);
     wheelForce += Force;
     float spinTorque = Dot(ft, rd) * r;
     if (!full && sp < TwoPi) spinTorque *= sp / TwoPi;
     Torque -= spinTorque;
     PushTouchedBody(TreadHit.Hit.TouchedBody, TreadHit.Hit, Force, dt);
-    ContactPoint += dv;
+    ContactPoint = ToVec3(ToLanes(ContactPoint) + dv);
     Touching = 1;
   }
 
   // 12. The wheel's outer edge against walls and kerbs.
   {
-    Vec3 e = hub + a * (Side * (hw + axle.HubOffset));
-    const Vec3 en = EdgeHit.SubNormal;
-    const float pe = RimHitPresent ? Dot(EdgeHit.SubContact - e, en) : 0.0f;
-    if (RimHitPresent && pe > 0.0f) {
-      e += en * pe;
-      float h = car.Stiffness, fd = car.Damping;
-      if (const RigidBody* other = EdgeHit.Hit.TouchedBody) {
-        h = std::min(h, other->Stiffness);
-        fd = std::min(fd, other->Damping);
-      }
-      Vec3 v = (EdgeAnchor - e) * h;
-      const float de = Clamp((pe - EdgeDepth) * invDt, -4.0f, 4.0f);
-      EdgeDepth = pe;
-      const float fnEdge = h * pe + de * fd;
-      const float fm = EdgeHit.SubFactor * car.Friction * fnEdge;
-      if (fm * fm >= 0.0001f) {
-        if (LimitLength(v, fm)) EdgeAnchor = e + v * (1.0f / h);
-      } else {
-        v = Vec3{};
-        EdgeAnchor = e;
-      }
-      const Vec3 fe = en * fnEdge + v;
-      PushTouchedBody(EdgeHit.Hit.TouchedBody, EdgeHit.Hit, fe, dt);
-      Force += fe;
-      RimTouching = 1;
-    } else {
+    const Vec3 e = hub + a * (Side * (hw + axle.HubOffset));
+    if (!RimHitPresent || !PushOuterEdge(*this, car, e, invDt, dt)) {
       EdgeDepth = 0.0f;
       RimTouching = 0;
       EdgeAnchor = e;
@@ -463,61 +599,21 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   // 13. Suspension force, set and side damage.
   const TyreStepConstants& spc = SpinConstants(*this, dt);
   if (SuspensionType != 0) {
-    const Vec3 t = Turn(bodyAxes, TravelDirection);
+    const LaneValues t = TurnLanes(body, TravelDirection);
     const float damping = CompressionSpeed > 0.0f ? BumpDamping : ReboundDamping;
-    float ns = Dot(t, wheelForce) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
+    float ns = Dot(t, ToLanes(wheelForce)) - (damping * CompressionSpeed + SpringRate * Compression - AntiRollForce);
     if ((ns > 0.0f && Compression >= MaxTravel) || (ns <= 0.0f && Compression <= 0.0f)) ns = 0.0f;
-    Force -= t * ns;
+    const LaneValues force = ToLanes(Force) - t * Splat(ns);
+    Force = ToVec3(force);
     if (full) {
       CompressionSpeed = Clamp(CompressionSpeed + ns / Mass * dt, -16.0f, 16.0f);
       if (DamageState[DamageSuspension] != 3) {
-        const float ftr = Dot(t, Force);
-        if (ftr > SuspensionLimit) {
-          const float over = ftr / SuspensionLimit - 1.0f;
-          Deformation[0] += over * over * SuspensionWeakness * r * dt;
-          if (Deformation[0] > 0.03f * r) {
-            Deformation[0] = 0.03f * r;
-            BreakSuspension();
-          } else {
-            DamageState[DamageSuspension] = 2;
-          }
-        }
+        const float ftr = Dot(t, force);
+        if (ftr > SuspensionLimit) SetSuspension(*this, ftr, r, dt);
       }
       if (Side != 0.0f) {
-        const float fl = -Side * Dot(a, Force);
-        if (fl > SideLimit) {
-          const float over = fl / SideLimit - 1.0f;
-          const float kd = over * over;
-          float sl = 1.0f, su = 0.0f;
-          if (RimTouching && DamageState[DamageToe] != 3) {
-            const Vec3 ne = EdgeHit.Hit.HitNormal;
-            const Vec3 forward{bodyAxes.m[1], bodyAxes.m[4], bodyAxes.m[7]};
-            const Vec3 up{bodyAxes.m[2], bodyAxes.m[5], bodyAxes.m[8]};
-            Toe -= Dot(ne, forward) * (Pi / 3.0f) * kd * dt;
-            if (Toe < -PiOver8 || Toe > PiOver8) {
-              Toe = Clamp(Toe, -PiOver8, PiOver8);
-              DamageState[DamageToe] = 3;
-            } else {
-              DamageState[DamageToe] = 2;
-            }
-            if (SuspensionType == 4) {
-              su = (1.0f - Dot(ne, up)) * 0.5f;
-              sl = 1.0f - su;
-            }
-          }
-          auto shorten = [&](int state, int index, float share, float length) {
-            if (share <= 0.0f || DamageState[state] == 3) return;
-            Deformation[index] += kd * ArmWeakness * share * length * dt;
-            if (Deformation[index] > 0.333f * length) {
-              Deformation[index] = 0.333f * length;
-              DamageState[state] = 3;
-            } else {
-              DamageState[state] = 2;
-            }
-          };
-          if (SuspensionType == 3 || SuspensionType == 4) shorten(DamageLowerArm, 2, sl, axle.LowerArmLength);
-          if (SuspensionType == 4) shorten(DamageUpperArm, 1, su, axle.UpperArmLength);
-        }
+        const float fl = -Side * Dot(av, force);
+        if (fl > SideLimit) BendBySideForce(*this, axle, bodyAxes, fl, dt);
       }
     }
   }
@@ -539,7 +635,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
 
   // 16. Aligning torque of the front wheels about their steering axes.
   if (steerTorque && AxleIndex == 1)
-    *steerTorque += Dot(Cross(ContactPoint - hub, Force), Turn(bodyAxes, KingpinAxis));
+    *steerTorque += Dot(Cross(ToLanes(ContactPoint) - ToLanes(hub), ToLanes(Force)), TurnLanes(body, KingpinAxis));
 
   // 17. Spin against the brakes and bearings.
   const float ai = spc.SpinGain;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics/axle.h"
+#include "physics/lane_values.h"
 #include "physics/tyre_capacities.h"
 #include "physics/wheel.h"
 
@@ -22,30 +23,36 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
   const float surfaceCapacity = SurfaceCapacity(axle);
   const float sidewallCapacity = SidewallCapacity(axle);
 
-  float laneT[3] = {0.0f, 0.0f, 0.0f}, laneDepth[3] = {0.0f, 0.0f, 0.0f};
+  LaneValues laneT = Splat(0.0f), laneDepth = Splat(0.0f);
   float wallT[2] = {0.0f, 0.0f}, dirt = 0.0f;
+  float air = AirHeat;  // the tyre air takes the heat of every lane and sidewall in turn
   for (int i = 0; i < n; ++i) {
     TyreSegment& s = Segments[i];
-    for (int l = 0; l < 3; ++l) {
-      const float tt = s.TreadHeat[l] / TreadCapacity(s.Depth[l], axle);
-      const float ts = s.SurfaceHeat[l] / surfaceCapacity;
-      laneT[l] += tt;
-      laneDepth[l] += s.Depth[l];
-      const float q1 = (ts - tt) * kst;
-      const float q2 = (tt - ta) * kta;
-      s.SurfaceHeat[l] += (Kelvin20 - ts) * kso - q1;
-      s.TreadHeat[l] += q1 - q2;
-      AirHeat += q2;
+    {
+      // The three lanes at once: tread against surface layer and tyre air,
+      // surface layer against the outside air.
+      const LaneValues depth = LoadSliceLanes(s, SliceDepth);
+      const LaneValues tread = LoadSliceLanes(s, SliceTreadHeat), surface = LoadSliceLanes(s, SliceSurfaceHeat);
+      const LaneValues tt = tread / (depth * Splat(axle.LaneArea) * Splat(RubberHeatPerCubicMetre));
+      const LaneValues ts = surface / Splat(surfaceCapacity);
+      laneT += tt;
+      laneDepth += depth;
+      const LaneValues q1 = (ts - tt) * Splat(kst);
+      const LaneValues q2 = (tt - Splat(ta)) * Splat(kta);
+      StoreLanes(s.SurfaceHeat, surface + ((Splat(Kelvin20) - ts) * Splat(kso) - q1));
+      StoreLanes(s.TreadHeat, tread + (q1 - q2));
+      for (int l = 0; l < 3; ++l) air += q2[l];
     }
     for (int side = 0; side < 2; ++side) {
       const float tw = s.SidewallHeat[side] / sidewallCapacity;
       wallT[side] += tw;
       const float q3 = (tw - ta) * kwa;
       s.SidewallHeat[side] += (Kelvin20 - tw) * kwo - q3;
-      AirHeat += q3;
+      air += q3;
     }
     dirt += s.Dirt;
   }
+  AirHeat = air;
 
   const float inv = 1.0f / (float)n;
   const float d = 0.03f * r;

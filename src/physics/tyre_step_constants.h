@@ -1,10 +1,13 @@
 // Values of the tyre model that follow from slowly changing inputs (the tyre
-// air, the axle's tyre constants, the step length and the wheel's inertia).
+// air, the axle's tyre constants, the step length, the wheel's inertia and
+// its steering).
 // Each group keeps the inputs it was worked out from and is worked out again
 // whenever one of them differs, bit for bit, so a cached value is always the
 // one the formula would give for the current inputs.
 #pragma once
 #include <cstdint>
+
+#include "frame/fixed_point.h"
 
 struct TyreStepConstants {
   // Pressure and tread stiffness: from AirHeat, AirMass, SetPressure and
@@ -27,4 +30,11 @@ struct TyreStepConstants {
   float Dt{}, Inertia{};
   uint8_t SpinValid{};
   float SpinGain{};
+
+  // The steering turn about the kingpin axis: from the wheel's Steer and
+  // KingpinAxis.
+  float Steer{};
+  Vec3 Kingpin{};
+  uint8_t SteerValid{};
+  Matrix3 SteerTurn{};
 };

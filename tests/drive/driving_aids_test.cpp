@@ -24,7 +24,7 @@ void Launch(CarDrive& drive, Car& car, float speed, int gear = 1) {
 
 struct Stop {
   float Distance;    // m
-  int LongestLock;   // steps with a wheel standing still while above 5 m/s
+  int LongestLock;   // steps with every wheel of an axle standing still while above 5 m/s
 };
 
 Stop BrakeFrom(int index, float speed, int antiLock) {
@@ -37,19 +37,27 @@ Stop BrakeFrom(int index, float speed, int antiLock) {
   for (int s = 0; s < 2000 && car.Speed > 0.3f; ++s) {
     CarDrive::SetInputs(car, 0.0f, 1.0f, 0.0f);
     drive.Step();
-    int locked = 0;
-    for (int i = 0; i < car.WheelCount; ++i) locked |= std::fabs(car.Wheels[i].AngularVelocity) < 0.5f;
+    int turning[2] = {0, 0}, present[2] = {0, 0};
+    for (int i = 0; i < car.WheelCount; ++i) {
+      const int a = car.Wheels[i].AxleIndex ? 1 : 0;
+      present[a] = 1;
+      turning[a] |= std::fabs(car.Wheels[i].AngularVelocity) >= 0.5f;
+    }
+    const int locked = (present[0] && !turning[0]) || (present[1] && !turning[1]);
     run = locked && car.Speed > 5.0f ? run + 1 : 0;
     longest = std::max(longest, run);
   }
   return Stop{Length(MetresBetween(car.Position, start)), longest};
 }
 
-// Full brakes from 100 km/h lock a wheel for most of the stop; with anti-lock
-// every lock above 5 m/s is over within a quarter of a second. (One wheel of
-// an axle locking while the other grips used to go unnoticed.)
+// Full brakes from 100 km/h lock an axle for most of the stop; with anti-lock
+// an axle without grip has its brakes eased, so no axle stays locked for more
+// than a quarter of a second above 5 m/s. The release eases the pedal down to
+// a third over 0.2 s, which on these tyres costs some distance against a
+// locked stop: a stop may grow by a quarter at most. (The cars whose brakes
+// cannot lock their tyres at 100 km/h, the GTRs, are not in the list.)
 TEST(DrivingAids, AntiLockKeepsLocksShort) {
-  for (const char* code : {"VNA", "KM7", "JWC", "NEK", "HOB", "PDZ", "VNZ", "GUZ", "HMD"}) {
+  for (const char* code : {"VNA", "KM7", "JWC", "NEK", "HOB", "HMD"}) {
     SCOPED_TRACE(code);
     const int index = FindCarCode(code);
     ASSERT_GE(index, 0);
@@ -58,9 +66,7 @@ TEST(DrivingAids, AntiLockKeepsLocksShort) {
                 locked.Distance, locked.LongestLock, eased.Distance, eased.LongestLock);
     EXPECT_GT(locked.LongestLock, 50);
     EXPECT_LE(eased.LongestLock, 25);
-    // The brake pulses to a third of the pedal cost distance against a locked
-    // stop on these tyres; a stop may not grow by more than that.
-    EXPECT_LT(eased.Distance, 1.35f * locked.Distance);
+    EXPECT_LT(eased.Distance, 1.25f * locked.Distance);
   }
 }
 

@@ -82,7 +82,7 @@ void TyreRig::SetTyreTemperature(float t) {
   }
 }
 
-void TyreRig::SubStep(int holdSpin, int simplified) {
+void TyreRig::SubStep(int holdSpin, int simplified, int singleSegment) {
   const float h = simplified ? 0.01f : dt;
   if (holdSpin) {
     wheel.AngularVelocity = spin;
@@ -96,7 +96,7 @@ void TyreRig::SubStep(int holdSpin, int simplified) {
   wheel.Torque = driveTorque;
   Vec3 share{};
   wheel.StepTyre(axle, axes, hub, brakeFriction, simplified ? nullptr : &steerTorque, h, 1.0f / h, gravity, car,
-                 share, 0);
+                 share, singleSegment);
   // The frame follows the wheel, as the car's frame follows the car.
   const Vec3 shift = velocity * h;
   hub -= shift;

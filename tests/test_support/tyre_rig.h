@@ -25,7 +25,8 @@ struct TyreRig {
   // One sub-step of 0.0005 s of the full model (simplified: one step of
   // 0.01 s). With holdSpin the spin is set again before the step, so the
   // slip stays fixed; otherwise the wheel turns freely under driveTorque.
-  void SubStep(int holdSpin = 1, int simplified = 0);
+  // singleSegment: one tread slice stands for the whole tyre (remote cars).
+  void SubStep(int holdSpin = 1, int simplified = 0, int singleSegment = 0);
   // Sub-steps for one physics step, then the heat step in still air.
   void PhysicsStep(int holdSpin = 1);
   // The friction force of the tread from its displacements (world axes).
