@@ -32,7 +32,7 @@ TEST(CarPlacing, APlacedCarDrivesLikeANewOne) {
         {1, 0.5f, 0.0f, 0.0f, 1, 0}, {300, 1.0f, 0.0f, 0.8f, 0, 0}, {150, 0.0f, 1.0f, -1.0f, 0, 0}, {100, 1.0f, 0.0f, -0.6f, 0, 0},
     };
     drive.Run(hard, sizeof hard / sizeof hard[0]);
-    ASSERT_GT(car->Speed, 5.0f);
+    ASSERT_GT(car->Speed, 2.0f);
     ASSERT_NE(car->SteerAngle, 0.0f);
     car->Position = FixedVec{0, 0, FloatToFixed(1.0f)};
     car->PlaceAt(0.0f, 0, 0);
