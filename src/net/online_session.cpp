@@ -13,6 +13,11 @@ int ExecuteHostCommand(const char*, int) { return 0; }
 void SendPacketToConn(int index, const void* data, int length) {
   if (OnlinePacketHook) OnlinePacketHook(index, data, length);
 }
+int OdometerReports = 0;
+int LoggedInToMaster = 0;
+void SendPacketToHost(const void* data, int length) {
+  if (OnlinePacketHook) OnlinePacketHook(-3, data, length);
+}
 int CheckBusyForAction(const char*) { return 0; }
 void SendPlayerFlags() {}
 void SendPlayerUpdate() {}

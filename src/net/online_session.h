@@ -37,6 +37,13 @@ void RequestJoin();
 void RequestSpectate();
 void RequestLeave();
 void SendAIJoinRequest();
+// A guest sends one game packet to the host at once.
+void SendPacketToHost(const void* data, int length);
+// The host asks its guests for odometer reports (packet 48).
+extern int OdometerReports;
+// Set while this computer is logged in to the master server.
+extern int LoggedInToMaster;
 // Tests watch what goes out: index -1 a queued game packet, -2 a sent game
-// block, else the connection of a packet sent to one.
+// block, -3 a packet sent to the host, else the connection of a packet sent
+// to one.
 extern void (*OnlinePacketHook)(int index, const void* data, int length);

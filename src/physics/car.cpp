@@ -5,6 +5,7 @@
 
 #include "frame/binary_file.h"
 #include "graphics/model_mesh.h"
+#include "race/lap_data.h"
 
 int PlayingReplayVersion = 0;
 
@@ -24,12 +25,14 @@ Car::Car() {
     node = new ModelMesh();
     node->Reset();
   }
+  ClearNames();
   HelmetSkin::Init(&Helmet);
   ClearModelState();
 }
 
 Car::~Car() {
   ReleaseModel(1);
+  CloseRAF(this);
   for (ModelMesh*& node : LodMesh) {
     delete node;
     node = nullptr;
@@ -62,13 +65,23 @@ int Car::StartsWithTractionOff() const {
 
 void Car::ClearAeroSum() { memset(AeroSum, 0, sizeof AeroSum); }
 
+void Car::ClearStatusFields() { memset(StatusWord, 0, sizeof StatusWord); }
+
+void Car::ClearNames() {
+  memset(ShortName, 0, sizeof ShortName);
+  memset(LongName, 0, sizeof LongName);
+}
+
 void Car::AllLampsOff() {
   Headlights = BrakeLampOn = ReverseLampOn = FlashOn = IndicatorFlags = BlinkTimer = 0;
   for (int i = 0; i < 8; ++i) SetLampState(i, 0);
 }
 
 void Car::ClearSteerState() {
-  Speed = 0.0f;
+  SteerAngle = SteerRequest = PreviousSteerRequest = SteerRate = SteerTargetRate = SteerTarget = 0.0f;
+  AligningTorque = AligningTorqueSum = 0.0f;
+  TurnDirection = 0;
+  TurnRadius = 0.0f;
   for (Wheel* w = Wheels; w && w < Wheels + WheelCount; ++w) w->Steer = 0.0f;
 }
 

@@ -5,6 +5,7 @@
 // (car_placing.cpp).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "frame/constants.h"
 #include "frame/fixed_point.h"
@@ -23,6 +24,7 @@
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct PlayerInfo;
 struct Material;
 struct Mesh;
 class ModelMesh;
@@ -146,6 +148,8 @@ struct CarImpact {
   uint8_t Strength;
   uint16_t Direction;  // x bits 11-15, y bits 6-10, z bits 1-5, signed fifteenths
   Vec3 UnitDirection() const;
+  // Each component's top five bits of round(v x 30720), in its bits.
+  static uint16_t PackDirection(const Vec3& d);
 };
 
 struct CarInputs {
@@ -183,6 +187,9 @@ class Car : public RigidBody {
   void StepWheels(float h, int singleStep, float g);
   int UpdateStoppedFlag();
   void SetPosition(const FixedVec& pos);
+  // A preview (garage, setup screen, editor) steps itself to the frame clock:
+  // at most ten steps a call (car_catch_up.cpp).
+  void CatchUp();
   // Aerodynamic force and torque of the step (car_aero.cpp).
   void ComputeAero();
   // Controls, gearbox, clutch target, throttle, brakes and lamps
@@ -212,6 +219,8 @@ class Car : public RigidBody {
   float RatioOfGear(int gear) const;
   void ClearTouchedObjects() { TouchedObjectCount = 0; }
   void AddTouchedObject(WorldObject* object);
+  // Sends what the odometer counts hold, within the packet's limits.
+  void ReportOdometer();
 
   // Definitions (car_definition.cpp).
   int LoadDefinition(const char* name, int flags, int driverModel, int setupIndex, const CarSetup* setupRecord,
@@ -273,6 +282,20 @@ class Car : public RigidBody {
   void ClearAeroSum();
   void AllLampsOff();
   void ClearSteerState();
+  void ClearLightFlags() { LightFlash[0] = LightFlash[1] = 255; }
+  void ClearStatusFields();
+  void ClearNames();
+
+  // The player's and the race's values (car_player_values.cpp).
+  void SetPlayerOptions(const PlayerInfo* player);
+  void AddPenaltySeconds(int seconds);
+  // Host: once a call while the car drives the wrong way; warns its guest at
+  // 15, 45 and 60.
+  void UpdateWrongWayCount();
+  void SendOdometer(const PlayerInfo* player);
+  void SetCompletedSteps(const uint8_t* rec16);
+  void RequestSkinDownloads(int keepSkin);
+  void SetEnvironmentTextures();
 
   // Placing, repair and condition (car_placing.cpp, car_condition.cpp).
   void ResetRaceState();
@@ -284,7 +307,10 @@ class Car : public RigidBody {
   void ComputeDataChecksums(uint32_t* crcA, uint32_t* crcB, uint32_t* crcC, uint32_t* crcD) const;
 
   // Dents (car_dents.cpp).
-  void AddImpact(int point, int strength, const Vec3& direction);
+  // 1 when stored: with the list full only in place of a weaker impact (the
+  // first of the weakest), which leaves it.
+  int AddImpact(const CarImpact& impact);
+  int AddImpact(int point, int strength, const Vec3& direction);
   void ApplyDents();
   void SaveRestContacts();
 
@@ -343,6 +369,7 @@ class Car : public RigidBody {
   int32_t LiveWords[2]{};
   uint8_t LiveBrakeBalance{};
   float LiveAntiRoll[2]{};
+  float TyreRadiusRatio{1.0f};  // rear tyre radius over front
   int32_t ColourCount{};
   ColourScheme* ColourSchemes{};
   int32_t SkinLimit{};
@@ -388,6 +415,8 @@ class Car : public RigidBody {
   HumanPose* SeatPoses[4]{};  // front passenger, rear left, rear middle, rear right
   AeroElement Aero[4]{};  // rear wing, front wing, undertray, body
   uint8_t StatusWord[4]{};
+  char ShortName[32]{};
+  char LongName[64]{};
   uint8_t LightFlash[2]{};
   int32_t LeftHandDrive{};
   int32_t AutoCut{}, AutoBlip{}, AutoGears{}, AutoClutch{}, AntiLock{};
@@ -407,6 +436,11 @@ class Car : public RigidBody {
   uint8_t RemoteByte{};
   uint8_t RemotePitStop{};  // the pit-stop bit of the last received state
   uint8_t ChecksumByte{};
+
+  int32_t CarClock{}, CarStepClock{};  // ms: the frame time reached and the time simulated (previews)
+  int32_t WrongWayCount{};
+  uint8_t ProgressState{};  // the state byte of the progress record
+  int32_t ProgressWord{};   // the race progress word of the progress record
 
   // State of the car step, sub-steps and controls.
   float SteerAngle{}, SteerRequest{}, PreviousSteerRequest{}, SteerRate{}, SteerTargetRate{}, SteerTarget{};
@@ -619,6 +653,9 @@ class Car : public RigidBody {
 // The wheel's damage and tyre limits while a version-7 single-player replay
 // plays; 0 when none plays (the replay code sets it).
 extern int PlayingReplayVersion;
+
+// Copies three 32-bit values.
+inline void CopyVector3(void* dst, const void* src) { memcpy(dst, src, 12); }
 
 // The next multiple of step above x, even when x is a multiple.
 float RoundUpTo(float x, float step);

@@ -264,8 +264,10 @@ void Car::ApplySetup(int quick) {
     w.ArmWeakness = old ? 0.3f : 1.2f;
   }
   // 22. Body constants.
-  Stiffness = 300.0f * Mass;
-  Damping = 15.0f * Mass;
+  // From the body mass: the fuel load must not change them between a full
+  // and a quick apply.
+  Stiffness = 300.0f * BodyMass;
+  Damping = 15.0f * BodyMass;
   HalfWidth = std::max(std::fabs(Bounds[2]), std::fabs(Bounds[3]));
   float radius = 0.0f, lowest = EnginePosition.z;
   for (int i = 0; i < RigidBody::PointCount; ++i) {
@@ -299,7 +301,10 @@ void Car::ApplySetup(int quick) {
   // 26.
   const float v = std::cbrt(CarEngine.MaxPower * DrivetrainEfficiency / AeroSum[0]);
   TopSpeedEstimate = v < 200.0f ? v : 200.0f;
+  LiveWords[0] = LiveWords[1] = 0;
   LiveBrakeBalance = s.BrakeBalance;
   LiveAntiRoll[0] = s.Axles[0].AntiRoll;
   LiveAntiRoll[1] = s.Axles[1].AntiRoll;
+  // A car without a front tyre keeps the ratio 1.
+  TyreRadiusRatio = Axles[1].Radius > 0.0f ? Axles[0].Radius / Axles[1].Radius : 1.0f;
 }

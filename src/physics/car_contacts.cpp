@@ -1,11 +1,14 @@
 // The car's parts of collision and contact: the wheels' tread and edge probes
 // beside the body's contact points, the step's preparation and the motion.
+#include <algorithm>
 #include <cmath>
 
+#include "net/online_session.h"
 #include "physics/car.h"
 #include "physics/physics_list.h"
 #include "physics/tyre_grip.h"
 #include "physics/vec3_ops.h"
+#include "race/race.h"
 #include "world/world.h"
 #include "world/world_object.h"
 
@@ -110,9 +113,9 @@ void Car::CollideWithObject(WorldObject* object, int upper, int lowerPlusY, int 
     w.ObjectTimer -= StepDistance;
     if (w.ObjectTimer < 0) w.ObjectTimer = 0;
     object->Collide(w.TreadHit.Hit.End, w.TreadHit.Hit.Spoke, w.TreadHit.Hit, &w.TreadHit.Hit, &w.TouchedObject,
-                    &w.ObjectTimer);
+                    &w.ObjectTimer, &w.ObjectValue);
     if (edges && w.Side != 0.0f)
-      object->Collide(w.EdgeHit.Hit.End, w.EdgeHit.Hit.Spoke, w.EdgeHit.Hit, nullptr, nullptr, nullptr);
+      object->Collide(w.EdgeHit.Hit.End, w.EdgeHit.Hit.Spoke, w.EdgeHit.Hit, nullptr, nullptr, nullptr, nullptr);
   }
 }
 
@@ -168,11 +171,10 @@ void Car::ApplyMotion() {
   const float d = Length(StepOffset);
   StepDistance = FloatToFixed(d);
   if (!RemoteCar) {
-    LapDistance += d;
+    if (!RaceStartFlag) LapDistance += d;
     OdometerDistance = WrapAdd(OdometerDistance, StepDistance);
     OdometerFuel = WrapAdd(OdometerFuel, FloatToFixed(StepFuel * 100.0f));
-    // Reports to the host are the online code's; without it the counts wrap.
-    if (OdometerDistance > 0x7FFFFFF || OdometerFuel > 0xBFFFFF) OdometerDistance = OdometerFuel = 0;
+    if (OdometerDistance > 0x7FFFFFF || OdometerFuel > 0xBFFFFF) ReportOdometer();
   }
   RigidBody::ApplyMotion();
   for (int i = 0; i < WheelCount; ++i) {
@@ -186,6 +188,22 @@ void Car::ApplyMotion() {
   }
 }
 
+// Packet 48 with at most 2048 m and 192 fuel units; what is sent leaves the
+// counts, the rest waits for the next report.
+void Car::ReportOdometer() {
+  if (OdometerDistance > 0xFFFFFFF || OdometerDistance < 0) OdometerDistance = 0;
+  if (OdometerFuel > 0x17FFFFF || OdometerFuel < 0) OdometerFuel = 0;
+  const int fuel = std::min(OdometerFuel >> 16, 192);
+  const int metres = std::min(OdometerDistance >> 16, 2048);
+  OdometerFuel -= fuel << 16;
+  OdometerDistance -= metres << 16;
+  const uint8_t packet[4] = {48, (uint8_t)fuel, (uint8_t)metres, (uint8_t)(metres >> 8)};
+  const RacePlayer* slot = FindRaceSlot();
+  if (OdometerReports && OnlineMode == ONLINE_GUEST && slot && !slot->Driver) SendPacketToHost(packet, 4);
+}
+
 void Car::AddTouchedObject(WorldObject* object) {
-  if (TouchedObjectCount < MaxTouchedObjects) TouchedObjects[TouchedObjectCount++] = object;
+  if (TouchedObjectCount >= MaxTouchedObjects || object->Exclusion) return;
+  if ((int64_t)object->LowestZ < (int64_t)NextPosition.z + std::lround(Radius * 65536.0f))
+    TouchedObjects[TouchedObjectCount++] = object;
 }

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "physics/car.h"
+#include "race/race.h"
+#include "sound/interface_sound.h"
+#include "ui/colours.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
 
@@ -13,6 +16,12 @@ namespace {
 
 float Towards(float value, float target, float most) {
   return value + std::clamp(target - value, -most, most);
+}
+
+// A control the car cannot carry out: an error line with interface sound 3.
+void Refuse(const char* text) {
+  AddMessage(text, &TextPalette.LightRed, -1);
+  PlayInterfaceSound(3);
 }
 
 }  // namespace
@@ -83,8 +92,10 @@ float Car::StepControls(float dt) {
   }
   c = std::min(c, 1.0f - (float)in[CarInputs::Clutch] / 65535.0f);
   AutoShiftDelay = std::max(0.0f, AutoShiftDelay - dt);
-  // 5-6. Start lights (the test world's are green) and the handbrake.
-  ControlsHeld = 0;
+  // 5-6. Held at the start before green, or before the start of a timed
+  // route; the handbrake.
+  ControlsHeld = (CurrentWorld && CurrentWorld->StartLightState < 4) ||
+                 (CurrentRace && CurrentRace->TimedRouteActive && StepCount < RaceStartStep);
   const float handbrake = (float)in[CarInputs::Handbrake] / 65535.0f;
   if (ControlsHeld)
     Handbrake = 1.0f;
@@ -104,9 +115,9 @@ float Car::StepControls(float dt) {
     if (PitLimiter) {
       PitLimiter = 0;
     } else if (!HasPitLimiter()) {
-      AddErrorMessage("This car does not have a pit lane speed limiter");
+      Refuse("This car does not have a pit lane speed limiter");
     } else if (WorldSpeedLimit() == 255) {
-      AddErrorMessage("There is no speed limit zone on this track");
+      Refuse("There is no speed limit zone on this track");
     } else {
       PitLimiter = WorldSpeedLimit();
     }
@@ -114,7 +125,7 @@ float Car::StepControls(float dt) {
   }
   if (in[CarInputs::Traction]) {
     if (!(HasTractionControl & 1))
-      AddErrorMessage("This car does not have traction control");
+      Refuse("This car does not have traction control");
     else
       TractionOff = !TractionOff;
     in[CarInputs::Traction] = 0;

@@ -7,6 +7,7 @@
 #include "frame/text_helpers.h"
 #include "graphics/shared_textures.h"
 #include "physics/car.h"
+#include "physics/car_old_definitions.h"
 #include "physics/car_tables.h"
 #include "physics/vehicle_types.h"
 #include "platform/paths.h"
@@ -205,14 +206,10 @@ int Car::ReadDefinition(BinaryFile& f, int version, const char* name, int flags,
       strcasecmp(FamilyCode, "BY"))
     DefFlags |= DefOwnFamily;
   Model = FindVehicleObject(FamilyCode);
+  const int old = version < 251 && Model;
+  if (old && strcasecmp(FamilyCode, "JW") && strcasecmp(FamilyCode, "HO")) UpdateOldMirrorObjects(Model);
   SetModel(Model);
-  if (version < 251 && ClockType == 0 && Model) {
-    // Old definitions name their dials by the model's texture.
-    static const char* const kDials[5] = {"s_clock", "s_clock_white", "s_clock_formula", "s_clock_f1", "s_clock_f3"};
-    for (int i = 0; i < Model->Textures.Count; ++i)
-      for (int k = 0; k < 5; ++k)
-        if (!strcasecmp(Model->Textures.Items[i].Name, kDials[k])) ClockType = k + 1;
-  }
+  if (old && !ClockType) ClockType = ClockTypeFromTextures(Model);
 
   ReadPointsAndLinks(f, version);
   const int wheels = f.ReadInt();

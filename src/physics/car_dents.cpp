@@ -8,18 +8,33 @@
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 
-static int PackComponent(float v) {
-  const int k = (int)std::lround(std::clamp(v, -1.0f, 1.0f) * 15.0f);
-  return k & 31;
+// The top five bits of round(v x 30720) as a 16-bit value (v = 0.5 gives 7).
+static uint16_t PackComponent(float v) {
+  const long k = std::lround(std::clamp(v, -1.0f, 1.0f) * 30720.0f);
+  return (uint16_t)(((uint16_t)k >> 11) & 31);
 }
 
-void Car::AddImpact(int point, int strength, const Vec3& direction) {
-  if (ImpactCount >= MaxImpacts || point < 0 || point >= RigidBody::PointCount) return;
-  CarImpact& i = Impacts[ImpactCount++];
-  i.Point = (uint8_t)point;
-  i.Strength = (uint8_t)std::clamp(strength, 0, 255);
-  i.Direction = (uint16_t)(PackComponent(direction.x) << 11 | PackComponent(direction.y) << 6 |
-                           PackComponent(direction.z) << 1);
+uint16_t CarImpact::PackDirection(const Vec3& d) {
+  return (uint16_t)(PackComponent(d.x) << 11 | PackComponent(d.y) << 6 | PackComponent(d.z) << 1);
+}
+
+int Car::AddImpact(const CarImpact& impact) {
+  if (ImpactCount < MaxImpacts) {
+    Impacts[ImpactCount++] = impact;
+    return 1;
+  }
+  int weakest = 0;
+  for (int i = 1; i < ImpactCount; ++i)
+    if (Impacts[i].Strength < Impacts[weakest].Strength) weakest = i;
+  if (Impacts[weakest].Strength >= impact.Strength) return 0;
+  for (int i = weakest; i + 1 < ImpactCount; ++i) Impacts[i] = Impacts[i + 1];
+  Impacts[ImpactCount - 1] = impact;
+  return 1;
+}
+
+int Car::AddImpact(int point, int strength, const Vec3& direction) {
+  if (point < 0 || point >= RigidBody::PointCount) return 0;
+  return AddImpact(CarImpact{(uint8_t)point, (uint8_t)std::clamp(strength, 0, 255), CarImpact::PackDirection(direction)});
 }
 
 namespace {

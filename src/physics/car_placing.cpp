@@ -8,16 +8,47 @@
 #include "physics/car_ground.h"
 #include "physics/vec3_ops.h"
 
+// The control timers, gear sounds, motion sums and smoothed values of the car
+// step: a placed car starts from them as a new one does.
+static void ClearControlAndMotionState(Car& car) {
+  car.AntiLockLeft = car.AutoShiftDelay = 0.0f;
+  car.LaunchHold = 0;
+  car.ShiftUpHeld = car.ShiftDownHeld = 0;
+  car.ControlsHeld = 0;
+  car.Brake = car.Handbrake = 0.0f;
+  car.TcActive = 0;
+  car.TcThrottle = 0.0f;
+  car.LastShiftGear = 1;
+  car.ShiftSoundCount = car.StarterSound = 0;
+  car.AngularVelocity = car.SmoothForce = car.SmoothAngularVelocity = Vec3{};
+  car.RollRate = car.Acceleration = car.Airspeed = 0.0f;
+  car.GForce[0] = car.GForce[1] = car.GForce[2] = 0.0f;
+  car.DriveshaftSpeed = car.ClutchSideSpeed = 0.0f;
+  car.AeroForce = car.AeroTorque = Vec3{};
+  car.FuelUsed = car.StepFuel = 0.0f;
+  car.StepDistance = 0;
+}
+
+// The car's own path node: no place, no limits, the default direction.
+static void ClearPathNode(PathNode& node) {
+  node.Position = FixedVec{};
+  node.Direction = Vec3{0.0f, 1.0f, 0.0f};
+  node.LeftLimit = node.RightLimit = 0.0f;
+  const IndexList empty;
+  for (IndexList& list : node.DeltaLists) list.Assign(empty);
+}
+
 void Car::ResetRaceState() {
   PitJob = PitState = PitLimiter = 0;
   ResetTimingState();
   TractionOff = StartsWithTractionOff();
-  LightFlash[0] = LightFlash[1] = 255;
+  ClearLightFlags();
   ParkedFlag = RemoteCar ? -1 : 0;
   Repair(0);
   Fuel = RefuelTarget = 0.0f;
   FuelLaps = 0;
   FuelLapSum = LastFuel = 0.0f;
+  WrongWayCount = 0;
 }
 
 void Car::Repair(int wearLimit) {
@@ -53,7 +84,7 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   PitJobs = 0;
   PitJobStep = PitStopStep = 0;
   TcFactor = 1.0f;
-  StatusWord[0] = StatusWord[1] = StatusWord[2] = StatusWord[3] = 0;
+  ClearStatusFields();
   ClutchRampLeft = CutLeft = BlipLeft = 0.0f;
   Gear = TargetGear = 1;
   Speed = 0.0f;
@@ -98,7 +129,12 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   // 5. Previous copies and controls.
   NextPosition = Position;
   NextOrientation = Orientation;
+  PositionSmooth[0].Init(FixedToFloatValue(Position.x), 0.0f);
+  PositionSmooth[1].Init(FixedToFloatValue(Position.y), 0.0f);
+  PositionSmooth[2].Init(FixedToFloatValue(Position.z) + CarCentreOfMass.z, 0.0f);
+  HeadAngle.Init(0.0f, 0.0f);
   ClearSteerState();
+  ClearControlAndMotionState(*this);
   Inputs.Clear();
   AllLampsOff();
   // 6. Wheels.
@@ -110,9 +146,11 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
     if (!keepTyres) w.ResetTemperatures(a, RemoteCar);
   }
   for (AeroElement& a : Aero) a.Clear();
+  ClearPathNode(PathNodeCopy);
   RemoteByte = (uint8_t)RemoteCar;
   if (ParkedFlag == -1)
     Wake = 0;
   else
     ParkedFlag = 0;
+  ClearTouchedObjects();
 }

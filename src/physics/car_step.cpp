@@ -72,16 +72,17 @@ void Car::Step(float dt, float g) {
     if (BlinkTimer == 500) {
       SetLampState(3, 0);
       SetLampState(4, 0);
-    } else if (BlinkTimer >= 1000) {
+    } else if (BlinkTimer == 1000) {
       SetLampState(3, IndicatorFlags & 1);
       SetLampState(4, IndicatorFlags >> 1 & 1);
       BlinkTimer = 0;
     }
-  } else if (TypeIndex == 10) {
+  }
+  if (TypeIndex == 10) {  // the limiter lamp flashes with the indicators on too
     if (PitLimiter) {
       BlinkTimer += 10;
       if (BlinkTimer == 200) SetLampState(0, 1);
-      if (BlinkTimer >= 300) SetLampState(0, 0), BlinkTimer = 0;
+      if (BlinkTimer == 300) SetLampState(0, 0), BlinkTimer = 0;
     } else if (BlinkTimer) {
       BlinkTimer = 0;
       SetLampState(0, 0);
@@ -210,18 +211,20 @@ void Car::Step(float dt, float g) {
       if (!(Dot(p.Force, p.SubNormal) > Mass * 9.81f)) continue;
       float d = std::clamp(p.Depth, 0.0f, halfBase);
       if (RigidBody* other = p.Hit.TouchedBody) d *= other->Stiffness / (Stiffness + other->Stiffness);
-      const float undamaged = i < RestContactCount ? Length(RestContacts[i] - CentreOfMass) : Length(p.Local);
-      const float reach = Length(p.Local - CentreOfMass) + d - 1.12f * undamaged;
-      if (reach > 0.0f) d = std::clamp(d - reach, 0.0f, halfBase);
+      // The dents of a point together move it at most 0.12 of its undamaged
+      // distance from the centre.
+      const Vec3 rest = i < RestContactCount ? RestContacts[i] : p.Local;
+      const float excess = Length(p.Local - rest) + d - 0.12f * Length(rest - CentreOfMass);
+      if (excess > 0.0f) d = std::clamp(d - excess, 0.0f, halfBase);
       const int strength = (int)std::lround(d * 255.0f / halfBase);
-      if (strength == 0) continue;
+      if (strength == 0 || i > 255) continue;  // an impact names its point in a byte
       Vec3 n;
       Orientation.TransposeTimesVec(p.SubNormal, n);
-      const int before = ImpactCount;
-      AddImpact(i, strength, n);
-      if (ImpactCount == before) continue;
+      // A full list takes the impact in place of a weaker one.
+      const CarImpact impact{(uint8_t)i, (uint8_t)std::min(strength, 255), CarImpact::PackDirection(n)};
+      if (!AddImpact(impact)) continue;
       stored = 1;
-      QueueImpactPacket(*this, Impacts[before]);
+      QueueImpactPacket(*this, impact);
     }
     if (stored) ApplyDents();
   }

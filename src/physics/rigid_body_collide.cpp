@@ -173,7 +173,7 @@ void RigidBody::CollideWithObject(WorldObject* object, int upper, int lowerPlusY
   for (int i = 0; i < PointCount; ++i) {
     ContactPoint& point = Points[i];
     const int flag = point.Local.z > CentreOfMass.z ? upper : (point.Local.y <= 0.0f ? lowerMinusY : lowerPlusY);
-    if (flag) object->Collide(point.Hit.End, point.Hit.Spoke, point.Hit, nullptr, nullptr, nullptr);
+    if (flag) object->Collide(point.Hit.End, point.Hit.Spoke, point.Hit, nullptr, nullptr, nullptr, nullptr);
   }
 }
 

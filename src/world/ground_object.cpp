@@ -8,7 +8,7 @@ int GroundObject::ContainsPoint(int32_t x, int32_t y, int32_t radius) {
 }
 
 void GroundObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock* treadHit,
-                           int32_t* touchedObjectId, int32_t* objectTimer) {
+                           int32_t* touchedObjectId, int32_t* objectTimer, int32_t* objectValue) {
   // Depth of the end below the plane, and the spoke's descent.
   const int64_t below = (int64_t)end.z - Height;
   if (!(spoke.z < -64 && below < 0 && spoke.z < below)) return;

@@ -8,7 +8,7 @@ class GroundObject : public WorldObject {
  public:
   int ContainsPoint(int32_t x, int32_t y, int32_t radius) override;
   void Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock* treadHit,
-               int32_t* touchedObjectId, int32_t* objectTimer) override;
+               int32_t* touchedObjectId, int32_t* objectTimer, int32_t* objectValue) override;
   int GetType() override { return 2; }
   int IsSolid() override { return 1; }
 

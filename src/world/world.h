@@ -54,6 +54,8 @@ class World {
     return &LightSchemes[LightSchemeIndex];
   }
   float Wind[3]{};
+  // The start lights: 0..3 while they count down, 4 once they are green.
+  int StartLightState{4};
   // Movable placed objects.
   int MovableCount{};
   WorldObject** Movables{};

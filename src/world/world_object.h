@@ -27,10 +27,11 @@ class WorldObject {
   // Nonzero when the circle of the 16.16 radius around (x, y) may touch it.
   virtual int ContainsPoint(int32_t x, int32_t y, int32_t radius) { return 1; }
   // Records a deeper crossing of the segment (end - spoke .. end) with the
-  // object's surface in the hit block. The last three are a wheel's tread hit
-  // record, touched-object id and object timer; bodies pass null.
+  // object's surface in the hit block. The last four are a wheel's tread hit
+  // record, touched-object id, object timer and a third word the object may
+  // write; bodies pass null.
   virtual void Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock* treadHit,
-                       int32_t* touchedObjectId, int32_t* objectTimer) {}
+                       int32_t* touchedObjectId, int32_t* objectTimer, int32_t* objectValue) {}
   virtual int Read() { return 0; }
   virtual FixedVec GetPosition() { return FixedVec{X, Y, 0}; }
   virtual void SetPosition(const FixedVec& p) {

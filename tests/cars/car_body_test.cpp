@@ -154,6 +154,47 @@ TEST(CarDents, AnImpactDentsAndARepairRestoresExactly) {
   EXPECT_EQ(car->Points[hit].Local.z, rest[hit].z);
 }
 
+// Each component keeps the top five bits of round(v x 30720): truncation,
+// so 0.5 gives 7 and -0.5 gives -8.
+TEST(CarImpacts, DirectionPackingKeepsTheTopFiveBits) {
+  const struct {
+    float V;
+    int Bits;
+  } cases[] = {{0.0f, 0}, {0.5f, 7}, {1.0f, 15}, {-0.5f, 24}, {-1.0f, 17}, {0.999f, 14}, {2.0f, 15}};
+  for (const auto& c : cases) {
+    const uint16_t d = CarImpact::PackDirection(Vec3{c.V, c.V, c.V});
+    EXPECT_EQ(d >> 11, c.Bits) << c.V;
+    EXPECT_EQ((d >> 6) & 31, c.Bits) << c.V;
+    EXPECT_EQ((d >> 1) & 31, c.Bits) << c.V;
+    EXPECT_EQ(d & 1, 0);
+  }
+  const CarImpact i{0, 1, CarImpact::PackDirection(Vec3{-1.0f, 0.5f, 0.0f})};
+  EXPECT_FLOAT_EQ(i.UnitDirection().x, -1.0f);
+  EXPECT_FLOAT_EQ(i.UnitDirection().y, 7.0f / 15.0f);
+  EXPECT_EQ(i.UnitDirection().z, 0.0f);
+}
+
+// A full list takes an impact only in place of a weaker one: the first of
+// the weakest leaves, the later ones move down and the new one comes last.
+TEST(CarImpacts, AFullListReplacesTheFirstWeakest) {
+  auto car = LoadCar(0);
+  ASSERT_NE(car, nullptr);
+  auto impact = [](int point, int strength) { return CarImpact{(uint8_t)point, (uint8_t)strength, 0}; };
+  for (int i = 0; i < Car::MaxImpacts; ++i) EXPECT_EQ(car->AddImpact(impact(i, 100)), 1);
+  EXPECT_EQ(car->AddImpact(impact(20, 100)), 0);
+  EXPECT_EQ(car->AddImpact(impact(21, 99)), 0);
+  EXPECT_EQ(car->AddImpact(impact(22, 101)), 1);
+  ASSERT_EQ(car->ImpactCount, Car::MaxImpacts);
+  for (int i = 0; i < Car::MaxImpacts - 1; ++i) EXPECT_EQ(car->Impacts[i].Point, i + 1);
+  EXPECT_EQ(car->Impacts[Car::MaxImpacts - 1].Point, 22);
+  // The weakest is now the first of the fifteen of 100, wherever it lies.
+  car->Impacts[5].Strength = 50;
+  EXPECT_EQ(car->AddImpact(impact(23, 60)), 1);
+  EXPECT_EQ(car->Impacts[5].Point, 7);
+  EXPECT_EQ(car->Impacts[Car::MaxImpacts - 1].Point, 23);
+  EXPECT_EQ(car->Impacts[Car::MaxImpacts - 2].Point, 22);
+}
+
 TEST(CarCondition, RecordRoundTripChangesNoHeat) {
   auto car = LoadCar(2);
   car->SetFuelPercent(37);

@@ -131,6 +131,31 @@ TEST(CarDefinitions, BuiltInSetupsSurviveClampingAndApplying) {
   }
 }
 
+// A full tank must not change the body's contact constants between a full
+// and a quick apply; the last step keeps the rear-to-front tyre ratio.
+TEST(CarDefinitions, QuickAndFullApplyGiveTheSameBodyConstants) {
+  for (int i : {0, 7, 18}) {
+    SCOPED_TRACE(CarTable[i].Code);
+    auto car = LoadCar(i);
+    ASSERT_NE(car, nullptr);
+    car->SetFuelPercent(100);
+    car->ComputeMassProperties();
+    ASSERT_GT(car->Mass, car->BodyMass);
+    car->ApplySetup(0);
+    const float stiffness = car->Stiffness, damping = car->Damping;
+    EXPECT_FLOAT_EQ(stiffness, 300.0f * car->BodyMass);
+    EXPECT_FLOAT_EQ(damping, 15.0f * car->BodyMass);
+    car->ComputeMassProperties();
+    car->LiveWords[0] = car->LiveWords[1] = 7;
+    car->ApplySetup(1);
+    EXPECT_EQ(car->Stiffness, stiffness);
+    EXPECT_EQ(car->Damping, damping);
+    EXPECT_EQ(car->LiveWords[0], 0);
+    EXPECT_EQ(car->LiveWords[1], 0);
+    EXPECT_FLOAT_EQ(car->TyreRadiusRatio, car->Axles[0].Radius / car->Axles[1].Radius);
+  }
+}
+
 TEST(CarDefinitions, EveryCarIsPlacedAtRestAtItsRideHeight) {
   PhysicsScene scene;
   for (int i = 0; i < CAR_COUNT; ++i) {
