@@ -113,7 +113,9 @@ TEST(CarSetupFile, RefusedFilesKeepTheOldSetup) {
     const CarSetup before = current;
     EXPECT_FALSE(CarSetup::LoadFromFile(&current, "data\\settings\\x_b.set"));
     EXPECT_FALSE(CarSetup::Differs(&current, &before));
-    if (c.Message) EXPECT_EQ(std::string(LastMessageText()).rfind(c.Message, 0), 0u) << LastMessageText();
+    if (c.Message) {
+      EXPECT_EQ(std::string(LastMessageText()).rfind(c.Message, 0), 0u) << LastMessageText();
+    }
   }
 }
 
