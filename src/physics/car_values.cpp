@@ -122,7 +122,7 @@ void Car::ApplyBodyColours() {
 static void NameSkins(EObject* o, const char* name) {
   for (int i = 0; i < o->Textures.Count; ++i) {
     ModelTexture& t = o->Textures.Items[i];
-    if (t.Flags & ModelTexture::CarCodeBit) snprintf(t.Name, sizeof t.Name, "%s", name);
+    if (t.Flags & ModelTexture::CarCodeBit) snprintf(t.Name, sizeof t.Name, "%.*s", (int)sizeof t.Name - 1, name);
   }
   for (int i = 0; i < o->ChildCount; ++i) NameSkins(&o->Children[i], name);
 }
