@@ -160,7 +160,7 @@ void Car::Step(float dt, float g) {
         p.SubFactor = p.PreviousFactor * a + p.CurrentFactor * b;
       }
       StepWheels(h, 0, g);
-      SolveContacts(h);
+      SolveContacts(h, k == 19);
       IntegrateForces(*this, h, g * sprung);
       SmoothForce = ForceSum * 0.02f + SmoothForce * 0.98f;
       SmoothAngularVelocity = AngularVelocity * 0.02f + SmoothAngularVelocity * 0.98f;

@@ -96,7 +96,9 @@ class RigidBody {
   void CollidePoint(HitBlock& hit);
   void CollideWorld(float dt, int FramePosition);
   void IntegrateRotation(float h, Vec3& omegaOut);
-  void SolveContacts(float h);
+  // last: the step's final sub-step. Points out of contact only need their
+  // anchor (where a new contact starts) after the last one.
+  void SolveContacts(float h, int last = 1);
   // Every point's end and spoke from the predicted position and axes (done by
   // PrepareStep; a body built at rest needs it once so that others see its hull).
   void ComputeEnds();

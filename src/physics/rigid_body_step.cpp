@@ -22,10 +22,16 @@ void RigidBody::IntegrateRotation(float h, Vec3& omegaOut) {
   }
 }
 
-void RigidBody::SolveContacts(float h) {
+void RigidBody::SolveContacts(float h, int last) {
   for (int i = 0; i < PointCount; ++i) {
     ContactPoint& point = Points[i];
     point.Sliding = 0;
+    if (point.Contact == 0 && !last) {
+      point.Force = Vec3{};
+      point.Depth = 0.0f;
+      point.Phase = 0;
+      continue;
+    }
     const Vec3 p = Times(Orientation, point.Local) + StepOffset;
     const Vec3& n = point.SubNormal;
     const float d = Dot(point.SubContact - p, n);
@@ -89,7 +95,7 @@ void RigidBody::Step(float dt, float g) {
       point.SubNormal = point.PreviousNormal * wPrevious + point.CurrentNormal * wCurrent;
       point.SubFactor = point.PreviousFactor * wPrevious + point.CurrentFactor * wCurrent;
     }
-    SolveContacts(h);
+    SolveContacts(h, k == 19);
     if (Active || Wake) {
       ForceSum = air * -airSpeed;
       TorqueSum = Vec3{};
