@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,22 +199,6 @@ Figures Measure(int index) {
 
 int Inside(float v, const float r[2]) { return v >= r[0] && v <= r[1]; }
 
-// Figures that are not yet inside their class's range and are left
-// unchecked (still printed with a star): the larger formula car holds
-// 1.79 g, short of 1.8 g (with more downforce or grip its driven rear tyres
-// start a lateral vibration of about 25 Hz on the straight).
-struct Unchecked {
-  const char* Code;
-  const char* Figure;
-};
-const Unchecked NotYetInside[] = {{"CAQ", "lateral"}};
-
-int Checked(const char* code, const char* figure) {
-  for (const Unchecked& u : NotYetInside)
-    if (!std::strcmp(u.Code, code) && !std::strcmp(u.Figure, figure)) return 0;
-  return 1;
-}
-
 class CarFigures : public ::testing::TestWithParam<int> {};
 
 TEST_P(CarFigures, InsideItsClass) {
@@ -224,18 +207,10 @@ TEST_P(CarFigures, InsideItsClass) {
   ASSERT_NE(r, nullptr) << code;
   const Figures f = Measure(GetParam());
   EXPECT_EQ(f.NaN, 0);
-  if (Checked(code, "accel")) {
-    EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
-  }
-  if (Checked(code, "top")) {
-    EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
-  }
-  if (Checked(code, "lateral")) {
-    EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
-  }
-  if (Checked(code, "braking")) {
-    EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
-  }
+  EXPECT_TRUE(Inside(f.Accel, r->Accel)) << "0-100 km/h " << f.Accel << " s";
+  EXPECT_TRUE(Inside(f.Top, r->Top)) << "top speed " << f.Top << " km/h";
+  EXPECT_TRUE(Inside(f.Lateral, r->Lateral)) << "lateral " << f.Lateral << " g";
+  EXPECT_TRUE(Inside(f.Braking, r->Braking)) << "braking " << f.Braking << " m";
   std::printf("%s %-20s 0-100 %5.2f s%s top %5.1f%s lat %5.3f g%s brake %5.1f m%s\n", code, r->Class, f.Accel,
               Inside(f.Accel, r->Accel) ? " " : "*", f.Top, Inside(f.Top, r->Top) ? " " : "*", f.Lateral,
               Inside(f.Lateral, r->Lateral) ? " " : "*", f.Braking, Inside(f.Braking, r->Braking) ? " " : "*");
