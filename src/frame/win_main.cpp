@@ -288,12 +288,7 @@ void ShutdownProgram() {
   DeleteFileA("data\\mpr\\temp_mpr.mpr");
   Tessel::Shutdown();
   WriteDebugLog("free objects");
-  for (EObject*& o : VehicleObjects) {
-    if (!o) continue;
-    EObject::Free(o);
-    delete o;
-    o = nullptr;
-  }
+  FreeVehicleObjects();
   WriteDebugLog("free languages");
   FreeLanguage();
   WriteDebugLog("free controllers");
@@ -481,21 +476,14 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
   CreateFlatEnvTexture();
 
   WriteDebugLog("load objects");
-  for (int i = 0; i < FAMILY_COUNT; ++i) {
-    char path[64];
-    snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
-    EObject* object = new EObject();
-    EObject::Clear(object);
-    if (!LoadModelFile(object, nullptr, path, 1)) {
-      delete object;
-      KillGraphics();
-      HumanSystem::Free();
-      FreeFont();
-      char text[300];
-      snprintf(text, sizeof text, "%s %s", "Could not open file :", path);
-      return EndWithError(text);
-    }
-    VehicleObjects[i] = object;
+  char failed[64];
+  if (!LoadVehicleObjects(failed)) {
+    KillGraphics();
+    HumanSystem::Free();
+    FreeFont();
+    char text[300];
+    snprintf(text, sizeof text, "%s %s", "Could not open file :", failed);
+    return EndWithError(text);
   }
 
   if (DedicatedMode < 2) {

@@ -152,13 +152,7 @@ void Car::Step(float dt, float g) {
         if (Wheels[i].OnGround) BlendProbe(Wheels[i].TreadHit, a, b);
         if (Wheels[i].RimHitPresent) BlendProbe(Wheels[i].EdgeHit, a, b);
       }
-      for (int i = 0; i < PointCount; ++i) {
-        ContactPoint& p = Points[i];
-        if (p.Contact == 0) continue;
-        p.SubContact = p.PreviousContact * a + p.CurrentContact * b;
-        p.SubNormal = p.PreviousNormal * a + p.CurrentNormal * b;
-        p.SubFactor = p.PreviousFactor * a + p.CurrentFactor * b;
-      }
+      BlendSubContacts(a, b);
       StepWheels(h, 0, g);
       SolveContacts(h, k == 19);
       IntegrateForces(*this, h, g * sprung);

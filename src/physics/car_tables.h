@@ -29,3 +29,8 @@ void GetCarDataBlock(int index, const unsigned char** data, int* length);
 
 // Slot i holds the loaded "data\veh\<FamilyTable[i]>.vob" (start-up loads them).
 extern EObject* VehicleObjects[FAMILY_COUNT];
+// Loads "data\veh\<family>.vob" for every family not loaded yet. 1 when all
+// are loaded; else 0 with the logical path of the first that failed in
+// failedPath (when given; 64 bytes), the others loaded so far kept.
+int LoadVehicleObjects(char* failedPath = nullptr);
+void FreeVehicleObjects();

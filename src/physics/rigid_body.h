@@ -99,6 +99,9 @@ class RigidBody {
   // last: the step's final sub-step. Points out of contact only need their
   // anchor (where a new contact starts) after the last one.
   void SolveContacts(float h, int last = 1);
+  // The contacts of a sub-step: the previous and the current step's contact,
+  // normal and friction factor blended by the weights a and b.
+  void BlendSubContacts(float a, float b);
   // Every point's end and spoke from the predicted position and axes (done by
   // PrepareStep; a body built at rest needs it once so that others see its hull).
   void ComputeEnds();

@@ -79,6 +79,16 @@ void RigidBody::SolveContacts(float h, int last) {
   }
 }
 
+void RigidBody::BlendSubContacts(float a, float b) {
+  for (int i = 0; i < PointCount; ++i) {
+    ContactPoint& point = Points[i];
+    if (point.Contact == 0) continue;
+    point.SubContact = point.PreviousContact * a + point.CurrentContact * b;
+    point.SubNormal = point.PreviousNormal * a + point.CurrentNormal * b;
+    point.SubFactor = point.PreviousFactor * a + point.CurrentFactor * b;
+  }
+}
+
 void RigidBody::Step(float dt, float g) {
   const float h = dt * 0.05f;
   const Vec3 wind = CurrentWorld ? Vec3{CurrentWorld->Wind[0], CurrentWorld->Wind[1], CurrentWorld->Wind[2]} : Vec3{};
@@ -88,13 +98,7 @@ void RigidBody::Step(float dt, float g) {
     Vec3 omega;
     if (Active) IntegrateRotation(h, omega);
     const float wPrevious = (float)(20 - k) / 20.0f, wCurrent = (float)k / 20.0f;
-    for (int i = 0; i < PointCount; ++i) {
-      ContactPoint& point = Points[i];
-      if (point.Contact == 0) continue;
-      point.SubContact = point.PreviousContact * wPrevious + point.CurrentContact * wCurrent;
-      point.SubNormal = point.PreviousNormal * wPrevious + point.CurrentNormal * wCurrent;
-      point.SubFactor = point.PreviousFactor * wPrevious + point.CurrentFactor * wCurrent;
-    }
+    BlendSubContacts(wPrevious, wCurrent);
     SolveContacts(h, k == 19);
     if (Active || Wake) {
       ForceSum = air * -airSpeed;

@@ -29,21 +29,11 @@ struct GameVehicleObjects {
   std::string oldFolder = ProgramFolder();
   GameVehicleObjects() {
     SetProgramFolder(KIVORA_GAME_DIR);
-    for (int i = 0; i < FAMILY_COUNT; ++i) {
-      char path[64];
-      snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
-      EObject* object = new EObject();
-      EObject::Clear(object);
-      EXPECT_EQ(LoadModelFile(object, nullptr, path, 1), 1) << path;
-      VehicleObjects[i] = object;
-    }
+    char failed[64] = {};
+    EXPECT_EQ(LoadVehicleObjects(failed), 1) << failed;
   }
   ~GameVehicleObjects() {
-    for (EObject*& o : VehicleObjects) {
-      if (o) EObject::Free(o);
-      delete o;
-      o = nullptr;
-    }
+    FreeVehicleObjects();
     SetProgramFolder(oldFolder);
   }
 };

@@ -59,21 +59,11 @@ class CarModel : public ::testing::Test {
     ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
     ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
     SetUpSharedTextures();
-    for (int i = 0; i < FAMILY_COUNT; ++i) {
-      char path[64];
-      snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
-      auto* o = new EObject();
-      EObject::Clear(o);
-      ASSERT_EQ(LoadModelFile(o, nullptr, path, 1), 1) << path;
-      VehicleObjects[i] = o;
-    }
+    char failed[64] = {};
+    ASSERT_EQ(LoadVehicleObjects(failed), 1) << failed;
   }
   void TearDown() override {
-    for (EObject*& o : VehicleObjects) {
-      if (o) EObject::Free(o);
-      delete o;
-      o = nullptr;
-    }
+    FreeVehicleObjects();
     DedicatedMode = 0;
     ReleaseD3D();
   }
