@@ -31,9 +31,8 @@ int IsFinishLap(int laps, int32_t totalTime, const Car* car) {
   if (!race) return 0;
   if (race->RaceLength <= 190) return laps == race->GetLapCount();
   for (int i = 0; i < race->SlotCount && i < Race::MaxSlots; ++i) {
-    RigidBody* body = race->Slots[i].Car;
-    if (!body || body == car || body->GetKind() != 1) continue;
-    const Car* other = static_cast<const Car*>(body);
+    const Car* other = CarInSlot(*race, i);
+    if (!other || other == car) continue;
     if (!other->Finished && other->LapsDone >= laps) return 0;
   }
   return totalTime >= (int32_t)(race->RaceLength - 190) * 360000;

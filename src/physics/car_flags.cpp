@@ -28,10 +28,6 @@ RoadPlace PlaceOf(const Car& car, const TrackPath& path) {
 
 int InPitZone(const Car& car) { return CurrentWorld->FindPitLaneZone(car.Position.x, car.Position.y) != nullptr; }
 
-Car* SlotCar(const RacePlayer& slot) {
-  return slot.Car && slot.Car->GetKind() == 1 ? static_cast<Car*>(slot.Car) : nullptr;
-}
-
 // Whether another car on the road and not slow is 1..most path nodes behind.
 int FastCarBehind(const Car& other, const TrackPath& path, int myNode, int most) {
   const RoadPlace o = PlaceOf(other, path);
@@ -44,7 +40,7 @@ int BlueFlagCar(const Car& car, const Race& race, const TrackPath& path, int myN
   if (race.SessionState == 2) {
     if (car.LapsDone != 0) return 0;
     for (int i = 0; i < race.SlotCount && i < Race::MaxSlots; ++i) {
-      const Car* other = SlotCar(race.Slots[i]);
+      const Car* other = CarInSlot(race, i);
       if (other && other != &car && other->LapsDone > 0 && FastCarBehind(*other, path, myNode, 12)) return 1;
     }
     return 0;
@@ -52,7 +48,7 @@ int BlueFlagCar(const Car& car, const Race& race, const TrackPath& path, int myN
   for (int i = 0; i < race.OrderCount && i < Race::MaxSlots; ++i) {
     const int s = race.Order[i];
     if (s < 0 || s >= race.SlotCount) continue;
-    const Car* other = SlotCar(race.Slots[s]);
+    const Car* other = CarInSlot(race, s);
     if (other && other != &car && other->LapsDone > car.LapsDone && !other->Finished &&
         FastCarBehind(*other, path, myNode, 8))
       return 1;
@@ -97,6 +93,8 @@ void Car::StepFlags() {
   const Race* race = CurrentRace;
   const World* world = CurrentWorld;
   if (RemoteCar || !race || !world || !world->Path || world->Path->NodeCount <= 0) return;
+  // Both flags look every 32 steps, at offsets 0 and 16.
+  if (StepCount & 15) return;
   RacePlayer* slot = FindRaceSlot();
   if (!slot) return;
   const TrackPath& path = *world->Path;

@@ -51,9 +51,9 @@ int TakesPart(Car& car, int isViewed) {
   if (seen || isViewed || RemoteSession.OutsideView()) return 1;
   if (!CurrentRace) return 0;
   for (int i = 0; i < CurrentRace->SlotCount && i < Race::MaxSlots; ++i) {
-    RigidBody* body = CurrentRace->Slots[i].Car;
-    if (!body || body == &car || body->GetKind() != 1) continue;
-    const Car& other = *static_cast<Car*>(body);
+    const Car* slotCar = CarInSlot(*CurrentRace, i);
+    if (!slotCar || slotCar == &car) continue;
+    const Car& other = *slotCar;
     if (other.RemoteCar) continue;
     const float gap = Gap(car, other);
     if (gap < 4.0f || (gap < 60.0f && gap < car.Speed + other.Speed)) return 1;

@@ -41,15 +41,11 @@ void TakeCarSlipstream(RigidBody* body) {
   Car* car = AsCar(body);
   if (!CurrentRace) return;
   for (int i = 0; i < CurrentRace->SlotCount && i < Race::MaxSlots; ++i) {
-    RigidBody* other = CurrentRace->Slots[i].Car;
-    if (!other || other == body || other->GetKind() != 1 || !other->InWorld) continue;
-    const Car* lead = AsCar(other);
+    const Car* lead = CarInSlot(*CurrentRace, i);
+    if (!lead || lead == car || !lead->InWorld) continue;
     const Vec3& dir = lead->SlipDirection;
     if (!(std::fabs(dir.z) < 0.5f)) continue;
-    const float k = 1.0f / 65536.0f;
-    const Vec3 d{(float)((int64_t)car->NextPosition.x - lead->NextPosition.x) * k,
-                 (float)((int64_t)car->NextPosition.y - lead->NextPosition.y) * k,
-                 (float)((int64_t)car->NextPosition.z - lead->NextPosition.z) * k};
+    const Vec3 d = MetresBetween(car->NextPosition, lead->NextPosition);
     const float along = Dot(d, dir);
     if (!(along > lead->SlipFront && along < lead->SlipLength)) continue;
     const float across = std::fabs(d.x * dir.y - d.y * dir.x);

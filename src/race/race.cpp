@@ -22,14 +22,14 @@ int Race::GetLapCount() const {
   return RaceLength;
 }
 
-static Car* SlotCar(const Race& race, int slotIndex) {
+Car* CarInSlot(const Race& race, int slotIndex) {
   if (slotIndex < 0 || slotIndex >= race.SlotCount || slotIndex >= Race::MaxSlots) return nullptr;
   RigidBody* body = race.Slots[slotIndex].Car;
   return body && body->GetKind() == 1 ? static_cast<Car*>(body) : nullptr;
 }
 
 void Race::SubmitFinish(int slotIndex, int32_t totalTime, int laps) {
-  Car* car = SlotCar(*this, slotIndex);
+  Car* car = CarInSlot(*this, slotIndex);
   if (!car || ResultCount >= MaxResults) return;
   RaceResult entry{slotIndex, laps, totalTime, 0};
   switch (car->PenaltyDue) {

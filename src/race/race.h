@@ -5,6 +5,7 @@
 #include "frame/fixed_point.h"
 
 class Car;
+class Car;
 class RigidBody;
 struct AIDriver;
 struct CarSetup;
@@ -83,6 +84,10 @@ struct Race {
 
 // The one race record, null when none.
 extern Race* CurrentRace;
+
+// The car of a race slot: null outside the slots, for an empty slot and for a
+// body that is not a car.
+Car* CarInSlot(const Race& race, int slotIndex);
 
 // While a timed route is active: the car that knocked the object is penalised.
 void NotifyObjectHit(const FixedVec& position, float radius);
