@@ -36,24 +36,6 @@ bool MakeDevice(GpuBackendKind kind) {
   return CreateD3DDevice(nullptr, 0, -1) == 0;
 }
 
-void LoadVehicleObjects() {
-  for (int i = 0; i < FAMILY_COUNT; ++i) {
-    char path[64];
-    snprintf(path, sizeof path, "data\\veh\\%s.vob", FamilyTable[i]);
-    VehicleObjects[i] = new EObject();
-    EObject::Clear(VehicleObjects[i]);
-    LoadModelFile(VehicleObjects[i], nullptr, path, 1);
-  }
-}
-
-void FreeVehicleObjects() {
-  for (EObject*& o : VehicleObjects) {
-    EObject::Free(o);
-    delete o;
-    o = nullptr;
-  }
-}
-
 // 24 cars in a fan ahead of the camera, 4 m to 190 m away.
 std::vector<std::unique_ptr<Car>> PlaceCars() {
   std::vector<std::unique_ptr<Car>> cars;

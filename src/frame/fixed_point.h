@@ -240,6 +240,9 @@ inline FixedMatrix& FixedRotationXY(FixedMatrix& m, uint32_t a, uint32_t b) {
                         sa, FixedMul(ca, cb));
 }
 
+// Radians as a 16-bit angle (65536 a turn), rounded.
+inline uint32_t Angle16(float radians) { return (uint32_t)(int32_t)std::lround(radians * 10430.378f); }
+
 inline void FixedRotationZX(FixedMatrix& out, uint32_t a, uint32_t b) {
   FixedMatrix z, x;
   FixedRotationZ(z, a);

@@ -45,8 +45,6 @@ enum { PartSteeringWheel = 2, PartRearWing = 6, PartFrontWing = 7, PartMirror = 
 
 int32_t Fixed(float metres) { return FloatToFixed(metres); }
 
-uint32_t Angle16(float radians) { return (uint32_t)(int32_t)std::lround(radians * 10430.378f); }
-
 int Levels(const Car& car) { return car.Model ? std::clamp<int>(car.Model->LevelCount, 0, ModelMaxLevels) : 0; }
 
 // The car's light and the view's sun colour for the rest of the car; returns

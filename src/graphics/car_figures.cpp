@@ -27,8 +27,6 @@
 
 namespace {
 
-uint32_t Angle16(float radians) { return (uint32_t)(int32_t)std::lround(radians * 10430.378f); }
-
 int32_t Blend(int32_t a, int32_t b, float f) { return a + (int32_t)std::lround((double)(b - a) * f); }
 
 // The first figure level whose distance reaches the detail distance, -1 none.

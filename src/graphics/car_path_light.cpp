@@ -56,15 +56,15 @@ int LightCarFromPath(Car& car, float* shade, float skyColour[3], int32_t sunColo
   const TrackPath& path = *car.Follower->Path;
   const int node = car.Follower->Node;
   // The car's place between its node and the next.
-  float fraction, offset;
-  path.Locate(node, car.Position, &fraction, &offset);
+  float fraction, alongNode;
+  path.Locate(node, car.Position, &fraction, &alongNode);
   fraction = std::clamp(fraction, 0.0f, 1.0f);
   PathNode here;
   here.InitInterpolated(path.Nodes[node], path.Nodes[car.Follower->NextNode()], fraction);
   const Vec3& d = here.Direction;
   const float dx = FixedToFloatValue(car.Position.x - here.Position.x);
   const float dy = FixedToFloatValue(car.Position.y - here.Position.y);
-  offset = dx * d.y - dy * d.x;  // to the right of the node's direction
+  const float offset = dx * d.y - dy * d.x;  // to the right of the interpolated node's direction
   const float span = here.RightLimit - here.LeftLimit;
   ProjectedLight& light = car.Light;
   light.position = std::clamp(((float)node + fraction) / (float)path.NodeCount, 0.0f, 1.0f);

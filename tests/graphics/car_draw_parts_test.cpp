@@ -3,6 +3,8 @@
 // backend.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 #include "frame/card_config.h"
@@ -143,16 +145,9 @@ class CarBodyTest : public CarSceneTest {
   }
 };
 
-TEST_F(CarBodyTest, ALampSwitchedOnAddsItsDrawsAndTheGlassWaitsForTheLaterPass) {
+TEST_F(CarBodyTest, ALampSwitchedOnAddsItsDraws) {
   const int dark = Draw(3);
   ASSERT_GT(dark, 0);
-  if (car_->AlphaMesh) {
-    EXPECT_EQ(car_->BodyElement, 0) << "the level's transparent element waits";
-    log_.clear();
-    car_->DrawCarBody(1);
-    EXPECT_GT(log_.size(), 0u);
-    EXPECT_EQ(car_->BodyElement, -1);
-  }
   ASSERT_NE(car_->LampGroups[0].PartMesh, nullptr);
   car_->LampGroups[0].LampState = 1;
   const int lit = Draw(3);
@@ -166,3 +161,22 @@ TEST_F(CarBodyTest, ALampSwitchedOnAddsItsDrawsAndTheGlassWaitsForTheLaterPass) 
 }
 
 }  // namespace
+
+// The built-in cars have no transparent parts: the head lamps made blended
+// for the test give this car its glass.
+TEST_F(CarBodyTest, TheGlassWaitsForTheLaterPass) {
+  EObject* model = car_->Model;
+  ModelTexture* lamp = nullptr;
+  for (int i = 0; i < model->Textures.Count; ++i)
+    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ASSERT_TRUE(lamp);
+  strcpy(lamp->Name, "l_headALPHA");
+  car_->SetModel(model);
+  ASSERT_NE(car_->AlphaMesh, nullptr);
+  ASSERT_GT(Draw(3), 0);
+  EXPECT_EQ(car_->BodyElement, 0) << "the level's transparent element waits";
+  log_.clear();
+  car_->DrawCarBody(1);
+  EXPECT_GT(log_.size(), 0u);
+  EXPECT_EQ(car_->BodyElement, -1);
+}
