@@ -24,7 +24,12 @@ const ColourCell* FindNamedCell(const ColourTable& table, const char* name) {
   return found;
 }
 
-int32_t Ratio16(float a, float b) { return b > 0.0f && a > 0.0f ? (int32_t)(65536.0f * (a / b)) : 0x10000; }
+// a / b in 16.16; 1 when either is not positive or the ratio does not fit
+// (a damaged definition).
+int32_t Ratio16(float a, float b) {
+  const float r = b > 0.0f && a > 0.0f ? 65536.0f * (a / b) : 0.0f;
+  return r > 0.0f && r < 2147483648.0f ? (int32_t)r : 0x10000;
+}
 
 }  // namespace
 
