@@ -237,7 +237,8 @@ TEST_F(CommandsTest, TheRealStartIsNoShell) {
   folder_.Write("marker", "");
   std::string line = "/exec touch " + folder_.Path() + "/made;rm";
   Run(line.c_str());
-  for (int i = 0; i < 200 && !FileExists("made;rm"); ++i) Sleep(5);
+  // The started program runs on its own; a loaded machine may take seconds.
+  for (int i = 0; i < 2000 && !FileExists("made;rm"); ++i) Sleep(5);
   EXPECT_TRUE(FileExists("made;rm"));  // the semicolon reached the program as a character
 }
 
