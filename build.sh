@@ -9,6 +9,11 @@ cd "$(dirname "$0")"
 ROOT="$(pwd)"
 JOBS="$(nproc 2>/dev/null || echo 4)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-15}"
+# A compiler cache, where one is installed, makes rebuilds of other checkouts quick.
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -38,7 +43,7 @@ ensure_packages() {
 
 build_release() {
   cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKIVORA_GAME_DIR="$ROOT/build/game" -DKIVORA_TESTS=OFF -DKIVORA_BENCH=ON >/dev/null
+    -DKIVORA_GAME_DIR="$ROOT/build/game" -DKIVORA_TESTS=OFF -DKIVORA_BENCH=ON "${LAUNCHER[@]}" >/dev/null
   cmake --build "$ROOT/build/release" -j "$JOBS"
   # The command line takes its information options only after a start
   # parameter, so a first run from the build is put in a window here.
@@ -49,7 +54,7 @@ build_release() {
 
 run_tests() {
   cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_SANITIZE=ON -DKIVORA_BENCH=ON >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_SANITIZE=ON -DKIVORA_BENCH=ON "${LAUNCHER[@]}" >/dev/null
   cmake --build "$ROOT/build/asan" -j "$JOBS"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan_suppressions.txt:print_suppressions=0"
@@ -60,7 +65,7 @@ run_tests() {
 
   cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_FUZZ=ON -DKIVORA_TESTS=OFF -DKIVORA_BENCH=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_FUZZ=ON -DKIVORA_TESTS=OFF -DKIVORA_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
   cmake --build "$ROOT/build/fuzz" -j "$JOBS"
   local ran=0
   for f in "$ROOT"/build/fuzz/fuzz/fuzz_*; do
