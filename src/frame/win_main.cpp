@@ -48,6 +48,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "race/session_services.h"
+#include "race/game_session.h"
 #include "remote/tessel.h"
 #include "screens/driver_names.h"
 #include "screens/intro_screen.h"
@@ -246,7 +247,7 @@ Screen* FramePass(Screen* top) {
   }
   MessageAreaTop = -1.0f;
   Screen* next = top->Frame(top);
-  PollMenuControls();
+  PollControlsWhenIdle();
   if (!NoRenderFlag) {
     if (!FrameBegun) BeginFrameWithClear();
     DrawInterface();

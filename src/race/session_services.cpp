@@ -1,7 +1,10 @@
 #include "race/session_services.h"
 
-// Without a session there is nothing to read or show.
-void PollMenuControls() {}
-void ShowReplaySpeed() {}
-int SessionFreeLook() { return 0; }
+#include "race/game_session.h"
+
 int SessionStage = 4;
+
+// The controllers are polled with their own code; a session polls them itself.
+void PollControlsWhenIdle() {
+  if (TheSession) return;
+}

@@ -1,0 +1,155 @@
+// The per-frame routine of a game session: the session end when asked, the
+// network and step clocks, the local controls, as many fixed steps as the
+// clocks ask for, then the frame's drawing values.
+#include <cmath>
+
+#include "frame/config_keys.h"
+#include "frame/globals.h"
+#include "frame/screen.h"
+#include "graphics/backdrop_stack.h"
+#include "net/connection.h"
+#include "net/game_blocks.h"
+#include "net/online_session.h"
+#include "physics/vec3_ops.h"
+#include "platform/window.h"
+#include "physics/physics_list.h"
+#include "race/game_session.h"
+#include "race/game_step.h"
+#include "race/race.h"
+#include "race/votes.h"
+
+namespace {
+
+// The nearest other cars to the viewed one, at most four, closest first.
+void ListNearCars(const GameSession& session, const Race& race) {
+  NearCarCount = 0;
+  const Car* viewed = session.ViewedCar;
+  if (!viewed || DedicatedMode) return;
+  for (int i = 0; i < race.SlotCount; ++i) {
+    Car* car = CarInSlot(race, i);
+    if (!car || car == viewed) continue;
+    const float dx = FixedToFloatValue(car->Position.x - viewed->Position.x);
+    const float dy = FixedToFloatValue(car->Position.y - viewed->Position.y);
+    const float dz = FixedToFloatValue(car->Position.z - viewed->Position.z);
+    const float d = dx * dx + dy * dy + dz * dz;
+    int at = NearCarCount < 4 ? NearCarCount++ : 4;
+    while (at > 0 && NearCars[at - 1].DistanceSq > d) {
+      if (at < 4) NearCars[at] = NearCars[at - 1];
+      --at;
+    }
+    if (at < 4) NearCars[at] = NearCar{car, d};
+  }
+}
+
+// Steps 0 while more follow, else 2 for the frame's only step, 1 for the last of several.
+int FramePosition(int more, int ran) { return more ? 0 : ran ? 1 : 2; }
+
+void RunOnlineSteps(GameSession* session) {
+  Race* race = CurrentRace;
+  if (GameState == 2 && session->LocalCar) session->LocalCar->Inputs = session->Controls;
+  while ((int32_t)(NetStepClock - (NetTime - (uint32_t)NetDelay)) < 0 && AllConnsStarted()) {
+    ProcessIncoming();
+    ProcessVotes(session);
+  }
+  const uint32_t target = (int32_t)(NetTime - RaceStartNetTime) > 0 ? NetTime - RaceStartNetTime : 0;
+  int ran = 0;
+  while (CurrentRace && GameState == 2 && !ExitState && (int32_t)(race->StepCounter - target) < 0) {
+    ListNearCars(*session, *race);
+    for (int i = 0; i < race->SlotCount; ++i) {
+      RacePlayer& slot = race->Slots[i];
+      Car* car = CarInSlot(*race, i);
+      if (!slot.PendingFlag || (int32_t)(slot.PendingStep - (int32_t)race->StepCounter) > 0 || !car || !car->RemoteCar) continue;
+      slot.PendingFlag = 0;
+    }
+    const int more = (int32_t)(race->StepCounter + 1 - target) < 0;
+    GameStep(session, FramePosition(more, ran));
+    ++ran;
+    if (!session->Running) break;
+  }
+}
+
+void RunOfflineSteps(GameSession* session) {
+  if ((int32_t)(GameBlock.Time - NetTime) < 0) {
+    if (GameState == 2 && session->LocalCar) session->LocalCar->Inputs = session->Controls;
+    SendGameBlock(1);
+  }
+  int ran = 0;
+  const uint32_t due = NetTime - (uint32_t)NetDelay;
+  while ((int32_t)(NetStepClock - due) < 0 && AllConnsStarted()) {
+    ProcessIncoming();
+    ProcessVotes(session);
+    if (!TheSession || !session->Running) break;
+    const int more = (int32_t)(NetStepClock - due) < 0 && AllConnsStarted();
+    if (!GamePaused && CurrentRace) {
+      if (CurrentRace) ListNearCars(*session, *CurrentRace);
+      GameStep(session, FramePosition(more, ran));
+    } else {
+      StepSessionCamera(session);
+    }
+    ++ran;
+  }
+}
+
+void UpdateCarDetail() {
+  if ((ViewMode == 3 || ViewMode == 4) && Config::DynamicLod) {
+    const float x = std::fmin(1.0f, (float)(CarsDrawnLastFrame - 4) / 92.0f);
+    float f = std::fmin(1.0f, 1.0f - x * Config::DynamicLod);
+    f = std::fmax(0.1f, f * f);
+    CarLodFactor = 0.333f * f + 0.666f * CarLodFactor;
+  } else {
+    CarLodFactor = 1.0f;
+  }
+  CarsDrawnLastFrame = 0;
+}
+
+}  // namespace
+
+void GameFrame(GameSession* session) {
+  const int online = OnlineMode != ONLINE_NONE && ConnectionCount > 1;
+  if (session->BackdropPushed && !DedicatedMode && session->StepCount > (online ? 200u : 50u)) {
+    PopBackdropMode();
+    session->BackdropPushed = 0;
+  }
+  if (!session->ViewedCar) ChooseViewedCar(session, 0);
+  if (!session->Running) {
+    EndGameSession(session);
+    return;
+  }
+  if (session->SaveReplayRequest) {
+    session->SaveReplayRequest = 0;
+    SaveReplayNow();
+  }
+  session->DriveTime += (float)FrameStep * 0.001f;
+  const int covered = session->Parent && session->Parent->Child;
+  if (session->FreeViewActive && !covered) {
+    session->FreeViewActive = 0;
+    session->DriveTime = 0.0f;
+  }
+  const int drivable = session->LocalCar && !GamePaused && !session->ReplayPlayback && (!covered || session->PromptOverGame) &&
+                       session->LocalCar->PitState != 1;
+  if (!drivable) session->DriveTime = 0.0f;
+  if (!covered) session->PromptOverGame = 0;
+  if (!session->IntroReplay) {
+    const int wanted = covered ? 0 : (Config::ShowNames == 1 || LessonState > 1 || OverlayMode == 2);
+    if (wanted == (int)session->CursorHidden) {
+      ShowCursor(wanted);
+      session->CursorHidden = (uint8_t)!wanted;
+    }
+  }
+  for (int i = 15; i > 0; --i) FrameTimeRing[i] = FrameTimeRing[i - 1];
+  FrameTimeRing[0] = FrameElapsed;
+  UpdateNetTime();
+  session->ControlsActive = (uint8_t)!covered;
+  ReadLocalControls(session);
+  if (OnlineSession) RunOnlineSteps(session);
+  else RunOfflineSteps(session);
+  if (!TheSession || !session->Running) return;
+  UpdateCarDetail();
+}
+
+// The camera, the controls and the viewed car have their own code; until it
+// is here the camera stands, the controls are the session's as written and
+// the viewed car stays.
+void StepSessionCamera(GameSession*) {}
+void ReadLocalControls(GameSession*) {}
+void ChooseViewedCar(GameSession*, int) {}
