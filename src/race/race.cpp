@@ -56,6 +56,8 @@ void Race::Reset() {
   for (int i = 0; i < SlotCount && i < MaxSlots; ++i) Slots[i].ResetControls();
 }
 
+static int IsComputerKind(int kind) { return kind == PlayerInfo::LocalAI || kind == PlayerInfo::RemoteAI; }
+
 static int IsRemoteConnection(int conn) { return conn != OwnConnIndex; }
 
 static void MakeRemoteKind(PlayerInfo& info) {
@@ -65,9 +67,12 @@ static void MakeRemoteKind(PlayerInfo& info) {
 
 RacePlayer* Race::AddPlayer(const PlayerInfo& info) {
   if (SlotCount < 0 || SlotCount >= MaxPlayers()) return nullptr;
-  if (OnlineMode != ONLINE_NONE) {
+  // Three human players at most share a connection; a host's computer
+  // drivers fill the race up to its size.
+  if (OnlineMode != ONLINE_NONE && !IsComputerKind(info.Kind)) {
     int own = 0;
-    for (int i = 0; i < SlotCount; ++i) own += Slots[i].Info.Connection == info.Connection;
+    for (int i = 0; i < SlotCount; ++i)
+      own += Slots[i].Info.Connection == info.Connection && !IsComputerKind(Slots[i].Info.Kind);
     if (own >= 3) {
       if (!IsRemoteConnection(info.Connection)) AddErrorMessage("Maximum 3 local players");
       return nullptr;
@@ -83,8 +88,6 @@ RacePlayer* Race::AddPlayer(const PlayerInfo& info) {
   else MakeRemoteKind(slot.Info);
   return &slot;
 }
-
-static int IsComputerKind(int kind) { return kind == PlayerInfo::LocalAI || kind == PlayerInfo::RemoteAI; }
 
 void Race::UpdatePlayer(const PlayerInfo& given) {
   PlayerInfo info = given;
