@@ -4,6 +4,7 @@
 #include "frame/crc.h"
 
 #include "physics/car.h"
+#include "race/ai_driver.h"
 #include "race/race.h"
 #include "remote/tessel.h"
 
@@ -72,7 +73,13 @@ void ConfirmPendingResults(Race& race) {
   race.ResultsPending = 0;
 }
 
-void Race::StepAIDrivers() {}
+void Race::StepAIDrivers() {
+  for (int i = 0; i < SlotCount && i < MaxSlots; ++i) {
+    AIDriver* driver = Slots[i].Driver;
+    Car* car = CarInSlot(*this, i);
+    if (driver && car && driver->Drive && Slots[i].Info.Kind == PlayerInfo::LocalAI) driver->Drive(driver, car, StepCounter);
+  }
+}
 
 void Race::UpdateOrder() {
   int count = 0;
