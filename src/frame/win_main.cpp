@@ -327,7 +327,8 @@ void ShutdownProgram() {
   StopInstanceLink();
 }
 
-int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+int StartProgram(void* instance, const char* commandLine, int showCommand, Screen** first) {
+  *first = nullptr;
   // 1. Another copy of this program run by this user from this folder?
   OtherCopyRunning = FindRunningCopy();
   BuildVersionText();
@@ -499,9 +500,15 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("end of initialisation");
   StartFrameClock();
+  *first = top;
+  return 0;
+}
 
+int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+  Screen* top = nullptr;
+  const int status = StartProgram(instance, commandLine, showCommand, &top);
+  if (!top) return status;
   while (!QuitFlag && top) top = FramePass(top);
-
   ShutdownProgram();
   return 0;
 }

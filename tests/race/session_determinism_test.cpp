@@ -46,6 +46,7 @@ uint64_t RunInChildProcess(const std::vector<int>& frameTimes) {
 
 TEST(SessionDeterminism, TwentyFourCarsReachOneStateWhateverTheFrameTimes) {
   const uint64_t at16 = RunRace({16});
+  EXPECT_EQ(at16, 0x04ef7be5bb1ea0b3ull) << "bench/session_step checks the release build against this value";
   EXPECT_EQ(RunRace({7}), at16);
   EXPECT_EQ(RunRace({3, 41, 16, 0, 250, 9, 12}), at16) << "jittered frames and a stall";
   EXPECT_EQ(RunInChildProcess({16}), at16);
