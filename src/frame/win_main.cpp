@@ -232,9 +232,9 @@ Screen* FramePass(Screen* top) {
   }
   if (!NoRenderFlag) BeginFrameWithBackdrop();
   if (DedicatedMode >= 2) {
-    LodFactor = 1.0f;
+    LodDistanceScale = 1.0f;
   } else {
-    LodFactor = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
+    LodDistanceScale = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
                                                           : 1.0f / Config::UserLOD;
   }
   if (DisplayWidth == 0 || DisplayHeight == 0) {

@@ -62,7 +62,7 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
       if (WheelDamaged(w)) jobs |= 1u << b;
       if (w.IsTyreWorn(PitTyreWearLimit)) jobs |= 1u << (b + 1);
     }
-    const int setupChanged = slot && Setup && CarSetup::Differs(&slot->Choice.Setup, Setup);
+    const int setupChanged = slot && Setup && !CarSetup::Equals(&slot->Choice.Setup, Setup);
     if (setupChanged) jobs |= 1u << 16;
     if (Fuel < GetRefuelTarget(slot)) jobs |= 1u << 17;
     if (ImpactCount > 2) jobs |= 1u << 14;
