@@ -16,20 +16,14 @@
 
 namespace {
 
-const std::vector<ScriptStretch> Weave = {
-    {0, 0.0f, 0.0f, 0.0f, 0, 0},     {50, 0.7f, 0.0f, 0.0f, 1, 0},    {600, 0.4f, 0.0f, 0.5f, 0, 0},
-    {1100, 0.5f, 0.0f, -0.6f, 0, 0}, {1700, 0.0f, 0.6f, 0.2f, 0, 0},  {2100, 0.6f, 0.0f, 0.4f, 0, 0},
-    {2600, 0.3f, 0.0f, -0.3f, 0, 0}};
-const uint64_t ExpectedHash = 0x04ef7be5bb1ea0b3ull;  // tests/race/session_determinism_test.cpp
-
 void CheckDeterminism() {
   SessionScreen screen(24, 1);
-  screen.SetScript(Weave, 7);
-  screen.RunToStep(3000, {16});
+  screen.SetScript(WeaveScript, WeaveStagger);
+  screen.RunToStep(WeaveHashStep, {16});
   const uint64_t hash = screen.StateHash();
-  if (hash != ExpectedHash) {
-    std::fprintf(stderr, "state hash at step 3000 is %016llx, the test expects %016llx\n", (unsigned long long)hash,
-                 (unsigned long long)ExpectedHash);
+  if (hash != WeaveHash) {
+    std::fprintf(stderr, "state hash at step %u is %016llx, the test expects %016llx\n", WeaveHashStep,
+                 (unsigned long long)hash, (unsigned long long)WeaveHash);
     std::exit(1);
   }
 }

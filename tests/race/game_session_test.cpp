@@ -14,119 +14,75 @@
 #include "race/game_step.h"
 #include "race/race.h"
 #include "race/votes.h"
-#include "test_support/car_drive.h"
 #include "test_support/last_message.h"
+#include "test_support/session_screen.h"
 
 namespace {
 
-// A session on the flat test world with `cars` computer-driven slots; a car
-// name of "" stands for a car that cannot be loaded.
-struct SessionRig {
-  CarDrive drive;
-  Screen parent{};
-  Race* race = new Race;
-  explicit SessionRig(int cars, int origin = 0, int online = 0, int unknownAt = -1) {
-    ClearBackdropStack();
-    PushBackdropMode(1);  // the menus' picture
-    PushBackdropMode(1);  // and the picture that covers the loading
-    GameTime = 5000;
-    OnlineMode = online ? ONLINE_HOST : ONLINE_NONE;
-    InitGameSession(1, 0);
-    CurrentRace = race;
-    race->RaceLength = 0;
-    for (int i = 0; i < cars; ++i) {
-      PlayerInfo p{};
-      snprintf(p.Name, sizeof p.Name, "Car%d", i);
-      p.Kind = PlayerInfo::LocalAI;
-      p.PlayerId = (uint8_t)(i + 1);
-      RacePlayer* slot = race->AddPlayer(p);
-      snprintf(slot->Choice.CarName, sizeof slot->Choice.CarName, "%s", i == unknownAt ? "NOCAR" : CarTable[i % 3].Name);
-    }
-    parent.Name = "race";
-    GameState = 2;
-    CreateGameSession(&parent, origin, 0);
-  }
-  ~SessionRig() {
-    if (TheSession) {
-      TheSession->Running = 0;
-      GameFrame(TheSession);
-    }
-    if (CurrentRace == race) delete race;
-    CurrentRace = &drive.Scene.RaceRecord;
-    OnlineMode = ONLINE_NONE;
-    GamePaused = 0;
-    InitGameSession(0, 0);
-    ClearBackdropStack();
-    GameTime = 0;
-  }
-  // One frame `ms` after the last.
-  void Frame(int ms) {
-    GameTime += (uint32_t)ms;
-    FrameStep = FrameElapsed = ms;
-    GameFrame(TheSession);
-  }
-};
+// The sessions run on the flat test world with computer-driven slots
+// (test_support/session_screen.h); no script is set, so the cars stand.
+using SessionRig = SessionScreen;
 
 TEST(GameSession, CatchUpRunsTheStepsTheClockAsksFor) {
   SessionRig rig(1);
   ASSERT_NE(TheSession, nullptr);
-  ASSERT_NE(CarInSlot(*rig.race, 0), nullptr);
+  ASSERT_NE(CarInSlot(*rig.Record, 0), nullptr);
   rig.Frame(250);  // a car's creation time: the clock has not started
-  EXPECT_EQ(rig.race->StepCounter, 0u);
+  EXPECT_EQ(rig.Record->StepCounter, 0u);
   const struct {
     int ms;
     uint32_t steps;
   } frames[] = {{0, 0}, {5, 0}, {10, 1}, {25, 4}, {1000, 104}, {0, 104}};
   for (const auto& f : frames) {
     rig.Frame(f.ms);
-    EXPECT_EQ(rig.race->StepCounter, f.steps) << f.ms;
+    EXPECT_EQ(rig.Record->StepCounter, f.steps) << f.ms;
     EXPECT_EQ(TheSession->StepCount, f.steps) << f.ms;
   }
   GamePaused = 1;
   rig.Frame(100);
-  EXPECT_EQ(rig.race->StepCounter, 104u) << "paused offline the counter stands";
+  EXPECT_EQ(rig.Record->StepCounter, 104u) << "paused offline the counter stands";
   EXPECT_EQ(NetStepClock, 114u) << "the network steps go on";
   GamePaused = 0;
   rig.Frame(10);
-  EXPECT_EQ(rig.race->StepCounter, 105u);
+  EXPECT_EQ(rig.Record->StepCounter, 105u);
 }
 
 TEST(GameSession, StoppedOrHaltedStepsMoveOnlyTheCounterOrNothing) {
   SessionRig rig(2);
   GameSession* s = TheSession;
-  Car* car = CarInSlot(*rig.race, 1);
+  Car* car = CarInSlot(*rig.Record, 1);
   ASSERT_NE(car, nullptr);
   car->LapsDone = 1;
-  rig.race->Order[0] = 0, rig.race->Order[1] = 1;
-  rig.race->StepCounter = 126;
+  rig.Record->Order[0] = 0, rig.Record->Order[1] = 1;
+  rig.Record->StepCounter = 126;
   GameStep(s, 2);
-  EXPECT_EQ(rig.race->Order[0], 0) << "not rebuilt at 127";
+  EXPECT_EQ(rig.Record->Order[0], 0) << "not rebuilt at 127";
   GameStep(s, 2);
-  EXPECT_EQ(rig.race->Order[0], 1) << "rebuilt at 128: more laps lead";
+  EXPECT_EQ(rig.Record->Order[0], 1) << "rebuilt at 128: more laps lead";
   const FixedVec at = car->Position;
   s->Running = 0;
   GameStep(s, 2);
-  EXPECT_EQ(rig.race->StepCounter, 129u);
+  EXPECT_EQ(rig.Record->StepCounter, 129u);
   EXPECT_EQ(s->StepCount, 2u);
   EXPECT_EQ(std::memcmp(&car->Position, &at, sizeof at), 0);
   s->Running = 1;
   s->ReplayHalted = 1;
   GameStep(s, 2);
-  EXPECT_EQ(rig.race->StepCounter, 129u);
+  EXPECT_EQ(rig.Record->StepCounter, 129u);
 }
 
 TEST(GameSession, TeardownRestoresTheMenusAndEndsWithAMessage) {
   for (int online : {0, 1}) {
     const int cars = online ? 24 : 1;
-    SessionRig rig(cars, 0, online, cars - 1);
-    EXPECT_EQ(rig.race->CarsLoaded, 0) << cars;
-    EXPECT_EQ(CarInSlot(*rig.race, cars - 1), nullptr);
+    SessionRig rig(cars, online, cars - 1);
+    EXPECT_EQ(rig.Record->CarsLoaded, 0) << cars;
+    EXPECT_EQ(CarInSlot(*rig.Record, cars - 1), nullptr);
     EXPECT_EQ(TheSession->Physics.Count, cars - 1);
     char expected[64];
     snprintf(expected, sizeof expected, "Could not load Car%d^8's car", cars - 1);
     rig.Frame(250 * (cars - 1));  // the creation time of the cars made
     rig.Frame(40);
-    EXPECT_EQ(rig.race->StepCounter, 4u) << "the race goes on";
+    EXPECT_EQ(rig.Record->StepCounter, 4u) << "the race goes on";
     EXPECT_STREQ(LastMessageText(), expected);
     TheSession->Running = 0;
     rig.Frame(10);
@@ -135,16 +91,15 @@ TEST(GameSession, TeardownRestoresTheMenusAndEndsWithAMessage) {
     EXPECT_EQ(TopBackdropMode(), 1);
     EXPECT_EQ(CurrentPhysicsList, nullptr);
     EXPECT_STREQ(LastMessageText(), "The practice session has ended");
-    EXPECT_EQ(CurrentRace, rig.race) << "origin 0 keeps the race";
-    EXPECT_EQ(rig.race->Slots[0].Car, nullptr) << "its cars are deleted";
-    EXPECT_STREQ(rig.parent.Name, "race");
+    EXPECT_EQ(CurrentRace, rig.Record) << "origin 0 keeps the race";
+    EXPECT_EQ(rig.Record->Slots[0].Car, nullptr) << "its cars are deleted";
+    EXPECT_STREQ(rig.Top.Name, "race");
   }
 }
 
 TEST(GameSession, SessionsOfTheIntroAndTheEntryScreenDeleteTheirRace) {
   for (int origin : {1, 2}) {
-    SessionRig rig(1, origin);
-    rig.race = nullptr;  // the session owns it now
+    SessionRig rig(1, 0, -1, origin);
     StopGameSimulation();
     rig.Frame(10);
     EXPECT_EQ(TheSession, nullptr);
@@ -180,7 +135,7 @@ TEST(GameSession, LeavingEarlyOrARequestToEndStopsTheSession) {
     for (int i = 0; i < 3; ++i) rig.Frame(1000);  // 50 steps to run the block, 100 more to restart
     EXPECT_NE(TheSession, nullptr);
     EXPECT_EQ(PendingAction, ActionNone);
-    EXPECT_LT(rig.race->StepCounter, 200u) << "the race restarted";
+    EXPECT_LT(rig.Record->StepCounter, 200u) << "the race restarted";
     const uint8_t pause[4] = {17, 4, 0, 0};
     QueueGamePacket(pause, 4);
     for (int i = 0; i < 6; ++i) rig.Frame(100);

@@ -11,15 +11,12 @@
 #include "race/game_session.h"
 #include "race/race.h"
 
-namespace {
+const std::vector<ScriptStretch> WeaveScript = {
+    {0, 0.0f, 0.0f, 0.0f, 0, 0},     {50, 0.7f, 0.0f, 0.0f, 1, 0},    {600, 0.4f, 0.0f, 0.5f, 0, 0},
+    {1100, 0.5f, 0.0f, -0.6f, 0, 0}, {1700, 0.0f, 0.6f, 0.2f, 0, 0},  {2100, 0.6f, 0.0f, 0.4f, 0, 0},
+    {2600, 0.3f, 0.0f, -0.3f, 0, 0}};
 
-void HashBytes(uint64_t& h, const void* p, size_t n) {
-  const unsigned char* b = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i) {
-    h ^= b[i];
-    h *= 1099511628211ull;
-  }
-}
+namespace {
 
 void DriveScript(AIDriver* driver, Car* car, uint32_t step) {
   const SessionScreen& screen = *static_cast<const SessionScreen*>(driver->Context);
@@ -41,7 +38,7 @@ Screen* SessionFrame(Screen* screen) {
 
 }  // namespace
 
-SessionScreen::SessionScreen(int cars, int online, int unknownAt) {
+SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin) {
   ClearBackdropStack();
   PushBackdropMode(1);  // the menus' picture
   PushBackdropMode(1);  // and the one that covers the loading
@@ -62,7 +59,7 @@ SessionScreen::SessionScreen(int cars, int online, int unknownAt) {
   }
   Screen::Init(&Top, nullptr, SessionFrame, nullptr, "race", 0);
   GameState = 2;
-  Session = CreateGameSession(&Top, 0, 0);
+  Session = CreateGameSession(&Top, origin, 0);
   for (int i = 0; i < Record->SlotCount; ++i) {
     Car* car = CarInSlot(*Record, i);
     if (!car) continue;
@@ -81,7 +78,7 @@ SessionScreen::~SessionScreen() {
     TheSession->Running = 0;
     GameFrame(TheSession);
   }
-  delete Record;
+  if (CurrentRace == Record) delete Record;  // a session of the intro or the entry screen deleted it
   CurrentRace = &Drive.Scene.RaceRecord;
   OnlineMode = ONLINE_NONE;
   GamePaused = 0;
@@ -117,20 +114,8 @@ uint32_t SessionScreen::Step() const { return Record->StepCounter; }
 Car* SessionScreen::CarAt(int slot) const { return CarInSlot(*Record, slot); }
 
 uint64_t SessionScreen::StateHash() const {
-  uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < Record->SlotCount; ++i) {
-    const Car* car = CarAt(i);
-    if (!car) continue;
-    HashBytes(h, &car->Position, sizeof car->Position);
-    HashBytes(h, &car->Orientation, sizeof car->Orientation);
-    HashBytes(h, &car->Velocity, sizeof car->Velocity);
-    HashBytes(h, &car->AngularMomentum, sizeof car->AngularMomentum);
-    HashBytes(h, &car->CarEngine.Speed, sizeof(float));
-    HashBytes(h, &car->Gear, sizeof car->Gear);
-    for (int w = 0; w < car->WheelCount; ++w) {
-      HashBytes(h, &car->Wheels[w].AngularVelocity, sizeof(float));
-      HashBytes(h, &car->Wheels[w].Compression, sizeof(float));
-    }
-  }
+  uint64_t h = CarDrive::StateHashStart;
+  for (int i = 0; i < Record->SlotCount; ++i)
+    if (const Car* car = CarAt(i)) CarDrive::HashCarState(h, *car);
   return h;
 }

@@ -21,10 +21,18 @@ struct ScriptStretch {
   int ShiftUp, ShiftDown;
 };
 
+// Every car accelerates, then weaves and brakes; with 24 cars online,
+// slot i starting 7 steps after slot i - 1, the race reaches WeaveHash at
+// step 3000 (the determinism test and bench/session_step check it).
+extern const std::vector<ScriptStretch> WeaveScript;
+constexpr uint32_t WeaveStagger = 7, WeaveHashStep = 3000;
+constexpr uint64_t WeaveHash = 0x227acc54e37a51a6ull;
+
 class SessionScreen {
  public:
-  // cars 1..24; with unknownAt >= 0 that slot names a car that does not exist.
-  explicit SessionScreen(int cars, int online = 0, int unknownAt = -1);
+  // cars 1..24; with unknownAt >= 0 that slot names a car that does not
+  // exist. Origin as CreateGameSession takes it.
+  explicit SessionScreen(int cars, int online = 0, int unknownAt = -1, int origin = 0);
   ~SessionScreen();
   SessionScreen(const SessionScreen&) = delete;
   SessionScreen& operator=(const SessionScreen&) = delete;
@@ -37,7 +45,7 @@ class SessionScreen {
   // reaches `step` exactly; the last frame is cut to end there.
   void RunToStep(uint32_t step, const std::vector<int>& frameTimes);
   uint32_t Step() const;
-  // FNV-1a over every car's motion, engine and wheel state.
+  // CarDrive's state hash over every slot's car.
   uint64_t StateHash() const;
   Car* CarAt(int slot) const;
 
