@@ -12,6 +12,7 @@
 GamePacketBlock GameBlock = {{}, BlockHeaderSize, 0};
 uint32_t NetClockStart = 0, NetTime = 0, NetStepClock = 0, RaceStartNetTime = 0;
 int NetDelay = 0;
+int ExitRequest = 0;
 int PacketSendingSuspended = 0;
 void (*OnlinePacketHook)(int index, const void* data, int length) = nullptr;
 
@@ -78,6 +79,7 @@ void InitGameSession(int connections, int ownIndex) {
   NetDelay = 0;
   NetClockStart = GameTime;
   RaceStartNetTime = 0;
+  ExitRequest = 0;
   GameBlock.Time = 0;
   std::memset(FreedIds, 0, sizeof FreedIds);
   ResetGameBlock();

@@ -24,6 +24,8 @@ extern uint32_t NetTime;           // (GameTime - NetClockStart) / 10, 0 before
 extern uint32_t NetStepClock;      // the network step whose blocks run next
 extern int NetDelay;               // 0..100 steps behind the network time
 extern uint32_t RaceStartNetTime;  // the network time at race step 0
+// 1 when the session must end (the host was lost), 2 the restart of a lag emergency.
+extern int ExitRequest;
 
 // Clears the network session: connections (count as given), own index,
 // clocks and votes; the block empty.

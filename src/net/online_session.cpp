@@ -28,4 +28,8 @@ void SendPlayerUpdate() {}
 void RequestJoin() {}
 void RequestSpectate() {}
 void RequestLeave() {}
+void RequestEndRace() {
+  const uint8_t request[4] = {17, 0, 0, 0};
+  QueueGamePacket(request, 4);
+}
 void SendAIJoinRequest() {}

@@ -29,6 +29,8 @@ void SendPlayerUpdate();
 void RequestJoin();
 void RequestSpectate();
 void RequestLeave();
+// Asks for the race to end: this computer's own request 0 in its block.
+void RequestEndRace();
 void SendAIJoinRequest();
 // A guest sends one game packet to the host at once.
 void SendPacketToHost(const void* data, int length);

@@ -7,6 +7,10 @@
 #include "frame/globals.h"
 #include "frame/screen.h"
 #include "graphics/backdrop_stack.h"
+#include "graphics/d3d_device.h"
+#include "graphics/sky.h"
+#include "frame/main_window.h"
+#include "sound/sound_stream.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
@@ -110,6 +114,15 @@ void GameFrame(GameSession* session) {
     PopBackdropMode();
     session->BackdropPushed = 0;
   }
+  const int covered = session->Parent && session->Parent->Child;
+  if (ExitRequest && !covered) StopGameSimulation();
+  if (ExitState == 1) {
+    // The window was closed: offline the race ends at once, online the
+    // leave request goes to the others first.
+    if (OnlineMode == ONLINE_NONE) RequestEndRace();
+    else if (!CheckBusyForAction(nullptr)) RequestLeave();
+    ExitState = 2;
+  }
   if (!session->ViewedCar) ChooseViewedCar(session, 0);
   if (!session->Running) {
     EndGameSession(session);
@@ -120,7 +133,6 @@ void GameFrame(GameSession* session) {
     SaveReplayNow();
   }
   session->DriveTime += (float)FrameStep * 0.001f;
-  const int covered = session->Parent && session->Parent->Child;
   if (session->FreeViewActive && !covered) {
     session->FreeViewActive = 0;
     session->DriveTime = 0.0f;
@@ -138,13 +150,30 @@ void GameFrame(GameSession* session) {
   }
   for (int i = 15; i > 0; --i) FrameTimeRing[i] = FrameTimeRing[i - 1];
   FrameTimeRing[0] = FrameElapsed;
+  // The stream is made for one speed: it stops when the factor leaves the
+  // speeds the stream plays (quarter to normal) or changes.
+  static float streamFactor = 1.0f;
+  if (GamePaused || WindowInactive || TimeSpeedFactor < 0.24f || TimeSpeedFactor >= 1.01f || TimeSpeedFactor != streamFactor)
+    StopSoundStream();
+  streamFactor = TimeSpeedFactor;
   UpdateNetTime();
   session->ControlsActive = (uint8_t)!covered;
   ReadLocalControls(session);
   if (OnlineSession) RunOnlineSteps(session);
   else RunOfflineSteps(session);
   if (!TheSession || !session->Running) return;
+  const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
+                      D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
   UpdateCarDetail();
+  MenuPacingFlag = 0;
+  if (covered) {
+    Screen::RunChild(session->Parent);
+    if (TopBackdropMode() == 1) {
+      MenuPacingFlag = 1;  // a menu covers the game
+      return;
+    }
+  }
+  if (drawing) DrawSky();
 }
 
 // The camera, the controls and the viewed car have their own code; until it

@@ -5,6 +5,7 @@
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
+#include "frame/main_window.h"
 #include "frame/screen.h"
 #include "graphics/backdrop_stack.h"
 #include "graphics/particles.h"
@@ -18,6 +19,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "remote/telemetry_outputs.h"
 #include "ui/message_lines.h"
 #include "world/env_texture.h"
 #include "world/world.h"
@@ -37,6 +39,30 @@ int OnlineSession = 0;
 int RaceInterfaceShown = 1;
 
 static const char InGamePicture[] = "game";
+
+// Entering a running race: the cars take what their slots were told of them.
+static void TakeOverRunningRace(Race& race) {
+  if (CurrentWorld) CurrentWorld->StartLightState = 4;  // green
+  const int checkpoints = CurrentWorld ? CurrentWorld->GetCheckpointCount() : 0;
+  for (int i = 0; i < race.SlotCount; ++i) {
+    Car* car = CarInSlot(race, i);
+    if (!car) continue;
+    RacePlayer& slot = race.Slots[i];
+    car->LapState = car->ProgressState = 0;
+    car->StepCount = (int32_t)race.StepCounter;
+    car->TimingState = checkpoints + 1;
+    if (slot.Condition[0]) car->ApplyConditionRecord(slot.Condition);
+    for (const uint8_t* stored : slot.Impacts) {
+      if (!stored[1]) continue;
+      CarImpact impact{};
+      std::memcpy(&impact, stored, sizeof impact);
+      car->AddImpact(impact);
+    }
+    car->SetCompletedSteps(slot.Progress);
+    if (slot.Finished) car->MarkFinished();
+    car->LapsDone = car->LapsShown;  // the laps the progress record gives, counted and shown
+  }
+}
 
 GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   GameSession* session = new (std::nothrow) GameSession;
@@ -81,6 +107,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   for (int i = 0; race && i < race->SlotCount; ++i) {
     if (race->Slots[i].Info.Flags & 0x100) continue;  // a spectator without a car
     created += CreatePlayerCar(session, i);
+    if (race->Slots[i].Info.Kind == PlayerInfo::LocalHuman && Config::ControlType == 0) CentreMouseCursor();
   }
   AddingCarToRace = 0;
   int joinOffset = 0;
@@ -91,6 +118,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
     NetClockStart += 250u * (uint32_t)created;
   }
   StartRace(session, GameState == 3, joinTime, joinOffset);
+  if (joinTime && race) TakeOverRunningRace(*race);
   if (race) race->OrderCount = 0;
   if (OnlineMode == ONLINE_GUEST && GameState != 3) {
     const uint8_t ask[4] = {41, 0, 0, 0};
@@ -98,6 +126,8 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   }
   RaceInterfaceShown = 1;
   CreateEnvTexture();
+  for (int i = 0; race && i < race->SlotCount; ++i)
+    if (Car* car = CarInSlot(*race, i)) car->SetEnvironmentTextures();
   ScreenshotRequest = 0;
   if (OnlineMode == ONLINE_NONE && Config::ShowNames == 1) Config::ShowNames = 2;
   CarsDrawnLastFrame = 0;
@@ -147,6 +177,8 @@ void EndGameSession(GameSession* session) {
   if (session->BackdropPushed) PopBackdropMode();
   if (TopBackdropMode() == 1) AddInfoMessage(ended);
   session->Physics.Clear();
+  Movara::Close();
+  Dialix::Close();
   if (session->LogoReleased) LoadNameLogo();
   if (session->Parent) session->Parent->Name = session->SavedBackground;
   for (Screen* s = CurrentScreen; s; s = s->Parent)

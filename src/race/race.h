@@ -34,6 +34,14 @@ struct RacePlayer {
   CarChoice Choice;
   uint8_t CarState[68];  // the last car state record received for the player
   uint16_t ControlCopy[18];  // the car's inputs at the last step (replay recording)
+  // What the join packets tell of a car already racing, applied when this
+  // computer enters the running race: its condition record (when the first
+  // byte is set), 16 impacts of 4 bytes (used when the second byte is set),
+  // its progress record and whether it finished.
+  uint8_t Condition[52];
+  uint8_t Impacts[16][4];
+  uint8_t Progress[16];
+  uint8_t Finished;
 
   void DeleteCar();
   // Control copy at rest (steer 0x8000, H-shifter gear 255); pending state cleared.

@@ -2,3 +2,4 @@
 
 // Sound output does not exist yet: sound is always off.
 void SoundStreamFill(PhysicsList* list, int FramePosition) {}
+void StopSoundStream() {}

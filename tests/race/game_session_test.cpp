@@ -143,4 +143,51 @@ TEST(GameSession, LeavingEarlyOrARequestToEndStopsTheSession) {
   }
 }
 
+TEST(GameSession, EnteringARunningRaceTakesWhatTheSlotsWereTold) {
+  SessionRig rig(2, 0, -1, 0, 1, [](Race& race) {
+    race.StepCounter = 4000;
+    race.Slots[0].Finished = 1;
+    race.Slots[1].Impacts[3][0] = 2;   // point 2
+    race.Slots[1].Impacts[3][1] = 90;  // strength: the impact is stored
+    race.Slots[1].Impacts[5][0] = 1;   // no strength: skipped
+    race.Slots[1].Progress[4] = 7;     // laps shown
+  });
+  const Car* first = rig.CarAt(0);
+  const Car* second = rig.CarAt(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Finished, 1);
+  EXPECT_EQ(second->Finished, 0);
+  EXPECT_EQ(second->ImpactCount, 1);
+  EXPECT_EQ(second->StepCount, 4000);
+  EXPECT_EQ(second->LapsDone, 7);
+  EXPECT_EQ(rig.Drive.Scene.Flat->Track.StartLightState, 4) << "green";
+  EXPECT_EQ(rig.Record->StepCounter, 4000u) << "the counter of the running race stands";
+}
+
+TEST(GameSession, ClosingTheWindowEndsAnOfflineRace) {
+  SessionRig rig(1);
+  rig.Frame(300);
+  ExitState = 1;
+  for (int i = 0; i < 8 && TheSession; ++i) rig.Frame(100);
+  EXPECT_EQ(TheSession, nullptr);
+  EXPECT_EQ(ExitState, 2);
+  ExitState = 0;
+}
+
+TEST(GameSession, AMenuOverTheGameRunsAndPacesTheFrames) {
+  SessionRig rig(1);
+  static int runs = 0;
+  Screen menu{};
+  Screen::Init(&menu, &rig.Top, [](Screen* s) { ++runs; return s; }, nullptr, nullptr, 0);
+  rig.Top.Child = &menu;
+  rig.Frame(300);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(MenuPacingFlag, 1) << "the cover picture is still on top";
+  EXPECT_EQ(TheSession->DriveTime, 0.0f);
+  rig.Top.Child = nullptr;
+  rig.Frame(300);
+  EXPECT_EQ(MenuPacingFlag, 0);
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ Screen* SessionFrame(Screen* screen) {
 
 }  // namespace
 
-SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin) {
+SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin, int joinTime, void (*prepare)(Race&)) {
   ClearBackdropStack();
   PushBackdropMode(1);  // the menus' picture
   PushBackdropMode(1);  // and the one that covers the loading
@@ -59,7 +59,8 @@ SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin) {
   }
   Screen::Init(&Top, nullptr, SessionFrame, nullptr, "race", 0);
   GameState = 2;
-  Session = CreateGameSession(&Top, origin, 0);
+  if (prepare) prepare(*Record);
+  Session = CreateGameSession(&Top, origin, joinTime);
   for (int i = 0; i < Record->SlotCount; ++i) {
     Car* car = CarInSlot(*Record, i);
     if (!car) continue;

@@ -31,8 +31,10 @@ constexpr uint64_t WeaveHash = 0x227acc54e37a51a6ull;
 class SessionScreen {
  public:
   // cars 1..24; with unknownAt >= 0 that slot names a car that does not
-  // exist. Origin as CreateGameSession takes it.
-  explicit SessionScreen(int cars, int online = 0, int unknownAt = -1, int origin = 0);
+  // exist. Origin and join time as CreateGameSession takes them; prepare
+  // sees the filled race record before the session is made.
+  explicit SessionScreen(int cars, int online = 0, int unknownAt = -1, int origin = 0, int joinTime = 0,
+                         void (*prepare)(Race&) = nullptr);
   ~SessionScreen();
   SessionScreen(const SessionScreen&) = delete;
   SessionScreen& operator=(const SessionScreen&) = delete;
