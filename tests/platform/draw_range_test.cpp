@@ -84,9 +84,9 @@ TEST_F(DrawRangeTest, RangesPastTheBuffersAreRefusedWithoutDrawing) {
     SCOPED_TRACE(d.what);
     ASSERT_EQ(device_->SetIndices(d.wideIndices ? wide_ : narrow_, d.baseVertex), GPU_OK);
     const int before = device_->counts.draws;
-    const GpuResult r = d.indexed
-                            ? device_->DrawIndexedPrimitive(d.type, d.minOrStart, d.numVertices, d.startIndex, d.primitives)
-                            : device_->DrawPrimitive(d.type, d.minOrStart, d.primitives);
+    const GpuResult r =
+        d.indexed ? device_->DrawIndexedPrimitive(d.type, d.minOrStart, d.numVertices, d.startIndex, d.primitives)
+                  : device_->DrawPrimitive(d.type, d.minOrStart, d.primitives);
     EXPECT_EQ(r, d.result);
     EXPECT_EQ(device_->counts.draws - before, d.result == GPU_OK ? 1 : 0);
   }
