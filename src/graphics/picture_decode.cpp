@@ -34,6 +34,10 @@ uint8_t* DecodePicture(const uint8_t* bytes, size_t size, int* width, int* heigh
       !stbi_info_from_memory(bytes, (int)size, &w, &h, &channels) || w <= 0 || h <= 0 || w > MaxPictureSide ||
       h > MaxPictureSide)
     return nullptr;
+  // The BMP files read here hold their rows uncompressed, at least one bit a
+  // pixel: a file too short for the size it states is damaged (and a few
+  // bytes may not ask for gigabytes of pixels).
+  if ((uint64_t)((w + 31) / 32) * 4 * (uint64_t)h > size) return nullptr;
   uint8_t* pixels = stbi_load_from_memory(bytes, (int)size, &w, &h, &channels, 4);
   if (!pixels) return nullptr;
   *width = w;

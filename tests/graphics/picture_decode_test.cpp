@@ -136,12 +136,12 @@ TEST(PictureDecode, TheFuzzingCorpus) {
     SCOPED_TRACE(name);
     std::ifstream in(entry.path(), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool damaged = name.find("huffman") != std::string::npos || name.find("stray") != std::string::npos;
+    const bool damaged = name != "grad.jpg" && name != "tiny.bmp";
     Decoded d(bytes);
     EXPECT_EQ(d.pixels == nullptr, damaged);
     ++seen;
   }
-  EXPECT_GE(seen, 5);
+  EXPECT_GE(seen, 6);
 }
 
 }  // namespace
