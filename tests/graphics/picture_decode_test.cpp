@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <jpeglib.h>
 #include <stb/stb_image_write.h>
 
 namespace {
@@ -123,6 +125,54 @@ TEST(PictureDecode, DamagedPictures) {
   for (const std::vector<uint8_t>& bytes : refused) {
     SCOPED_TRACE(bytes.size());
     EXPECT_EQ(Decoded(bytes).pixels, nullptr);
+  }
+}
+
+// A progressive picture of noise, written by the library's own encoder.
+std::vector<uint8_t> ProgressiveJpeg() {
+  std::vector<uint8_t> rgb(Width * Height * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = (uint8_t)(i * 7919 >> 3);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = Width, c.image_height = Height, c.input_components = 3, c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_simple_progression(&c);
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = rgb.data() + c.next_scanline * Width * 3;
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> bytes(out, out + size);
+  free(out);
+  return bytes;
+}
+
+// Scans repeated past any sound encoder's count are refused, however cheap
+// each one is; a few repeats are damage the decoder steps over.
+TEST(PictureDecode, EndlessScansAreRefused) {
+  const std::vector<uint8_t> jpeg = ProgressiveJpeg();
+  size_t lastScan = 0;
+  for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  const std::vector<uint8_t> scan(jpeg.begin() + lastScan, jpeg.end() - 2);  // up to the end marker
+  for (const int repeats : {0, 5, 600}) {
+    SCOPED_TRACE(repeats);
+    std::vector<uint8_t> bytes(jpeg.begin(), jpeg.end() - 2);
+    for (int r = 0; r < repeats; ++r) bytes.insert(bytes.end(), scan.begin(), scan.end());
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    Decoded d(bytes);
+    EXPECT_EQ(d.pixels != nullptr, repeats < 500);
+    if (d.pixels) {
+      EXPECT_EQ(d.width, Width);
+    }
   }
 }
 
