@@ -49,6 +49,12 @@ bool HasTexture(const EObject& o, const char* name) {
   return false;
 }
 
+bool HasMapping(const EObject& o, const char* name) {
+  for (int i = 0; i < o.Mappings.Count; ++i)
+    if (!strcasecmp(o.Mappings.Items[i].Name, name)) return true;
+  return false;
+}
+
 const EObject* ChildOfType(const EObject& o, int type) {
   for (int i = 0; i < o.ChildCount; ++i)
     if (o.Children[i].Type == type) return &o.Children[i];
@@ -118,8 +124,8 @@ TEST(VehicleObjects, EachIsACarOfItsClass) {
     EXPECT_STREQ(o.Textures.Items[1].Name, "PDA_SKIN");
     EXPECT_TRUE(o.Textures.Items[1].Flags & ModelTexture::CarCodeBit);
     EXPECT_TRUE(HasTexture(o, "s_clock"));
-    EXPECT_TRUE(HasTexture(o, "l_brk"));
-    EXPECT_EQ(HasTexture(o, "l_head"), c.Lamps || !strcmp(c.Family, "BY"));
+    EXPECT_TRUE(HasMapping(o, "l_brk"));
+    EXPECT_EQ(HasMapping(o, "l_head"), c.Lamps || !strcmp(c.Family, "BY"));
     EXPECT_NE(ChildOfType(o, 2), nullptr);  // steering wheel
     EXPECT_NE(ChildOfType(o, 8), nullptr);  // undertray marker
     EXPECT_NE(ChildOfType(o, 9), nullptr);  // body marker
