@@ -246,14 +246,16 @@ bool HeightsWithin(const EObject& o, const ModelTriangle& t, double y0, double y
 
 }  // namespace
 
-// Each single-seater's rear wing is carried by the body at every level of
-// detail: seen from the side, the body's parts under the wing's span and
-// chord reach without a gap from the wing's underside down to below half its
-// height. The carrying parts belong to the body, so the wing keeps its mass.
-TEST(VehicleObjects, TheSingleSeatersRearWingsStandOnTheBody) {
+// The rear wing of each family whose cars all carry it stands on the body at
+// every level of detail but the last, the collision hull that the physics
+// takes as it is: seen from the side, the body's parts under the wing's span
+// and chord reach without a gap from the wing's underside down to below half
+// its height. The carrying parts belong to the body, so the wing keeps its
+// mass. (NE's road car has no wing: its body carries no uprights.)
+TEST(VehicleObjects, TheRearWingsStandOnTheBody) {
   TempProgramFolder folder;
   ASSERT_EQ(BuildVehicleObjects(KIVORA_SOURCE_DIR "/content", folder.Path().c_str()), 1);
-  for (const char* family : {"F8", "F1"}) {
+  for (const char* family : {"F8", "F1", "GU"}) {
     SCOPED_TRACE(family);
     EObject o;
     ASSERT_EQ(LoadVehicle(family, &o), 1);
@@ -269,7 +271,7 @@ TEST(VehicleObjects, TheSingleSeatersRearWingsStandOnTheBody) {
       under = std::min(under, (p.z + wing->Position.z) / 65536.0);
     }
     ASSERT_GT(under, 0.5);
-    for (int level = 0; level < o.LevelCount; ++level) {
+    for (int level = 0; level < o.LevelCount - 1; ++level) {
       SCOPED_TRACE(level);
       std::vector<std::pair<double, double>> heights;
       for (int i = 0; i < o.TriangleCount; ++i) {
