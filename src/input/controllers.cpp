@@ -234,6 +234,8 @@ int LoadCalibration() {
   return 1;
 }
 
+void ForgetControllerStarts() { ControlsLoaded = 0; }
+
 void StartControllers() {
   if (DedicatedMode >= 2) return;
   const unsigned r = InitDirectInput();

@@ -42,6 +42,8 @@ extern int RemoveDeadzones;  // "Remove deadzones"
 // 0 on success or the failing result.
 unsigned InitDirectInput();
 void StartControllers();
+// The next StartControllers is a first one again and reads the controls file (tests).
+void ForgetControllerStarts();
 void ReleaseControllers();
 void ClearControllerState();
 // 0 or the failing result; reads every controller once.

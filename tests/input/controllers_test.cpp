@@ -131,6 +131,7 @@ TEST_F(ControllersTest, RangesAreLearntThenLockedAndCentred) {
 
 TEST_F(ControllersTest, ALoneWheelWithoutAFileGetsTheWheelDefaults) {
   Attach("Racing Wheel (USB): Pro", 2, 6, 32, 1);
+  ForgetControllerStarts();
   StartControllers();
   EXPECT_STREQ(ControlsPath(), "data\\misc\\Racing_Wheel_USB__Pro.con");
   EXPECT_EQ(ThrottleBrakeMode, PEDALS_SEPARATE);
