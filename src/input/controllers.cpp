@@ -237,13 +237,14 @@ int LoadCalibration() {
 void ForgetControllerStarts() { ControlsLoaded = 0; }
 
 void StartControllers() {
-  if (DedicatedMode >= 2) return;
-  const unsigned r = InitDirectInput();
+  // A dedicated host without graphics opens no controller.
+  const int open = DedicatedMode < 2;
+  const unsigned r = open ? InitDirectInput() : 0;
   if (r) WriteDebugLog("Could not initialise DirectInput");
   if (!ControlsLoaded) {
     ControlsLoaded = 1;
-    LoadControls();
-  } else if (!r && EnumerateControllers() != 0) {
+    LoadControls();  // named after the controllers just found
+  } else if (open && !r && EnumerateControllers() != 0) {
     WriteDebugLog("Could not initialise FF");
   }
 }

@@ -14,8 +14,8 @@ enum {
   CALIBRATION_VERSION = 246
 };
 
+// One attached controller; the platform layer keeps the device itself at the same index.
 struct Controller {
-  void* Interface;  // unused: the platform layer keeps the devices by index
   char Name[64];
   uint8_t Type;    // 0 other, 1 first-person, 2 wheel, 3 flight, 4 joystick or pad
   uint8_t Pedals;  // 1 combined or unknown, 2 dual, 3 three pedals
