@@ -10,6 +10,9 @@
 #include "input/control_assignments.h"
 #include "input/controllers.h"
 #include "input/controls_file.h"
+#include "input/local_controls.h"
+#include "input/steering.h"
+#include "frame/constants.h"
 #include "platform/virtual_joysticks.h"
 #include "test_support/temp_folder.h"
 
@@ -140,6 +143,43 @@ TEST_F(ControllersTest, ALoneWheelWithoutAFileGetsTheWheelDefaults) {
   EXPECT_EQ(ControlBindings[CONTROL_REVERSE].Button, 14);
   EXPECT_EQ(ControlBindings[CONTROL_FIRST + 6].Button, -1);
   EXPECT_EQ(ControlBindings[CONTROL_SHIFT_UP].Key, 'S');
+}
+
+TEST_F(ControllersTest, AWheelsRawAxisToTheCarsSteer) {
+  const int wheel = Attach("Test Wheel", 2, 6, 32, 1);
+  ASSERT_EQ(InitDirectInput(), 0u);
+  for (int v : {-32768, 32767}) {
+    PlatformSetVirtualAxis(wheel, 0, v);
+    ReadControllers();
+  }
+  Config::ControlType = 1;
+  Config::SteerSmooth = Config::SpeedSteerReductionWM = 0;
+  Car car;
+  LocalControls c{};
+  c.LocalCar = &car;
+  struct Case {
+    int Raw;          // SDL's axis value
+    float Turn;       // the user's wheel, degrees
+    float CarLock;    // the car's steering wheel, degrees lock to lock
+    float Compensation;
+    int Expected;
+  } cases[] = {
+      {-16384, 270, 720, 0, 16384},   // half left
+      {0, 270, 720, 1, 0x8000},       // centre
+      {16384, 900, 450, 1, 65535},    // a quarter turn right of 900 on a 450 car: full lock
+      {8192, 900, 450, 1, 49152},     // an eighth turn: half lock
+      {32767, 900, 450, 1, 65535},
+      {-32768, 270, 450, 1, 1},       // full left stays full left under the cubic
+  };
+  for (const Case& k : cases) {
+    PlatformSetVirtualAxis(wheel, 0, k.Raw);
+    PollControls();
+    WheelTurn = k.Turn;
+    car.SteeringTurn = k.CarLock * Pi / 360.0f;
+    Config::TurnCompensation = k.Compensation;
+    c.SmoothedSteer = 0;
+    EXPECT_EQ(ComputeSteer(&c), k.Expected) << k.Raw << " " << k.Turn;
+  }
 }
 
 int FunctionPresses = 0, LastPressKey = 0, LastPressCtrl = 0;
