@@ -157,7 +157,7 @@ void GameFrame(GameSession* session) {
     StopSoundStream();
   streamFactor = TimeSpeedFactor;
   UpdateNetTime();
-  session->ControlsActive = (uint8_t)!covered;
+  session->ControlsActive = (uint8_t)(!covered && !ShiftHeld);
   ReadLocalControls(session);
   if (OnlineSession) RunOnlineSteps(session);
   else RunOfflineSteps(session);
@@ -176,9 +176,28 @@ void GameFrame(GameSession* session) {
   if (drawing) DrawSky();
 }
 
-// The camera, the controls and the viewed car have their own code; until it
-// is here the camera stands, the controls are the session's as written and
-// the viewed car stays.
+// The controls layer reads the local controls with the session's facts; the
+// keys' one-shot requests go in once.
+void ReadLocalControls(GameSession* session) {
+  LocalControls& c = session->Input;
+  c.LocalCar = session->LocalCar;
+  c.ViewedCar = session->ViewedCar;
+  c.BackdropPushed = session->BackdropPushed;
+  c.ChildScreenOpen = session->Parent && session->Parent->Child;
+  c.ControlsActive = session->ControlsActive;
+  c.MayDrive = LessonState == 0 || LessonState == 1;
+  c.Online = OnlineMode != ONLINE_NONE && !PacketSendingSuspended;
+  c.CursorHidden = session->CursorHidden;
+  c.ViewMode = ViewMode;
+  c.LookYaw = session->LookYaw;
+  c.LookYawTarget = session->LookYawTarget;
+  c.PendingControls = session->PendingControls;
+  ReadLocalControls(&c);
+  session->Controls = c.Controls;
+  session->PendingControls.Clear();
+}
+
+// The camera and the viewed car have their own code; until it is here the
+// camera stands and the viewed car stays.
 void StepSessionCamera(GameSession*) {}
-void ReadLocalControls(GameSession*) {}
 void ChooseViewedCar(GameSession*, int) {}

@@ -73,6 +73,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   session->CameraIndex = -1;
   session->CameraFov = 1.0f;
   session->OrbitZoom = 1.0f;
+  ResetLocalControls(&session->Input);
   session->Parent = parent;
   session->SavedBackground = parent ? parent->Name : nullptr;
   if (parent) parent->Name = InGamePicture;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/smooth_value.h"
+#include "input/local_controls.h"
 #include "physics/car.h"
 #include "physics/engine.h"
 #include "physics/physics_list.h"
@@ -70,6 +71,7 @@ struct GameSession {
   int WaveSlot, WaveSizeKB, WaveLoops;
   uint16_t TrackerSignature, TrackerStale;
   HeadTrackerFrame TrackerData;
+  LocalControls Input;  // the controls layer's record of the local player's controls
 
   static void Stop(GameSession* session) { session->Running = 0; }
   static void Leave(GameSession* session);

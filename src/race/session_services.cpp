@@ -1,10 +1,11 @@
 #include "race/session_services.h"
 
+#include "input/control_assignments.h"
 #include "race/game_session.h"
 
 int SessionStage = 4;
 
-// The controllers are polled with their own code; a session polls them itself.
+// A session polls the controllers itself, with its controls.
 void PollControlsWhenIdle() {
-  if (TheSession) return;
+  if (!TheSession) PollControls();
 }
