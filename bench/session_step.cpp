@@ -7,11 +7,15 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "frame/fixed_point.h"
 #include "race/game_session.h"
+#include "race/race.h"
 #include "test_support/session_screen.h"
 
 namespace {
@@ -28,8 +32,17 @@ void CheckDeterminism() {
   }
 }
 
+// The cars on bench/car_step's spread grid: 6 x 4, 40 m apart.
+void SpreadGrid(Race& race) {
+  for (int i = 0; i < Race::MaxSlots; ++i) {
+    race.StartPositions[i][0] = FloatToFixed(40.0f * (float)(i % 6));
+    race.StartPositions[i][1] = FloatToFixed(40.0f * (float)(i / 6));
+    race.StartPositions[i][2] = FloatToFixed(1.0f);
+  }
+}
+
 void SessionStep24(benchmark::State& state) {
-  SessionScreen screen(24, 1);
+  SessionScreen screen(24, 1, -1, 0, 0, SpreadGrid);
   screen.SetScript({{0, 0.0f, 0.0f, 0.0f, 0, 0}, {1, 0.4f, 0.0f, 0.0f, 1, 0}});
   screen.RunToStep(100, {10});
   int steps = 0;
@@ -40,8 +53,25 @@ void SessionStep24(benchmark::State& state) {
   state.counters["sim_s_per_cpu_s"] = benchmark::Counter(steps * 0.01, benchmark::Counter::kIsRate);
 }
 
+// Each frame's CPU time at one step a frame (100 Hz): median and p99. The
+// frame draws nothing yet, so all of it is the step and its bookkeeping.
+void FrameTimes24(benchmark::State& state) {
+  SessionScreen screen(24, 1, -1, 0, 0, SpreadGrid);
+  screen.SetScript({{0, 0.0f, 0.0f, 0.0f, 0, 0}, {1, 0.4f, 0.0f, 0.0f, 1, 0}});
+  screen.RunToStep(100, {10});
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    screen.Frame(10);
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["p99_ms"] = times[times.size() * 99 / 100];
+}
+
 void StallFrame24(benchmark::State& state) {
-  SessionScreen screen(24, 1);
+  SessionScreen screen(24, 1, -1, 0, 0, SpreadGrid);
   screen.SetScript({{0, 0.0f, 0.0f, 0.0f, 0, 0}, {1, 0.4f, 0.0f, 0.0f, 1, 0}});
   screen.RunToStep(100, {10});
   for (auto _ : state) {
@@ -55,6 +85,7 @@ void StallFrame24(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(SessionStep24)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameTimes24)->Iterations(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StallFrame24)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

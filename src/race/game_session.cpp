@@ -16,6 +16,7 @@
 #include "net/online_session.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "race/path_follower.h"
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
@@ -136,9 +137,14 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   return session;
 }
 
-// The saved choices of the local computer drivers' learnt lines (none are
-// learnt yet); every car's own path follower starts afresh.
-static void SaveAIKnowledge() {}
+// Every car's own path follower starts afresh; the computer drivers' learnt
+// lines are saved with their knowledge files (none are learnt yet).
+static void SaveAIKnowledge() {
+  const Race* race = CurrentRace;
+  for (int i = 0; race && i < race->SlotCount; ++i)
+    if (Car* car = CarInSlot(*race, i))
+      if (car->Follower) car->Follower->Reset();
+}
 
 void EndGameSession(GameSession* session) {
   CarsDrawnLastFrame = 0;
