@@ -10,6 +10,8 @@
 #include "net/game_blocks.h"
 #include "net/online_session.h"
 #include "physics/car.h"
+#include "physics/physics_list.h"
+#include "race/game_session.h"
 #include "race/ai_driver.h"
 #include "remote/tessel.h"
 #include "ui/message_lines.h"
@@ -114,6 +116,16 @@ void Race::RemovePlayer(int index) {
   RacePlayer& slot = Slots[index];
   if (Tessel::IsReporting() && slot.Info.Connection < ConnectionCount) Tessel::SendPlayerLeft(index);
   if (OnlineMode == ONLINE_HOST) PushFreedId(slot.Info.PlayerId, 1);
+  // The car leaves the physics step and the session before it is deleted.
+  if (slot.Car) {
+    if (CurrentPhysicsList) CurrentPhysicsList->Remove(slot.Car);
+    if (GameSession* session = TheSession) {
+      if (session->LocalCar == slot.Car) session->LocalCar = nullptr;
+      if (session->ViewedCar == slot.Car) session->ViewedCar = nullptr;
+      for (int i = 0; i < NearCarCount; ++i)
+        if (NearCars[i].Vehicle == slot.Car) NearCars[i].Vehicle = nullptr;
+    }
+  }
   slot.DeleteCar();
   for (int i = index; i + 1 < SlotCount; ++i) {
     std::memcpy(static_cast<void*>(&Slots[i]), &Slots[i + 1], sizeof(RacePlayer));

@@ -165,6 +165,17 @@ TEST(GameSession, EnteringARunningRaceTakesWhatTheSlotsWereTold) {
   EXPECT_EQ(rig.Record->StepCounter, 4000u) << "the counter of the running race stands";
 }
 
+TEST(GameSession, AnEmptyRaceEndsAtOnce) {
+  SessionRig rig(1);
+  rig.Frame(300);
+  rig.Record->RemovePlayer(0);
+  EXPECT_EQ(TheSession->Physics.Count, 0) << "the car left the physics step";
+  EXPECT_EQ(TheSession->ViewedCar, nullptr);
+  rig.Frame(10);
+  rig.Frame(10);
+  EXPECT_EQ(TheSession, nullptr);
+}
+
 TEST(GameSession, ClosingTheWindowEndsAnOfflineRace) {
   SessionRig rig(1);
   rig.Frame(300);

@@ -243,4 +243,20 @@ TEST(RaceRecord, JoinRequestsAreAnsweredAtOnceOffline) {
   InitGameSession(0, 0);
 }
 
+TEST(RaceRecord, PlayersOfAConnectionThatIsGoneAreRemovedAtTheNextStep) {
+  InitGameSession(2, 0);
+  Race race;
+  CurrentRace = &race;
+  race.AddPlayer(Player("Ann", 0, PlayerInfo::LocalHuman, 1));
+  race.AddPlayer(Player("Bob", 1, PlayerInfo::LocalHuman, 2));
+  Connections[1].Leaving = 1;
+  ProcessIncoming();
+  EXPECT_EQ(ConnectionCount, 1);
+  ASSERT_EQ(race.SlotCount, 1);
+  EXPECT_STREQ(race.Slots[0].Info.Name, "Ann");
+  EXPECT_STREQ(LastMessageText(), "removed Bob^8 (bad connection)");
+  CurrentRace = nullptr;
+  InitGameSession(0, 0);
+}
+
 }  // namespace
