@@ -119,9 +119,10 @@ int AudioOpen(const char** failedCall) {
 void AudioClose() {
   if (!Opened) return;
   if (Device) {
+    // The audio subsystem stays up for the next open: closing it last would
+    // unload the libraries SDL shares with the window.
     SDL_CloseAudioDevice(Device);
     Device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   Opened = 0;
   StreamRunning = 0;

@@ -13,3 +13,9 @@ void StopMusic(int stop);
 void UpdateMusicStream();
 // 1 while a track is open and being decoded.
 int MusicDecoding();
+// 1 while a track file is open; the decoder still fine.
+int MusicTrackOpen();
+int MusicDecoderOk();
+// Moves the window on when the decoder has used most of it (the player does
+// it once a frame).
+void RefillMusicWindow();
