@@ -19,6 +19,7 @@ static Screen* IntroFrame(Screen* screen) {
     soundStarted = 1;
     WriteDebugLog("init sound");
     SoundStartup();
+    Radio::LoadFile("data\\ogg\\radio.rad");
   }
   Radio::Poll(0);
   Screen::RunChild(screen);

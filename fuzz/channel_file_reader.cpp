@@ -1,0 +1,28 @@
+// Fuzzes the music player's channel file: each input is a whole "radio.rad".
+// A loaded file keeps its counts in range and every name terminated.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "sound/music_player.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/kivora_fuzz_radio_" + std::to_string(getpid()) + ".rad";
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  fwrite(data, 1, size, f);
+  fclose(f);
+  Radio::Clear();
+  if (Radio::LoadFile(path.c_str())) {
+    FUZZ_CHECK(Radio::ChannelCount >= 0 && Radio::ChannelCount <= Radio::MaxChannels);
+    FUZZ_CHECK(Radio::TrackCount >= 0 && Radio::TrackCount <= Radio::MaxTracks);
+    for (int c = 0; c < Radio::ChannelCount; ++c)
+      FUZZ_CHECK(memchr(Radio::ChannelNames[c], 0, Radio::ChannelNameSize) != nullptr);
+    for (int t = 0; t < Radio::TrackCount; ++t)
+      FUZZ_CHECK(memchr(Radio::Tracks[t].Name, 0, Radio::TrackNameSize) != nullptr);
+  }
+  return 0;
+}
