@@ -1,0 +1,30 @@
+// The engine-sound editor over a session: the viewed car's engine-sound
+// values changed live, engine files loaded and saved, packs applied to every
+// car code, and the engine's waves loaded and saved.
+#pragma once
+
+class Car;
+struct EngineSound;
+struct Screen;
+
+// The car the editor works on (the session's viewed car) and the session's
+// copy of its sound block; null when there is none.
+extern Car* EngineEditorCar;
+extern EngineSound EngineSoundCopy;
+
+// After a slider change: the recording speeds are rounded (turbo to 5000 rpm,
+// gear whine to 500) and the copy goes into the car's engine.
+void OnEngineSoundEdited();
+// data\engine\<name>.eng from and to the car's engine; 1 on success.
+int SaveEngineFile(const char* name);
+int LoadEngineFile(const char* name);
+// "%s_%s" (car code, pack) for every car code; the number of cars that got
+// an engine ("No files in pack", "New engine sound for %s only", "... for %d
+// cars").
+int LoadEnginePack(const char* name);
+// Wave groups 0..7 (the engine's sample slots) from and to
+// data\engine\<name>.wav; 1 on success.
+int LoadEngineWave(int group, const char* name);
+int SaveEngineWave(int group, const char* name);
+// The most values a group's wave may hold, and whether it loops.
+int EngineWaveLimit(int group, int* loops);
