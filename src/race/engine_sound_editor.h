@@ -28,3 +28,11 @@ int LoadEngineWave(int group, const char* name);
 int SaveEngineWave(int group, const char* name);
 // The most values a group's wave may hold, and whether it loops.
 int EngineWaveLimit(int group, int* loops);
+// The editor's rows over the game (the game frame draws them while the
+// overlay mode is 2): a slider for each value, the file buttons and
+// "CLIPPING" while the sound output clips.
+void DrawEngineSoundEditor(Screen* owner);
+// 2 save, 3 undo, 4 close, 5 load, 6 pack: the buttons' actions.
+void OnEngineButton(Screen* owner, int kind);
+// Set by the game session: closes the editor (overlay mode back to 0).
+extern void (*CloseEngineSoundEditor)();

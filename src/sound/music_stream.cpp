@@ -120,6 +120,7 @@ static void MusicRefill() {
   if (!MusicFile || !Decoding) return;
   const int more = BytesRead < FileSize;
   if (more && WindowPos > WaitPast) return;
+  Decoder.Volume = MusicVolume;  // a changed volume applies to what is decoded next
   int16_t* ring = AudioMusicRing();
   for (;;) {
     const int space = (RefillTarget - WriteIndex) & (AudioMusicFrames - 1);

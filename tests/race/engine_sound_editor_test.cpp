@@ -12,6 +12,8 @@
 #include "test_support/car_drive.h"
 #include "test_support/last_message.h"
 #include "test_support/temp_folder.h"
+#include "sound/car_sound_scene.h"
+#include "ui/ui_elements.h"
 #include "ui/message_lines.h"
 
 namespace {
@@ -110,6 +112,34 @@ TEST_F(EngineSoundEditorTest, WavesKeepToTheirGroupsLimits) {
   EXPECT_EQ(d.Values[5], 100);
   delete[] d.Values;
   EXPECT_EQ(LoadEngineWave(8, "w"), 0);
+}
+
+TEST_F(EngineSoundEditorTest, RowsEditTheCopyAndUndoRestoresTheDefaults) {
+  Screen owner;
+  Screen::Init(&owner, nullptr, nullptr, nullptr, nullptr, 0);
+  ResetElements();
+  SoundScene.Clipped = 1;
+  DrawEngineSoundEditor(&owner);
+  int sliders = 0, clipping = 0;
+  for (int i = 0; i < ElementCount; ++i) {
+    const UIElement& e = ElementList[i];
+    if (e.Value == PtrWord(&EngineSoundCopy.Values[8])) ++sliders;  // the turbo's recording speed
+    if (e.Kind == EK_LABEL && !strcmp((const char*)e.Text, "CLIPPING")) ++clipping;
+  }
+  EXPECT_EQ(sliders, 1);
+  EXPECT_EQ(clipping, 1);
+  EXPECT_GE(ElementCount, 33);
+  SoundScene.Clipped = 0;
+  ResetElements();
+  // Undo reads the car's default engine file back.
+  SetProgramFolder(KIVORA_GAME_DIR);
+  const float exhaust = car_->CarEngine.Sound.Values[22];
+  EngineSoundCopy.Values[22] = exhaust + 1.0f;
+  OnEngineSoundEdited();
+  OnEngineButton(&owner, 3);
+  EXPECT_EQ(car_->CarEngine.Sound.Values[22], exhaust);
+  EXPECT_EQ(EngineSoundCopy.Values[22], exhaust);
+  SetProgramFolder(folder_->Path());
 }
 
 }  // namespace
