@@ -50,7 +50,11 @@ CarSoundState* CarSound::StateOf(Car* car) {
     if (StateCars[i] == car) return &States[i];
     if (!StateCars[i] && free < 0) free = i;
   }
-  if (free < 0) return nullptr;
+  if (free < 0) {
+    // Cars of earlier sessions are gone: start the table again.
+    ForgetAll();
+    free = 0;
+  }
   StateCars[free] = car;
   ClearState(&States[free]);
   return &States[free];

@@ -57,7 +57,7 @@ void Init(Car* car);
 // Adds the car's sound for a block. attached: the listener sits in this car;
 // kind: the listener kind 0-3; reduced: the car only keeps its state.
 void Generate(Car* car, int frames, int attached, int kind, int reduced);
-// The state of a car (made on first use); null when the table is full.
+// The state of a car, made on first use (a full table starts again).
 CarSoundState* StateOf(Car* car);
 // Forgets every car (the cars of a session are gone).
 void ForgetAll();

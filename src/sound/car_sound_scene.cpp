@@ -39,6 +39,7 @@ void CarSoundScene::Init() {
     if (e.Length < 1) e.Length = 1;
   }
   SoundScene.CockpitLeft = SoundScene.CockpitRight = 0.0f;
+  CarSound::ForgetAll();  // a new race: the cars' sounds start again
   SoundScene.Prepared = 1;
   SoundScene.Live = 0;
 }
