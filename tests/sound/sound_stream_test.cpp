@@ -161,6 +161,31 @@ TEST(SoundDevice, NoDeviceWarnsAndSoundStaysOff) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST(SoundDevice, ADedicatedHostIsSilent) {
+  ClearMessages();
+  AudioUseTestBackend(1);
+  DedicatedMode = 3;
+  EXPECT_EQ(InitSound(), 0);
+  EXPECT_EQ(SoundMode, 0);
+  EXPECT_STREQ(LastMessageText(), "");
+  DedicatedMode = 0;
+  AudioUseTestBackend(0);
+}
+
+TEST_F(SoundStreamTest, MusicOutputPausesAroundBlockingWork) {
+  EXPECT_EQ(PauseMusicOutput(), 0);  // nothing plays
+  AudioMusicPlay(1);
+  MusicOn = 1;
+  AudioTestSetMusicCursor(100);
+  ASSERT_EQ(PauseMusicOutput(), 1);
+  AudioTestFeed(nullptr, 50);
+  EXPECT_EQ(AudioMusicCursor(), 100);  // held
+  ResumeMusicOutput();
+  EXPECT_EQ(MusicOn, 1);
+  AudioTestFeed(nullptr, 50);
+  EXPECT_EQ(AudioMusicCursor(), 150);
+}
+
 TEST(SoundVolumes, TwentyIsFullAndTheFactorIsExact) {
   EXPECT_NEAR(VolumeFactor(20), 1.0f, 5e-5);
   EXPECT_NEAR(VolumeFactor(0), 0.06109855f, 1e-8);
