@@ -32,6 +32,13 @@ int EngineWaveLimit(int group, int* loops);
 // overlay mode is 2): a slider for each value, the file buttons and
 // "CLIPPING" while the sound output clips.
 void DrawEngineSoundEditor(Screen* owner);
+// The row of a wave group (0..9, the car sound's enable bits) at y: "on"/"off"
+// toggles the group, "solo" makes it the only one heard (again: all heard),
+// and groups 0..7 load and save their wave.
+void DrawWaveRows(Screen* owner, float y, int group);
+void OnWaveButton(Screen* owner, int group);  // 0..9 load, 10.. save (group - 10)
+void ToggleWaveGroup(int group);
+void SoloWaveGroup(int group);
 // 2 save, 3 undo, 4 close, 5 load, 6 pack: the buttons' actions.
 void OnEngineButton(Screen* owner, int kind);
 // Set by the game session: closes the editor (overlay mode back to 0).

@@ -5,6 +5,7 @@
 
 #include "physics/car.h"
 #include "race/engine_sound_editor.h"
+#include "sound/car_sound.h"
 #include "sound/car_sound_scene.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -49,6 +50,17 @@ void OnLoadName(Screen*, const char* text, intptr_t) {
 void OnPackName(Screen*, const char* text, intptr_t) {
   if (text) LoadEnginePack(text);
 }
+void OnWaveLoadName(Screen*, const char* text, intptr_t group) {
+  if (text) LoadEngineWave((int)group, text);
+}
+void OnWaveSaveName(Screen*, const char* text, intptr_t group) {
+  if (text) SaveEngineWave((int)group, text);
+}
+void OnToggle(Screen*, intptr_t, intptr_t group) { ToggleWaveGroup((int)group); }
+void OnSolo(Screen*, intptr_t, intptr_t group) { SoloWaveGroup((int)group); }
+void OnWave(Screen* owner, intptr_t, intptr_t group) { OnWaveButton(owner, (int)group); }
+
+CarSoundState* EditedState() { return EngineEditorCar ? CarSound::StateOf(EngineEditorCar) : nullptr; }
 
 }  // namespace
 
@@ -67,6 +79,41 @@ void DrawEngineSoundEditor(Screen* owner) {
                PtrWord(kButtons[b]), 0, 0, EK_BUTTON, &Grey, OnButton);
   if (SoundScene.Clipped)
     AddElement(nullptr, 0.5f, 0.62f, 0.9f, 0.68f, 0, PtrWord("CLIPPING"), 0, 0, EK_LABEL, &Red, nullptr);
+}
+
+void ToggleWaveGroup(int group) {
+  if (CarSoundState* s = EditedState()) s->Enabled ^= 1u << group;
+}
+
+void SoloWaveGroup(int group) {
+  CarSoundState* s = EditedState();
+  if (!s) return;
+  s->Enabled = s->Enabled == (1u << group) ? 0xFFFFFFFFu : 1u << group;
+}
+
+void DrawWaveRows(Screen* owner, float y, int group) {
+  CarSoundState* s = EditedState();
+  if (!s || group < 0 || group > 9) return;
+  const int on = (s->Enabled >> group) & 1;
+  AddElement(owner, 0.3f, y, 0.42f, y + 0.05f, group, PtrWord(on ? "on" : "off"), 0, 0, EK_BUTTON,
+             on ? &White : &Grey, OnToggle);
+  AddElement(owner, 0.44f, y, 0.56f, y + 0.05f, group, PtrWord("solo"), 0, 0, EK_BUTTON, &Grey, OnSolo);
+  if (group > 7) return;
+  AddElement(owner, 0.58f, y, 0.7f, y + 0.05f, group, PtrWord("load"), 0, 0, EK_BUTTON, &Grey, OnWave);
+  AddElement(owner, 0.72f, y, 0.84f, y + 0.05f, group + 10, PtrWord("save"), 0, 0, EK_BUTTON, &Grey, OnWave);
+}
+
+void OnWaveButton(Screen* owner, int group) {
+  if (!EngineEditorCar) return;
+  if (group >= 10) {
+    AskText(owner, OnWaveSaveName, "Enter name of wave to save", 32, group - 10, nullptr, 0, TEXT_PLAIN, nullptr);
+    return;
+  }
+  const char* prompt = group == 0   ? "Exhaust pulse (max 8 KB)"
+                       : group == 6 ? "Gear shift (max 16 kb)"
+                       : group == 7 ? "Starter motor (max 64 KB)"
+                                    : "Looping wave (max 64 KB)";
+  AskText(owner, OnWaveLoadName, prompt, 32, group, nullptr, 0, TEXT_PLAIN, nullptr);
 }
 
 void OnEngineButton(Screen* owner, int kind) {

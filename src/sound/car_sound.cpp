@@ -42,6 +42,7 @@ static void ClearState(CarSoundState* s) {
   s->Wind.Sample = &Samples[SampleWindExternal];
   for (int h = 0; h < 5; ++h) s->Horns[h].Sample = &Samples[SampleHorn1 + h];
   s->Horn = 255;
+  s->Enabled = 0xFFFFFFFFu;
 }
 
 CarSoundState* CarSound::StateOf(Car* car) {
@@ -68,7 +69,9 @@ void CarSound::Init(Car* car) {
   car->SoundOn = SoundIsOn();
   CarSoundState* s = StateOf(car);
   if (!s) return;
+  const uint32_t enabled = s->Enabled;  // the editor's choice outlives a rebuild
   ClearState(s);
+  s->Enabled = enabled;
   static int side;
   s->SideFlag = side ^= 1;
 }
@@ -94,6 +97,8 @@ static const float* SlotValues(const Engine& e, int slot, int* count) {
 
 static void PlayEngineSample(CarSoundState* st, int player, const Engine& e, int slot, const Placement& p,
                              float muffler, float g, float level, float rate, int oneShot, int* ended) {
+  // Each sample slot's sound has the enable bit of its number.
+  if (!((st->Enabled >> slot) & 1)) g = level = 0.0f;
   int count;
   const float* v = SlotValues(e, slot, &count);
   const float on = Gate(p, level);
@@ -105,7 +110,7 @@ static void PlayEngineSample(CarSoundState* st, int player, const Engine& e, int
 static void GenerateTyres(Car* car, CarSoundState* st, const Placement& p, int attached, float* out) {
   const Engine& e = car->CarEngine;
   const float w = (Config::SkidB + 1.0f) * e.Sound.Values[25] * 1.5f;
-  const float level = w * p.S * 0.5f;
+  const float level = (st->Enabled >> 9 & 1) ? w * p.S * 0.5f : 0.0f;
   const float mass = car->Mass > 1.0f ? car->Mass : 1.0f;
   const float n = mass * 9.81f, q = n / 4.0f;
   float amount[8][2] = {}, pan[2] = {};
@@ -281,13 +286,13 @@ void CarSound::Generate(Car* car, int frames, int attached, int kind, int reduce
     const float curve = e.PeakTorque > 0.0f ? e.GetTorqueCurve(e.Speed) / e.PeakTorque : 0.0f;
     const float load = e.Running ? e.Throttle * curve : 0.0f;
     st->Load = load > 0.0f ? load : 0.0f;
-    in.Level = p.S * p.Fx;
+    in.Level = (st->Enabled & 1) ? p.S * p.Fx : 0.0f;
   }
   in.RpmFraction = st->RpmFraction;
   in.Load = st->Load;
   const float firing = e.Running ? 1.0f : 0.0f;
   in.Misfire = 1.0f - (e.Ignition + 1.0f) * 0.5f * firing;
-  const float engineOn = Gate(p, in.Level, 3);
+  const float engineOn = in.Level > 0.0f ? Gate(p, in.Level, 3) : 0.0f;
   in.Left = p.Fx * sv[22] * p.Gl * engineOn;
   in.Right = p.Fx * sv[22] * p.Gr * engineOn;
   if (!(in.Level > 0.0f)) in.Level = 0.0f;
@@ -297,8 +302,8 @@ void CarSound::Generate(Car* car, int frames, int attached, int kind, int reduce
   {
     const float speed = std::fabs(car->Speed);
     const float v = (speed * speed * 0.0003f + speed * 0.006f) * (Config::WindB + 1.0f) * sv[24];
-    const float level = v * p.S * (attached ? 2.0f : 1.0f);
-    const float on = Gate(p, level);
+    const float level = (st->Enabled >> 8 & 1) ? v * p.S * (attached ? 2.0f : 1.0f) : 0.0f;
+    const float on = level > 0.0f ? Gate(p, level) : 0.0f;
     PlayLoopChannel(surface, frames, &st->Wind, 1, level, p.Gl * v * on, p.Gr * v * on);
   }
 

@@ -48,6 +48,9 @@ struct CarSoundState {
   SamplePlayer Players[EnginePlayerCount];
   int32_t Horn;                // the horn last selected, 255 none
   int32_t SideFlag;            // stereo side of a single-bank engine
+  // Sounds heard, by bit: 0 exhaust, 1 turbo, 3 gear whine, 4 air intake,
+  // 5 dump valve, 6 gear shift, 7 starter, 8 wind, 9 tyres (all at first).
+  uint32_t Enabled;
   float RpmFraction, Load;     // as the engine last gave them
 };
 

@@ -143,3 +143,30 @@ TEST_F(EngineSoundEditorTest, RowsEditTheCopyAndUndoRestoresTheDefaults) {
 }
 
 }  // namespace
+
+#include "sound/car_sound.h"
+
+namespace {
+
+TEST_F(EngineSoundEditorTest, WaveGroupsMuteAndSolo) {
+  CarSound::Init(car_);
+  CarSoundState* s = CarSound::StateOf(car_);
+  ASSERT_NE(s, nullptr);
+  ToggleWaveGroup(3);
+  EXPECT_EQ((s->Enabled >> 3) & 1, 0u);
+  OnEngineSoundEdited();  // a rebuild keeps the choice
+  EXPECT_EQ((s->Enabled >> 3) & 1, 0u);
+  SoloWaveGroup(8);
+  EXPECT_EQ(s->Enabled, 1u << 8);
+  SoloWaveGroup(8);
+  EXPECT_EQ(s->Enabled, 0xFFFFFFFFu);
+  Screen owner;
+  Screen::Init(&owner, nullptr, nullptr, nullptr, nullptr, 0);
+  ResetElements();
+  DrawWaveRows(&owner, 0.0f, 0);
+  DrawWaveRows(&owner, 0.1f, 9);
+  EXPECT_EQ(ElementCount, 4 + 2);  // groups 8 and 9 have no wave of their own
+  ResetElements();
+}
+
+}  // namespace

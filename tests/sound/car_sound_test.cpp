@@ -200,6 +200,23 @@ TEST_F(CarSoundTest, HornsByValueAndEmptySlots) {
   EXPECT_GT(withoutWhine, 0.0);
 }
 
+TEST_F(CarSoundTest, DisabledGroupsAreSilent) {
+  Car* car = drive.AddCar(2, 0.0f, 5.0f);
+  ASSERT_NE(car, nullptr);
+  car->Speed = 40.0f;
+  car->CarEngine.Speed = 600.0f;
+  car->CarEngine.Running = 1;
+  CarSound::Init(car);
+  CarSoundState* s = CarSound::StateOf(car);
+  BlockEnergy(car);
+  EXPECT_GT(s->Wind.Left, 0.0f);
+  EXPECT_GT(s->Synth.PreviousLeft, 0.0f);
+  s->Enabled &= ~(1u << 8 | 1u);  // wind and exhaust
+  BlockEnergy(car);
+  EXPECT_EQ(s->Wind.Left, 0.0f);
+  EXPECT_EQ(s->Synth.PreviousLeft, 0.0f);
+}
+
 class SceneTest : public CarSoundTest {
  protected:
   void Place(int count) {
