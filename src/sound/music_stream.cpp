@@ -126,12 +126,14 @@ static void MusicRefill() {
     const int space = (RefillTarget - WriteIndex) & (AudioMusicFrames - 1);
     if (space < 1024) break;
     int consumed = 0;
+    const int wanted = Decoder.HeaderState;
     OggDecode(&Decoder, Window + WindowPos, WindowFill - WindowPos, &consumed, ring, AudioMusicFrames, &WriteIndex,
               space);
     WindowPos += consumed;
     if (!Decoder.Ok) break;
     if (more && WindowPos > WaitPast) break;
-    if (!more && consumed == 0 && WindowPos >= WindowFill && Decoder.HeaderState == 0) break;
+    // No page and no bytes left in the window: wait for its refill.
+    if (wanted == 0 && consumed == 0 && Decoder.HeaderState == 0) break;
   }
   if (!Decoder.Ok) Decoding = 0;
 }

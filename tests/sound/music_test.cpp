@@ -35,6 +35,13 @@ bool HasMessage(const char* text) {
   return false;
 }
 
+void AddTrack(const char* name, std::initializer_list<int> weights) {
+  Radio::Track& t = Radio::Tracks[Radio::TrackCount++];
+  snprintf(t.Name, sizeof t.Name, "%s", name);
+  int c = 0;
+  for (int w : weights) t.Weights[c++] = (uint8_t)w;
+}
+
 class MusicTest : public SoundFixture {
  protected:
   void SetUp() override {
@@ -104,6 +111,31 @@ TEST_F(MusicTest, StereoAndMonoTonesDecodeAtTheirPitch) {
   for (int i = 4096; i < 8192; ++i) ASSERT_EQ(AudioMusicRing()[i * 2], AudioMusicRing()[i * 2 + 1]) << i;
 }
 
+TEST_F(MusicTest, ALongTrackIsReadThroughItsWindowToTheEnd) {
+  const std::string tone = Tone(2, 440.0f, 60.0f);
+  ASSERT_GT(tone.size(), 2u * 131072u);  // the window is refilled more than once
+  folder.Write("data/ogg/long.ogg", tone);
+  Radio::ChannelCount = 1;
+  AddTrack("long", {1});
+  Radio::Poll(0);
+  ASSERT_EQ(MusicTrackOpen(), 1);
+  // Held, so that no other track follows this one.
+  int segments = 0;
+  while (MusicTrackOpen() && segments < 1000) {
+    AudioTestFeed(nullptr, 4096);
+    UpdateMusicStream();
+    Radio::Poll(1);
+    ++segments;
+    if (segments == 20 * 44100 / 4096) {
+      const int at = (AudioMusicCursor() + 8192) & 65535;  // decoded, not yet played
+      EXPECT_NEAR(Frequency(at, 8192, 0), 440.0, 440.0 * 0.01);
+    }
+  }
+  const double seconds = segments * 4096 / 44100.0;
+  EXPECT_GT(seconds, 57.0);
+  EXPECT_LT(seconds, 63.0);
+}
+
 TEST_F(MusicTest, DamagedStreamsSayWhatFailed) {
   std::string tone = Tone(2, 440.0f, 1.0f);
   // The second page holds the comment and codebook headers.
@@ -160,12 +192,6 @@ TEST_F(MusicTest, DamagedStreamsSayWhatFailed) {
   EXPECT_TRUE(HasMessage("Could not open file :"));
 }
 
-void AddTrack(const char* name, std::initializer_list<int> weights) {
-  Radio::Track& t = Radio::Tracks[Radio::TrackCount++];
-  snprintf(t.Name, sizeof t.Name, "%s", name);
-  int c = 0;
-  for (int w : weights) t.Weights[c++] = (uint8_t)w;
-}
 
 TEST_F(MusicTest, ChoicesByWeight) {
   const std::string tone = Tone(2, 440.0f, 0.3f);
