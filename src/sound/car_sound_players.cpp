@@ -106,6 +106,16 @@ void SynthesiseEngine(EngineSynth* s, float* out, int frames, const EngineSynthI
   // Counts other than 4, 6, 8 and 12 fire in turn 1..n.
   const int ownOrder = cylinders == 4 || cylinders == 6 || cylinders == 8 || cylinders == 12;
   const int threshold = (int)lrintf(in.Misfire * 65536.0f);
+  // A car that is silent before and after the block (gated out, or one of
+  // the cars beyond the nearest) fires nothing: its pipes come to rest.
+  if (s->PreviousLeft == 0.0f && s->PreviousRight == 0.0f && in.Left == 0.0f && in.Right == 0.0f) {
+    const float next = s->NextFiring;
+    const int index = s->FiringIndex;
+    *s = EngineSynth{};
+    s->NextFiring = next - (float)frames < 0.0f ? 0.0f : next - (float)frames;
+    s->FiringIndex = index;
+    return;
+  }
   const float startL = s->PreviousLeft * scale, startR = s->PreviousRight * scale;
   const float stepL = (in.Left * scale - startL) / frames, stepR = (in.Right * scale - startR) / frames;
   float gainL = startL, gainR = startR;
