@@ -1,22 +1,17 @@
 // Fuzzes the music player's channel file: each input is a whole "radio.rad".
 // A loaded file keeps its counts in range and every name terminated.
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "fuzz_support.h"
 #include "sound/music_player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/kivora_fuzz_radio_" + std::to_string(getpid()) + ".rad";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
+  static const char* const kNames[] = {"radio.rad"};
+  static int made = (MakeFuzzProgramFolder("kivora_fuzz_radio", kNames, 1), 1);
+  (void)made;
+  WriteFuzzInput("radio.rad", data, size);
   Radio::Clear();
-  if (Radio::LoadFile(path.c_str())) {
+  if (Radio::LoadFile("radio.rad")) {
     FUZZ_CHECK(Radio::ChannelCount >= 0 && Radio::ChannelCount <= Radio::MaxChannels);
     FUZZ_CHECK(Radio::TrackCount >= 0 && Radio::TrackCount <= Radio::MaxTracks);
     for (int c = 0; c < Radio::ChannelCount; ++c)
