@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "physics/car.h"
 #include "platform/paths.h"
@@ -68,6 +69,45 @@ TEST(EngineSynthesis, FourCylindersAt6000FireEvery5ms) {
   CountFirings(&s, cut, 44100, &tried, &made);
   EXPECT_NEAR(tried, 200, 1);
   EXPECT_NEAR(made, 100, 25);
+}
+
+// The sound repeats at the firing interval, cylinders x rpm / 120 a second.
+TEST(EngineSynthesis, TheSoundRepeatsAtTheFiringRate) {
+  struct Case {
+    int Cylinders;
+    float Rpm;
+  } cases[] = {{4, 3000}, {4, 6000}, {6, 4500}, {8, 2400}, {1, 9000}};
+  static float block[882];
+  for (const Case& c : cases) {
+    EngineSynth s{};
+    EngineSynthInput in = Input(c.Cylinders, c.Rpm);
+    const uint8_t order[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    in.FiringOrder = order;
+    Values[3] = 0;  // no unevenness: every firing alike
+    std::vector<float> left;
+    for (int b = 0; b < 200; ++b) {
+      memset(block, 0, sizeof block);
+      SynthesiseEngine(&s, block, 441, in);
+      if (b >= 100)
+        for (int f = 0; f < 441; ++f) left.push_back(block[f * 2]);
+    }
+    const double period = 44100.0 * 120.0 / (c.Cylinders * c.Rpm);
+    auto correlation = [&](double lag) {
+      const int l = (int)std::lround(lag);
+      double xy = 0, xx = 0, yy = 0;
+      for (size_t i = 0; i + l < left.size(); ++i) {
+        xy += (double)left[i] * left[i + l];
+        xx += (double)left[i] * left[i];
+        yy += (double)left[i + l] * left[i + l];
+      }
+      return xy / std::sqrt(xx * yy + 1e-30);
+    };
+    EXPECT_GT(correlation(period), 0.9) << c.Cylinders << " at " << c.Rpm;
+    // Not at 3 % off it, nor at half of it.
+    EXPECT_LT(correlation(period * 0.5), correlation(period)) << c.Cylinders << " at " << c.Rpm;
+    EXPECT_LT(correlation(period * 1.03), correlation(period)) << c.Cylinders << " at " << c.Rpm;
+    EXPECT_LT(correlation(period * 0.97), correlation(period)) << c.Cylinders << " at " << c.Rpm;
+  }
 }
 
 TEST(EngineSynthesis, AStoppedEngineRingsOut) {
