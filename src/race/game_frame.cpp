@@ -151,11 +151,10 @@ void GameFrame(GameSession* session) {
   for (int i = 15; i > 0; --i) FrameTimeRing[i] = FrameTimeRing[i - 1];
   FrameTimeRing[0] = FrameElapsed;
   // The stream is made for one speed: it stops when the factor leaves the
-  // speeds the stream plays (quarter to normal) or changes.
-  static float streamFactor = 1.0f;
-  if (GamePaused || WindowInactive || TimeSpeedFactor < 0.24f || TimeSpeedFactor >= 1.01f || TimeSpeedFactor != streamFactor)
+  // speeds a stream plays (quarter to normal) or differs from its own.
+  if (GamePaused || WindowInactive || TimeSpeedFactor < 0.24f || TimeSpeedFactor >= 1.01f ||
+      (StreamRateFactor != 0.0f && TimeSpeedFactor != StreamRateFactor))
     StopSoundStream();
-  streamFactor = TimeSpeedFactor;
   UpdateNetTime();
   session->ControlsActive = (uint8_t)(!covered && !ShiftHeld);
   ReadLocalControls(session);

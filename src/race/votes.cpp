@@ -7,6 +7,7 @@
 #include "net/online_session.h"
 #include "race/game_session.h"
 #include "race/race.h"
+#include "sound/sound_stream.h"
 #include "ui/message_lines.h"
 
 int PendingAction = ActionNone;
@@ -51,6 +52,7 @@ void ProcessVotes(GameSession* session) {
   if (PendingAction != ActionNone) {
     if (--ActionCountdown <= 0) RunAction(session, PendingAction);
   }
+  StreamFadeCountdown = PendingAction != ActionNone && ActionCountdown > 0 ? ActionCountdown : 0;
 }
 
 void ApplyVote(int connection, int action, const char* format) {
