@@ -21,6 +21,7 @@
 #include "race/session_commands.h"
 #include "race/votes.h"
 #include "remote/telemetry_outputs.h"
+#include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 #include "world/env_texture.h"
 #include "world/world.h"
@@ -94,6 +95,8 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   FreeEnvTexture();
   InsertBackdropMode(2);
   ViewMode = 2;
+  SoundViewMode = [] { return ViewMode; };
+  SoundFreeViewActive = IsFreeViewActive;
   if (DedicatedMode) Config::ShowNames = 1;
   if (origin == 1) session->IntroReplay = 1;
   if (origin == 2) session->FromEntry = 1;
@@ -147,6 +150,7 @@ static void SaveAIKnowledge() {
 }
 
 void EndGameSession(GameSession* session) {
+  CarSoundScene::Reset();
   CarsDrawnLastFrame = 0;
   CarLodFactor = 1.0f;
   RaceInterfaceShown = 1;

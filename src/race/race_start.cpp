@@ -12,6 +12,7 @@
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/votes.h"
+#include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 
 namespace {
@@ -67,6 +68,7 @@ int CreatePlayerCar(GameSession*, int slotIndex) {
 }
 
 void StartRace(GameSession* session, int replay, int joinTime, int) {
+  CarSoundScene::Reset();  // stops the stream
   CancelVotes();
   ClearParticles();
   ClearSkidMarks();
