@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "physics/physics_list.h"
 #include "race/game_session.h"
+#include "race/car_progress.h"
 #include "race/game_step.h"
 #include "race/race.h"
 #include "race/votes.h"
@@ -57,14 +58,24 @@ void RunOnlineSteps(GameSession* session) {
   }
   const uint32_t target = (int32_t)(NetTime - RaceStartNetTime) > 0 ? NetTime - RaceStartNetTime : 0;
   int ran = 0;
-  while (CurrentRace && GameState == 2 && !ExitState && (int32_t)(race->StepCounter - target) < 0) {
+  while (CurrentRace && GameState == 2 && !ExitRequest && (int32_t)(race->StepCounter - target) < 0) {
+    // A dedicated host only keeps the count; its cars coast on their states.
+    if (DedicatedMode) CountStep(session);
     ListNearCars(*session, *race);
     for (int i = 0; i < race->SlotCount; ++i) {
       RacePlayer& slot = race->Slots[i];
       Car* car = CarInSlot(*race, i);
-      if (!slot.PendingFlag || (int32_t)(slot.PendingStep - (int32_t)race->StepCounter) > 0 || !car || !car->RemoteCar) continue;
-      slot.PendingFlag = 0;
+      if (slot.PendingFlag && (int32_t)(slot.PendingStep - (int32_t)race->StepCounter) <= 0 && car && car->RemoteCar) {
+        car->ApplyStateRecord(slot.CarState, slot.PendingStep, car == session->ViewedCar);
+        slot.PendingFlag = 0;
+      }
+      if (DedicatedMode && car) {
+        car->CoastRemote();
+        UpdateCarProgress(*car, 0.01f);
+        ++car->StepCount;
+      }
     }
+    if (DedicatedMode) continue;
     const int more = (int32_t)(race->StepCounter + 1 - target) < 0;
     GameStep(session, FramePosition(more, ran));
     ++ran;
