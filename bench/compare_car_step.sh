@@ -5,7 +5,9 @@
 # simulated seconds per CPU second of each grid and their ratio (this
 # checkout over the other).
 #   bench/compare_car_step.sh [commit] [rounds] [core]
-# defaults: 9f2b2e8, 7 rounds, core 2. JOBS sets the build's parallelism (4).
+# defaults: 9f2b2e8, 7 rounds, core 2. JOBS sets the build's parallelism (4),
+# GRIDS the benchmarks compared ("SpreadGrid24 PackedGrid24"), which both
+# commits must have.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -13,6 +15,7 @@ COMMIT="${1:-9f2b2e8}"
 ROUNDS="${2:-7}"
 CORE="${3:-2}"
 JOBS="${JOBS:-4}"
+GRIDS="${GRIDS:-SpreadGrid24 PackedGrid24}"
 SHA="$(git rev-parse --short=12 "$COMMIT^{commit}")"
 
 LAUNCHER=()
@@ -31,8 +34,9 @@ build_bench() {
 OTHER="$ROOT/build/compare/$SHA"
 if [ ! -d "$OTHER/src" ]; then
   rm -rf "$OTHER"
-  mkdir -p "$OTHER/src"
-  git archive "$SHA" | tar -x -C "$OTHER/src"
+  mkdir -p "$OTHER/unpacking"
+  git archive "$SHA" | tar -x -C "$OTHER/unpacking"
+  mv "$OTHER/unpacking" "$OTHER/src"
 fi
 echo "building $SHA and this checkout" >&2
 build_bench "$OTHER/src" "$OTHER/build"
@@ -43,8 +47,8 @@ trap 'rm -f "$RESULTS"' EXIT
 # One run of a side: a line "<side> <benchmark> <sim s per CPU s>" per grid.
 run_side() {
   local side="$1" exe="$2"
-  taskset -c "$CORE" "$exe" --benchmark_filter='Grid24' --benchmark_format=csv 2>/dev/null |
-    awk -F, -v side="$side" '/Grid24/ { gsub(/"/, "", $1); sub(/\/.*/, "", $1); print side, $1, $NF }' >>"$RESULTS"
+  taskset -c "$CORE" "$exe" --benchmark_filter="^(${GRIDS// /|})/" --benchmark_format=csv 2>/dev/null |
+    awk -F, -v side="$side" 'NR > 1 && $1 ~ /\// { gsub(/"/, "", $1); sub(/\/.*/, "", $1); print side, $1, $NF }' >>"$RESULTS"
 }
 for ((i = 1; i <= ROUNDS; ++i)); do
   echo "round $i of $ROUNDS" >&2
@@ -52,10 +56,14 @@ for ((i = 1; i <= ROUNDS; ++i)); do
   run_side current "$ROOT/build/compare/current/bench/bench_car_step"
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else if (NR) print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-14s %12s %12s %7s   (sim s per CPU s, median of %d, core %s)\n' grid "$SHA" current ratio "$ROUNDS" "$CORE"
-for grid in SpreadGrid24 PackedGrid24; do
+for grid in $GRIDS; do
   old="$(awk -v g="$grid" '$1 == "other" && $2 == g { print $3 }' "$RESULTS" | median)"
   new="$(awk -v g="$grid" '$1 == "current" && $2 == g { print $3 }' "$RESULTS" | median)"
+  if [ -z "$old" ] || [ -z "$new" ]; then
+    echo "$grid: no figures from $([ -z "$old" ] && echo "$SHA" || echo "this checkout")" >&2
+    exit 1
+  fi
   awk -v g="$grid" -v o="$old" -v n="$new" 'BEGIN { printf "%-14s %12.2f %12.2f %7.3f\n", g, o, n, n / o }'
 done
