@@ -43,6 +43,9 @@ void InitFixedIdentity() {
   SetFixedTransform(IdentityFixedTransform, IdentityFixedMatrix, FixedZero);
 }
 
+// Kept out of line on purpose: inlined into code that takes the entries back
+// to double (a turn followed by Times), GCC 12's -O3 vectoriser drops their
+// rounding to float, and release builds then step differently from others.
 void Matrix3::Multiply(const Matrix3& other, Matrix3& out) const {
   // Each entry the double-precision sum a0 b0j + a1 b1j + a2 b2j in that
   // order; the first two entries of a row at once in a pair of doubles.
