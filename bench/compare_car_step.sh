@@ -3,7 +3,9 @@
 # one core: builds both in release (the named commit from `git archive` into
 # build/compare/<commit>), then runs them alternately and prints the median
 # simulated seconds per CPU second of each grid and their ratio (this
-# checkout over the other).
+# checkout over the other). Last, whether both step the cars bit for bit
+# alike: this checkout's bench/car_state_hash.cpp, built on both sides (a copy
+# goes into the other commit's unpacked tree), prints the same lines.
 #   bench/compare_car_step.sh [commit] [rounds] [core]
 # defaults: 9f2b2e8, 7 rounds, core 2. JOBS sets the build's parallelism (4),
 # GRIDS the benchmarks compared ("SpreadGrid24 PackedGrid24"), which both
@@ -42,6 +44,15 @@ echo "building $SHA and this checkout" >&2
 build_bench "$OTHER/src" "$OTHER/build"
 build_bench "$ROOT" "$ROOT/build/compare/current"
 
+# The state hash lines of a side; nothing when the program does not build there.
+state_hashes() {
+  local out="$1"
+  if cmake --build "$out" -j "$JOBS" --target bench_car_state_hash >/dev/null 2>&1; then
+    "$out/bench/bench_car_state_hash" || true
+  fi
+}
+cp "$ROOT/bench/car_state_hash.cpp" "$OTHER/src/bench/car_state_hash.cpp"
+
 RESULTS="$(mktemp)"
 trap 'rm -f "$RESULTS"' EXIT
 # One run of a side: a line "<side> <benchmark> <sim s per CPU s>" per grid.
@@ -67,3 +78,14 @@ for grid in $GRIDS; do
   fi
   awk -v g="$grid" -v o="$old" -v n="$new" 'BEGIN { printf "%-14s %12.2f %12.2f %7.3f\n", g, o, n, n / o }'
 done
+
+OTHER_HASHES="$(state_hashes "$OTHER/build")"
+CURRENT_HASHES="$(state_hashes "$ROOT/build/compare/current")"
+if [ -z "$OTHER_HASHES" ] || [ -z "$CURRENT_HASHES" ]; then
+  echo "state hashes: the hash program does not build on $([ -z "$OTHER_HASHES" ] && echo "$SHA" || echo "this checkout")"
+elif [ "$OTHER_HASHES" = "$CURRENT_HASHES" ]; then
+  echo "state hashes: the same (both step the cars bit for bit alike)"
+else
+  echo "state hashes differ:"
+  diff <(echo "$OTHER_HASHES") <(echo "$CURRENT_HASHES") || true
+fi
