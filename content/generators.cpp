@@ -24,5 +24,6 @@ const ContentGenerator ContentGenerators[] = {
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
+    {"venues", BuildVenues},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

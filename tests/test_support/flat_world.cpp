@@ -1,4 +1,4 @@
-#include "world/flat_world.h"
+#include "test_support/flat_world.h"
 
 #include <cstdio>
 

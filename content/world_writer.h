@@ -1,0 +1,15 @@
+// Writes a track world record as the world file the loader reads, mirroring
+// every reader, and checks the record first.
+#pragma once
+#include <string>
+
+class World;
+struct TrackPath;
+struct BinaryFile;
+
+// Writes the world file (version 250) at the logical path; objects are
+// written in the record's order. 1 on success; on failure *error says why.
+int WriteWorldFile(const World& world, const char* logicalPath, std::string* error);
+// The record checks alone: "" when the world can be written.
+std::string CheckWorldRecord(const World& world);
+void WritePathRecord(const TrackPath& path, BinaryFile& file);
