@@ -106,8 +106,8 @@ void Dress(const VenueConfigSource& c, std::vector<VenueNode>& nodes) {
       if (nodes[i].Along >= c.PitFrom - 10 && nodes[i].Along <= c.PitTo + 10) nodes[i].Left = -20;
     for (int pass = 0; pass < 2; ++pass)
       for (int k = 0; k < n; ++k) {
-        const int i = pass ? n - 1 - k : k, j = pass ? (i + 1) % n : (i + n - 1) % n;
-        if (nodes[i].Left < nodes[j].Left - 0.7f) nodes[i].Left = nodes[j].Left - 0.7f;
+        const int i = pass ? n - 1 - k : k, j = pass ? (i + n - 1) % n : (i + 1) % n;
+        if (nodes[j].Left > nodes[i].Left + 0.7f) nodes[j].Left = nodes[i].Left + 0.7f;
       }
     for (VenueNode& v : nodes)
       if (v.Left < -6) v.Bands[1] = VmPit;
@@ -255,9 +255,10 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
   if (c.GridAt >= 0) {
     for (int dir = 0; dir < 2; ++dir) {
       const double along = dir ? c.Segments[0].Length - c.GridAt : c.GridAt;
-      const VenueNode& v = nodes[NearestNode(nodes, along)];
+      // The grid stands on the first straight, from node 0.
+      const VenueNode& v = nodes[0];
       StartGrid* g = new StartGrid();
-      g->X = Fix(v.X), g->Y = Fix(v.Y);
+      g->X = Fix(v.X + v.Dx * along), g->Y = Fix(v.Y + v.Dy * along);
       g->Heading = (float)(std::atan2(-v.Dx, v.Dy) + (dir ? M_PI : 0.0));
       g->ConfigMask = mask;
       g->DirectionMask = (uint8_t)(dir ? 2 : 1);
@@ -277,6 +278,7 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       const VenueNode& v = nodes[from + (to - from) * k / 24];
       double x, y;
       Beside(v, -13, &x, &y);
+      x += 2 * v.Dx, y += 2 * v.Dy;  // between nodes
       b.Placed(x, y, std::atan2(-v.Dx, v.Dy), 0.0, PlacedObject::Marker | PlacedObject::PitMarker, -1, k + 1, mask, 3);
       if (k % 2 == 0) {
         Beside(v, -18, &x, &y);

@@ -221,7 +221,8 @@ void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock
     const double f = d / n;
     const double cl = lateral - f * vl;  // contact place across
     if (cl < la - 1.0 / 512 || cl > lb + 1.0 / 512) continue;
-    if (f <= bestF) continue;
+    // Where patches meet at one height the later one in object order counts.
+    if (f < bestF) continue;
     bestF = f;
     best = i;
     bestNl = nl, bestNz = nz;

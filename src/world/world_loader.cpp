@@ -107,7 +107,10 @@ int World::StartLoad(const char* name, const char* venueCode, int buildMeshes, i
 }
 
 void World::BeginLoad() {
+  // The clear forgets the schemes, not the one asked for.
+  const int scheme = LightSchemeIndex;
   Clear();
+  LightSchemeIndex = scheme;
   CurrentWorld = this;
   SetProgressText("Paths");
   LoadFailed = 0;
