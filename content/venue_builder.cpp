@@ -104,9 +104,9 @@ void Dress(const VenueConfigSource& c, std::vector<VenueNode>& nodes) {
   if (c.PitFrom >= 0) {
     for (int i = 0; i < n; ++i)
       if (nodes[i].Along >= c.PitFrom - 10 && nodes[i].Along <= c.PitTo + 10) nodes[i].Left = -20;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 4; ++pass)  // twice each way: the ramps wrap round the lap
       for (int k = 0; k < n; ++k) {
-        const int i = pass ? n - 1 - k : k, j = pass ? (i + n - 1) % n : (i + 1) % n;
+        const int i = pass & 1 ? n - 1 - k : k, j = pass & 1 ? (i + n - 1) % n : (i + 1) % n;
         if (nodes[j].Left > nodes[i].Left + 0.7f) nodes[j].Left = nodes[i].Left + 0.7f;
       }
     for (VenueNode& v : nodes)

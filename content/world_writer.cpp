@@ -287,8 +287,8 @@ std::string CheckWorldRecord(const World& w) {
   return "";
 }
 
-int WriteWorldFile(const World& w, const char* logicalPath, std::string* error) {
-  const std::string problem = CheckWorldRecord(w);
+int WriteWorldFile(const World& w, const char* logicalPath, std::string* error, int check) {
+  const std::string problem = check ? CheckWorldRecord(w) : "";
   if (!problem.empty()) {
     if (error) *error = problem;
     return 0;
@@ -319,9 +319,9 @@ int WriteWorldFile(const World& w, const char* logicalPath, std::string* error) 
   f.WriteInt(w.ObjectCount);
   for (int i = 0; i < w.ObjectCount; ++i) WriteObject(w.Objects[i], f);
   f.WriteInt(w.CameraPointCount);
-  for (int i = 0; i < w.CameraPointCount; ++i) f.WriteInt(w.CameraPoints[i].X), f.WriteInt(w.CameraPoints[i].Y);
+  for (int i = 0; i < w.CameraPointCount && i < World::MaxZonePoints; ++i) f.WriteInt(w.CameraPoints[i].X), f.WriteInt(w.CameraPoints[i].Y);
   f.WriteInt(w.CameraTriangleCount);
-  for (int i = 0; i < w.CameraTriangleCount; ++i) {
+  for (int i = 0; i < w.CameraTriangleCount && i < World::MaxZonePoints; ++i) {
     const CameraZoneTriangle& t = w.CameraTriangles[i];
     f.WriteInt(t.A), f.WriteInt(t.B), f.WriteInt(t.C), f.WriteInt(t.Camera), Float(f, t.Floor);
   }

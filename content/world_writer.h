@@ -9,7 +9,8 @@ struct BinaryFile;
 
 // Writes the world file (version 250) at the logical path; objects are
 // written in the record's order. 1 on success; on failure *error says why.
-int WriteWorldFile(const World& world, const char* logicalPath, std::string* error);
+// check 0 skips the record checks (for making damaged files).
+int WriteWorldFile(const World& world, const char* logicalPath, std::string* error, int check = 1);
 // The record checks alone: "" when the world can be written.
 std::string CheckWorldRecord(const World& world);
 void WritePathRecord(const TrackPath& path, BinaryFile& file);

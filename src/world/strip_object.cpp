@@ -98,6 +98,8 @@ void StripObject::Prepare() {
   int64_t o0 = INT64_MAX, o1 = INT64_MIN, h0 = INT64_MAX, h1 = INT64_MIN;
   for (int i = 0; i < TriangleCount; ++i) {
     StripTriangle& t = Triangles[i];
+    // A spanning strip may take fewer points than its triangles name.
+    if (t.Point[0] >= PointCount || t.Point[1] >= PointCount || t.Point[2] >= PointCount) continue;
     const StripPoint& a = Points[t.Point[0]];
     const StripPoint& b = Points[t.Point[1]];
     const StripPoint& c = Points[t.Point[2]];
@@ -112,6 +114,7 @@ void StripObject::Prepare() {
     t.Flags = (uint8_t)((t.Flags & 63) | (winding >= 0 ? FacesPositive : FacesNegative));
     Flags |= winding >= 0 ? FacesPositive : FacesNegative;
   }
+  if (o0 > o1) return;
   const double w = (o1 - o0) / 65536.0, h = (h1 - h0) / 65536.0, mid = (o0 + o1) / 131072.0;
   Radius = (int32_t)std::lround(std::hypot(w, h) * 32768.0);
   CentreX = X + (int32_t)std::lround(mid * std::cos(Heading) * 65536.0);

@@ -9,6 +9,8 @@
 #include "platform/clock.h"
 #include "ui/message_lines.h"
 #include "world/lit_object.h"
+#include "world/placed_object.h"
+#include "world/scenery_objects.h"
 #include "world/strip_object.h"
 #include "world/surface_object.h"
 #include "world/track_table.h"
@@ -316,8 +318,20 @@ int World::RunState() {
           if (index < 0 || index >= ObjectCount || Objects[index]->GetType() != 8) return nullptr;
           return static_cast<StripObject*>(Objects[index]);
         };
+        if (o->GetType() == 4) {
+          const PlacedObject* p = static_cast<PlacedObject*>(o);
+          if (p->DuplicatorIndex < -1 || p->DuplicatorIndex >= DuplicatorCount) return -1;
+        } else if (o->GetType() == 5) {
+          const ModelObject* m = static_cast<ModelObject*>(o);
+          if (m->DuplicatorIndex < -1 || m->DuplicatorIndex >= DuplicatorCount) return -1;
+        } else if (o->GetType() == 14) {
+          if (static_cast<ClothBanner*>(o)->MaterialIndex < 0 ||
+              static_cast<ClothBanner*>(o)->MaterialIndex >= Materials.Count)
+            return -1;
+        }
         if (o->GetType() == 8) {
           StripObject* s = static_cast<StripObject*>(o);
+          if (s->MaterialIndex >= Materials.Count) return -1;
           if (s->Flags & StripObject::Spanning) {
             s->LinkedStrips[0] = strip(s->Linked[0]);
             s->LinkedStrips[1] = strip(s->Linked[1]);
@@ -331,9 +345,31 @@ int World::RunState() {
           surface->Start = strip(surface->StartIndex);
           surface->End = strip(surface->EndIndex);
           if (!surface->Start || !surface->End) return -1;
+          // Spanning strips take their points when prepared; the others
+          // must hold the curves' points now.
+          for (int k = 0; k < surface->CurveCount; ++k) {
+            const SurfaceCurve& c = surface->Curves[k];
+            if (c.StartPoint < 0 || c.EndPoint < 0) return -1;
+            if (!(surface->Start->Flags & StripObject::Spanning) && c.StartPoint >= surface->Start->PointCount) return -1;
+            if (!(surface->End->Flags & StripObject::Spanning) && c.EndPoint >= surface->End->PointCount) return -1;
+          }
           for (int k = 0; k < surface->LinkCount; ++k)
             if (surface->Links[k].MaterialIndex < 0 || surface->Links[k].MaterialIndex >= Materials.Count) return -1;
         }
+      }
+      // Object indexes of the paths' lists.
+      for (int c = 0; c < ConfigCount; ++c) {
+        const TrackPath& path = Configs[c].Path;
+        auto listGood = [this](const IndexList& list) {
+          for (int k = 0; k < list.Count; ++k)
+            if (list.Entries[k].Index < 0 || list.Entries[k].Index >= ObjectCount) return false;
+          return true;
+        };
+        for (const IndexList& list : path.StartLists)
+          if (!listGood(list)) return -1;
+        for (int n = 0; n < path.NodeCount; ++n)
+          for (const IndexList& list : path.Nodes[n].DeltaLists)
+            if (!listGood(list)) return -1;
       }
       LoadPos = 0;
       LoadState = WL_BUMP_TEXTURES;
