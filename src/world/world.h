@@ -25,6 +25,19 @@ struct TrackConfig {
   int32_t ImageRows, ImageColumns;  // default 24 and 6
 };
 
+// A start lamp: its off and on colours and whether it is lit.
+struct StartLamp {
+  Colour4 Off, On;
+  uint8_t Lit;
+};
+
+// The generator of the world's timed effects and the wind: x = 5x + 1
+// modulo 65536, the same on every computer of a race.
+extern uint16_t WorldRandom;
+int WorldRandomDraw();
+// A mean wind for the race's wind setting (1 low, 2 high).
+void PickWind(int windSetting, float* speed, float* direction);
+
 struct CameraZonePoint {
   int32_t X, Y;  // 16.16
 };
@@ -158,9 +171,31 @@ class World {
     if (!LightSchemes || LightSchemeIndex < 0 || LightSchemeIndex >= LightSchemeCount) return nullptr;
     return &LightSchemes[LightSchemeIndex];
   }
+  // The wind: mean and current direction (radians) and speed (m/s), their
+  // rates, and the velocity the cars feel (x, y, 0).
+  float WindMeanDir{}, WindDir{}, WindDirRate{};
+  float WindMeanSpeed{}, WindSpeedRoot{}, WindSpeed{}, WindSpeedRate{};
   float Wind[3]{};
-  // The start lights: 0..3 while they count down, 4 once they are green.
-  int StartLightState{4};
+  // The start lights: 0 waiting for the first red, 1..3 reds lit, 4 green.
+  uint32_t LightClock{};  // ms since the lights were set up
+  StartLamp Lamps[4]{};   // l_red1, l_red2, l_red3, l_green
+  uint32_t NextLampTime{};
+  int LightState{4};
+  int32_t LightRaceLength{};  // the race length the lights run for, 0 practice
+
+  // Once a 10 ms step: the wind drifts, the lights run.
+  void Step();
+  // Sets up the lights and the wind for a race of the length and start
+  // delay (seconds) with the wind setting (0 none, 1 low, 2 high); online
+  // the wind arrives by packet instead.
+  void InitWind(int raceLength, int startDelay, int windSetting, int online);
+  // Takes a negative or non-finite value (from other computers) as 0.
+  void SetWind(float speed, float direction);
+  void StartLightsGreen();
+  void SetLamp(int lamp, int on);
+  void ResetStartLights();
+  // The wind vector from the current speed and direction.
+  void UpdateWindVector();
   // Movable placed objects.
   int MovableCount{};
   WorldObject** Movables{};

@@ -71,7 +71,7 @@ void World::SetConfig(int config, int reversed) {
   if (config < 1) config = 1;
   if (config == ConfigIndex && (reversed ? 1 : 0) == Reversed) return;
   if (Reversed) ReverseConfig();
-  StartLightState = 4;
+  LightState = 4;
   ConfigIndex = config;
   if (reversed && ConfigIndex >= 1 && ConfigIndex <= ConfigCount &&
       (Configs[ConfigIndex - 1].Path.Flags & TrackPath::Reversible))
