@@ -496,7 +496,7 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   return 1;
 }
 
-int BuildRoadPatchWorld(double half, World* w) {
+int BuildRoadPatchWorld(double x0, double x1, double y0, double y1, World* w) {
   for (float& bias : w->LodBias) bias = 1.0f;
   w->ConfigCount = 1;
   w->Configs = new TrackConfig[1]();
@@ -509,9 +509,9 @@ int BuildRoadPatchWorld(double half, World* w) {
   w->LightSchemes = new LightScheme[1]();
   Builder b;
   b.W = w;
-  const double offsets[2] = {-half, half}, heights[2] = {0.0, 0.0};
-  b.Strip(0, -half, 0, offsets, heights, 2, 0.0f, 0xFFFF);
-  b.Strip(0, half, 0, offsets, heights, 2, 0.0f, 0xFFFF);
+  const double offsets[2] = {x0, x1}, heights[2] = {0.0, 0.0};
+  b.Strip(0, y0, 0, offsets, heights, 2, 0.0f, 0xFFFF);
+  b.Strip(0, y1, 0, offsets, heights, 2, 0.0f, 0xFFFF);
   const int bands[1] = {VmRoad};
   b.Surface(0, 1, bands, 1, 0, 0xFFFF);
   for (WorldObject* o : b.Strips) w->Objects[w->ObjectCount++] = o;

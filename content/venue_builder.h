@@ -54,8 +54,8 @@ extern const int VenueMaterialKinds[VmCount];
 int ParseVenueSource(const std::string& text, VenueSource* venue, std::string* error);
 // Fills a fresh world record; the nodes are in the world's final frame.
 int BuildVenueWorld(const VenueSource& venue, World* world, BuiltVenue* built, std::string* error);
-// A flat square of road, half side metres, centred on the origin, with one
-// configuration and no path: the physics test ground.
-int BuildRoadPatchWorld(double half, World* world);
+// A flat rectangle of road at height 0 from x0 to x1 and y0 to y1 metres,
+// with one configuration and no path: the physics test ground.
+int BuildRoadPatchWorld(double x0, double x1, double y0, double y1, World* world);
 // Writes "data\wld\<name>.wld" and the ".pth" maps of the path configurations.
 int WriteVenueFiles(const VenueSource& venue, const World& world, std::string* error);

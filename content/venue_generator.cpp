@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "content_builder.h"
+#include "object_file_writer.h"
 #include "venue_builder.h"
+#include "world_writer.h"
 #include "world/track_table.h"
 #include "world/world.h"
 
@@ -36,6 +38,7 @@ std::string CheckVenueLoads(const char* name) {
 }
 
 int BuildVenues(const ContentContext& context) {
+  WorldModelWriter = WriteModelRecord;
   for (const char* file : {"gravenmoor.txt", "varkfield.txt"}) {
     std::string text, error;
     if (!ReadSourceFile(context.SourceFolder + "/venues/" + file, &text)) {

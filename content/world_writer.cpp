@@ -4,7 +4,6 @@
 
 #include "frame/binary_file.h"
 #include "graphics/object_file.h"
-#include "object_file_writer.h"
 #include "world/lit_object.h"
 #include "world/pit_lane_zone.h"
 #include "world/placed_object.h"
@@ -13,6 +12,8 @@
 #include "world/strip_object.h"
 #include "world/surface_object.h"
 #include "world/world.h"
+
+void (*WorldModelWriter)(const EObject* object, BinaryFile& file, int version, int isRoot) = nullptr;
 
 namespace {
 
@@ -61,7 +62,7 @@ void WriteDuplicator(const Duplicator& d, BinaryFile& f) {
   for (float v : d.Physics) Float(f, v);
   f.WriteBytes(d.Flags, 4);
   if (d.Kind == 0) {
-    WriteModelRecord(d.Model, f, 250, 1);
+    WorldModelWriter(d.Model, f, 250, 1);
     return;
   }
   const ShapeProfile& s = *d.Shape;
@@ -257,6 +258,10 @@ std::string CheckWorldRecord(const World& w) {
   if (w.ConfigCount < 0 || w.ConfigCount > World::MaxConfigs) return "too many configurations";
   if (w.LightSchemeCount < 1) return "no light scheme";
   if (w.ObjectCount > World::MaxObjects) return "too many objects";
+  for (int i = 0; i < w.DuplicatorCount; ++i)
+    if ((w.Duplicators[i].Kind == 0 && (!w.Duplicators[i].Model || !WorldModelWriter)) ||
+        (w.Duplicators[i].Kind == 1 && !w.Duplicators[i].Shape) || w.Duplicators[i].Kind > 1)
+      return "a duplicator without its model";
   for (int i = 0; i < w.Materials.Count; ++i) {
     const TrackMaterial& m = w.Materials.Items[i];
     if (m.LodClass < 0 || m.LodClass > 16 || m.Orientation < 0 || m.Orientation > 7) return "material class";

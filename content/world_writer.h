@@ -6,6 +6,11 @@
 class World;
 struct TrackPath;
 struct BinaryFile;
+struct EObject;
+
+// Writes an object-file model (kind 0 duplicators); the content builder sets
+// it, and without it such a world cannot be written.
+extern void (*WorldModelWriter)(const EObject* object, BinaryFile& file, int version, int isRoot);
 
 // Writes the world file (version 250) at the logical path; objects are
 // written in the record's order. 1 on success; on failure *error says why.

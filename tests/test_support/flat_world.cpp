@@ -1,17 +1,62 @@
 #include "test_support/flat_world.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "content_builder.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "venue_builder.h"
+#include "world_writer.h"
 
 #include "physics/rigid_body.h"
 
-FlatWorld::FlatWorld() {
-  Track.GridOriginX = Track.GridOriginY = -512 * 65536;
-  Track.GridCellSize = 64 * 65536;
-  Ground.MinX = Ground.MinY = -512 * 65536;
-  Ground.MaxX = Ground.MaxY = 512 * 65536 - 1;
-  Ground.Surface = &Road;
-  GroundList[0] = &Ground;
-  for (CollisionCell& cell : Track.CollisionGrid) cell = CollisionCell{1, 0, GroundList, nullptr};
+// The patch's world file, written once a process for each east edge.
+static std::string PatchFolder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char pattern[] = "/tmp/kivora_patch_XXXXXX";
+    if (!mkdtemp(pattern)) abort();
+    folder = pattern;
+    atexit([] {
+      const std::string command = "rm -rf '" + folder + "'";
+      if (system(command.c_str())) {
+      }
+    });
+  }
+  return folder;
+}
+
+FlatWorld::FlatWorld(float eastEdge) {
+  const std::string old = ProgramFolder();
+  World* current = CurrentWorld;
+  SetProgramFolder(PatchFolder());
+  char path[64];
+  snprintf(path, sizeof path, "data\\wld\\patch%d.wld", (int)std::lround(eastEdge * 100.0f));
+  if (!FileExists(path)) {
+    World* record = new World();
+    BuildRoadPatchWorld(-512.0, eastEdge, -512.0, 512.0, record);
+    std::string error;
+    MakeFoldersFor(path);
+    if (!WriteWorldFile(*record, path, &error)) fprintf(stderr, "road patch: %s\n", error.c_str());
+    delete record;
+  }
+  int reserved = 0, version = 0;
+  if (Track.WorldFile.Open(nullptr, path, "ZNWORL", &reserved, &version, 250, 0)) {
+    Track.Version = version;
+    Track.ConfigIndex = 1;
+    Track.BeginLoad();
+    for (int steps = 0; !Track.LoadStep() && steps < 100; ++steps) {
+    }
+  }
+  SetProgramFolder(old);
+  CurrentWorld = current;
+  for (int i = 0; i < Track.ObjectCount; ++i)
+    if (Track.Objects[i]->GetType() == 9) Ground = static_cast<SurfaceObject*>(Track.Objects[i]);
+  if (!Ground) fprintf(stderr, "road patch: the world did not load\n");
+  if (Track.Materials.Count > VmRoad) Road = &Track.Materials.Items[VmRoad].Surface;
   Track.Movables = MovableList;
 }
 

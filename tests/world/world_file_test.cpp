@@ -38,7 +38,7 @@ void SetList(IndexList& list, int index) {
 // A small world of every object type on a 100 m road patch: two
 // configurations, a path with lists and images, lighting with data.
 void MakeTestWorld(World* w) {
-  BuildRoadPatchWorld(50, w);
+  BuildRoadPatchWorld(-50, 50, -50, 50, w);
   delete[] w->LightSchemes;
   w->LightSchemeCount = 2;
   w->LightSchemes = new LightScheme[2]();
