@@ -137,6 +137,7 @@ TrackMaterial MakeMaterial(int i) {
   m.Cells = new uint8_t[4]{0, 255, 255, 255};
   m.Rect[0] = m.Rect[1] = 64;
   m.SurfaceWord = VenueMaterialKinds[i];
+  m.Surface = SurfaceRecord{(uint8_t)VenueMaterialKinds[i], 0};
   return m;
 }
 

@@ -176,8 +176,24 @@ int SurfaceObject::ContainsPoint(int32_t x, int32_t y, int32_t tolerance) {
   return (toEnd >= 0 ? side0 >= -tol : side0 <= tol) && (toStart >= 0 ? side1 >= -tol : side1 <= tol);
 }
 
-void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock*, int32_t*, int32_t*,
-                            int32_t*) {
+// The bump height (16.16) of a material at a contact: a triangle wave along
+// the patch, the world's ramp, or its bump map under the point.
+static int32_t BumpHeight(const TrackMaterial& m, const World& w, double t, double meanEdge, int32_t x, int32_t y) {
+  if (!m.BumpAmplitude) return 0;
+  const int shift = m.BumpShift() & 31;
+  const double period = std::ldexp(1.0, shift > 8 ? 8 : shift);  // metres
+  const double phase = t * meanEdge / period;
+  double unit;  // -1 .. 1
+  switch (m.BumpKind()) {
+    case 1: unit = 4.0 * std::fabs(phase - std::floor(phase + 0.5)) - 1.0; break;
+    case 2: unit = w.BumpRamp[(int)(phase * 256.0) & 255] / 32.0 - 1.0; break;
+    default: unit = w.BumpMap[(((uint32_t)y >> (16 + shift / 4)) & 255) * 256 + (((uint32_t)x >> (16 + shift / 4)) & 255)] / 32.0;
+  }
+  return RoundToInt(unit * m.BumpAmplitude);
+}
+
+void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock& hit, HitBlock*, int32_t* bumpKind,
+                            int32_t* bumpFactor, int32_t* bumpValue) {
   if (!Prepared || !ContainsPoint(end.x, end.y, 655)) return;
   const double px = end.x / 65536.0, py = end.y / 65536.0, pz = end.z / 65536.0;
   // t where the lateral line A + t(B - A) along U + t(V - U) passes P.
@@ -247,6 +263,21 @@ void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock
            (float)bestNz};
   const float len = std::sqrt(nrm.x * nrm.x + nrm.y * nrm.y + nrm.z * nrm.z);
   hit.HitNormal = Vec3{nrm.x / len, nrm.y / len, nrm.z / len};
+  const TrackMaterial& material = CurrentWorld->Materials.Items[link.MaterialIndex];
+  if (bumpKind && bumpFactor && bumpValue) {
+    // A wheel: the bump of the material, blended with the last one while the
+    // kind stays and the factor (lowered as the wheel rolls) lasts.
+    int32_t bump = BumpHeight(material, *CurrentWorld, t, MeanEdge, hit.HitPosition.x, hit.HitPosition.y);
+    if (*bumpKind == material.BumpKind()) {
+      const int64_t f = *bumpFactor < 0 ? 0 : (*bumpFactor > 65536 ? 65536 : *bumpFactor);
+      bump = (int32_t)(((int64_t)*bumpValue * f + (int64_t)bump * (65536 - f)) >> 16);
+    } else {
+      *bumpKind = material.BumpKind();
+      *bumpFactor = 65536;
+    }
+    *bumpValue = bump;
+    hit.HitPosition.z += bump;
+  }
   hit.TouchedSurface = &CurrentWorld->Materials.Items[link.MaterialIndex].Surface;
   hit.TouchedBody = nullptr;
   hit.Best = f16 > 0 ? f16 : 1;
