@@ -75,8 +75,8 @@ bool MakeLoop(const VenueConfigSource& c, std::vector<VenueNode>* nodes, std::st
   if (std::hypot(x - c.StartX, y - c.StartY) > 0.001 || std::fabs(z - c.Height) > 0.001 ||
       std::fabs(std::remainder(heading - c.StartHeading * M_PI / 180.0, 2 * M_PI)) > 1e-6) {
     char text[128];
-    snprintf(text, sizeof text, "the loop of \"%s\" does not close (%.3f m apart)", c.Name.c_str(),
-             std::hypot(x - c.StartX, y - c.StartY));
+    snprintf(text, sizeof text, "the loop of \"%s\" does not close (%.3f m apart, %.3f m in height)", c.Name.c_str(),
+             std::hypot(x - c.StartX, y - c.StartY), z - c.Height);
     *error = text;
     return false;
   }
@@ -115,6 +115,9 @@ void Dress(const VenueConfigSource& c, std::vector<VenueNode>& nodes) {
   for (VenueNode& v : nodes) {
     v.LeftOuter = v.Left - 1 < -20 ? -20 : v.Left - 1;
     v.RightOuter = v.Right + 1;
+    // The ground reaches 20 m past the edges.
+    v.Offsets[0] = std::fmin(v.Offsets[0], v.Left - 20.0);
+    v.Offsets[7] = std::fmax(v.Offsets[7], v.Right + 20.0);
   }
   for (const auto& cp : c.Checkpoints) nodes[NearestNode(nodes, cp.second)].Checkpoint = cp.first;
 }
@@ -220,7 +223,7 @@ void Beside(const VenueNode& v, double lateral, double* x, double* y) {
 }
 
 void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode>& nodes, int config,
-             TrackPath* path, int schemes) {
+             TrackPath* path, int schemes, const StartGrid* grids[2]) {
   const uint16_t mask = (uint16_t)(1 << config);
   const int n = (int)nodes.size();
   const int first = (int)b.Strips.size();
@@ -265,6 +268,7 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       g->DirectionMask = (uint8_t)(dir ? 2 : 1);
       b.Others.push_back(g);
       g->Prepare();
+      grids[dir] = g;
       for (int slot = 0; slot < 24; ++slot) {
         FixedVec p;
         float heading;
@@ -313,6 +317,58 @@ void AddPatch(Builder& b, double x, double y, double hx, double hy, double turn,
   }
   const int bands[1] = {VmApron};
   b.Surface(first, first + 1, bands, 1, 0, mask);
+}
+
+// The rules a generated path keeps; "" when it keeps them all.
+std::string CheckLoop(const VenueConfigSource& c, const std::vector<VenueNode>& nodes, const StartGrid* grids[2]) {
+  const int n = (int)nodes.size();
+  int road = 0;
+  std::vector<int> checkpoints;
+  char text[160];
+  for (int i = 0; i < n; ++i) {
+    const VenueNode& a = nodes[i];
+    const VenueNode& b = nodes[(i + 1) % n];
+    const double spacing = std::hypot(b.X - a.X, b.Y - a.Y);
+    if (spacing < 3.0 || spacing > 5.0) return "nodes stand 3 to 5 m apart";
+    if (std::fabs(a.LeftOuter - b.LeftOuter) >= 0.8f || std::fabs(a.RightOuter - b.RightOuter) >= 0.8f)
+      return "outer limits change by under 0.8 m a node";
+    if (a.LeftOuter > -1.9f || a.RightOuter < 1.9f) return "outer limits lie 1.9 m or more from the centre";
+    if (a.Offsets[0] > a.Left - 20.0 || a.Offsets[7] < a.Right + 20.0) return "the ground reaches 20 m past the edges";
+    for (double o : a.Offsets) {
+      const double rise = a.Bank * o;
+      if (rise < -2.0 || rise > 1.0) return "the ground lies from 2 m below to 1 m above the node";
+      if (a.Z + rise < 0.0 || a.Z + rise > 50.0) return "the ground lies between 0 and 50 m";
+    }
+    if (SurfaceTakesRubber(VenueMaterialKinds[a.Bands[3]])) ++road;
+    if (a.Checkpoint) checkpoints.push_back(a.Checkpoint);
+    if (c.PitFrom >= 0 && a.Along >= c.PitFrom && a.Along <= c.PitTo && (a.Left != -20.0f || a.LeftOuter != -20.0f))
+      return "the pit lane's edge widens to its wall over the boxes";
+  }
+  for (size_t k = 0; k < checkpoints.size(); ++k)
+    if (checkpoints[k] != (int)k + 1 || checkpoints[k] > 4) return "checkpoints run 1 to 4 along the lap";
+  const bool rallycross = c.DirtFrom >= 0;
+  if (((double)road / n >= 0.7) == rallycross) return rallycross ? "a rallycross is mostly dirt" : "a road track is mostly road";
+  if (c.GridAt >= 0) {
+    if (c.Segments.empty() || c.Segments[0].Arc || c.Segments[0].Length < 250) return "the grid stands on a 250 m straight";
+    for (int dir = 0; dir < 2; ++dir)
+      for (int slot = 0; slot < 24; ++slot) {
+        FixedVec p;
+        float heading;
+        grids[dir]->GetSlotPosition(slot, &p, &heading);
+        const double x = p.x / 65536.0, y = p.y / 65536.0;
+        int best = 0;
+        for (int i = 0; i < n; ++i)
+          if (std::hypot(nodes[i].X - x, nodes[i].Y - y) < std::hypot(nodes[best].X - x, nodes[best].Y - y)) best = i;
+        const VenueNode& v = nodes[best];
+        const double lateral = (x - v.X) * v.Dy - (y - v.Y) * v.Dx;
+        if (lateral < v.Left - 2.0 || lateral > v.Right + 2.0) {
+          snprintf(text, sizeof text, "grid slot %d lies %.1f m across, off the road", slot, lateral);
+          return text;
+        }
+        if (v.Z < 0.0 || v.Z > 2.0) return "the ground under the slots lies between 0 and 2 m";
+      }
+  }
+  return "";
 }
 
 }  // namespace
@@ -414,6 +470,14 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
     }
     if (c.HasPatch) grow(c.PatchX, c.PatchY, std::hypot(c.PatchHalfX, c.PatchHalfY));
   }
+  bool left = false, right = false;
+  for (const VenueConfigSource& c : venue.Configs)
+    for (const VenueSegment& s : c.Segments)
+      if (s.Arc) (s.Length > 0 ? left : right) = true;
+  if (left != right) {
+    *error = "the bends turn both ways";
+    return 0;
+  }
   built->CentreX = (x0 + x1) / 2, built->CentreY = (y0 + y1) / 2;
   const double turn = venue.Turn;
   for (auto& nodes : built->Nodes)
@@ -460,7 +524,15 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
     w->Configs[i].ImageRows = 24, w->Configs[i].ImageColumns = 6;
     TrackPath& path = w->Configs[i].Path;
     if (!built->Nodes[i].empty()) {
-      AddLoop(b, c, built->Nodes[i], i + 1, &path, w->LightSchemeCount);
+      const StartGrid* grids[2]{};
+      AddLoop(b, c, built->Nodes[i], i + 1, &path, w->LightSchemeCount, grids);
+      const std::string problem = CheckLoop(c, built->Nodes[i], grids);
+      if (!problem.empty()) {
+        *error = "\"" + c.Name + "\": " + problem;
+        for (auto* list : {&b.Strips, &b.Surfaces, &b.Others})
+          for (WorldObject* o : *list) delete o;
+        return 0;
+      }
     } else {
       path.LightImageCount = w->LightSchemeCount;
       path.LightImages = new PathLightImage[w->LightSchemeCount]();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "frame/binary_file.h"
+#include "world/cubic.h"
 
 int StartGrid::Read(BinaryFile& file, int) {
   Flags = file.ReadInt();
@@ -24,14 +25,6 @@ int StartGrid::Read(BinaryFile& file, int) {
   }
   if (Columns == 0) Columns = 1;  // a grid of no columns would divide by zero
   return !file.PastEnd;
-}
-
-// Cubic Hermite coefficients (t^3, t^2, t, 1) from p0, p1 and the end tangents.
-static void Hermite(double* c, double p0, double p1, double m0, double m1) {
-  c[0] = 2 * p0 - 2 * p1 + m0 + m1;
-  c[1] = -3 * p0 + 3 * p1 - 2 * m0 - m1;
-  c[2] = m0;
-  c[3] = p0;
 }
 
 void StartGrid::Prepare() {
@@ -68,10 +61,9 @@ void StartGrid::GetSlotPosition(int i, FixedVec* point, float* heading) const {
   double px, py, h;
   if ((Flags & 2) && row >= StraightRows && Chord > 0.0) {
     const double t = (Chord - (row - StraightRows) * RowSpacing - column * Stagger) / Chord;
-    px = ((CurveX[0] * t + CurveX[1]) * t + CurveX[2]) * t + CurveX[3];
-    py = ((CurveY[0] * t + CurveY[1]) * t + CurveY[2]) * t + CurveY[3];
-    const double dx = (3 * CurveX[0] * t + 2 * CurveX[1]) * t + CurveX[2];
-    const double dy = (3 * CurveY[0] * t + 2 * CurveY[1]) * t + CurveY[2];
+    px = Cubic(CurveX, t);
+    py = Cubic(CurveY, t);
+    const double dx = CubicSlope(CurveX, t), dy = CubicSlope(CurveY, t);
     h = std::atan2(-dx, dy);
     px += lateral * std::cos(h);
     py += lateral * std::sin(h);

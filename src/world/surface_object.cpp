@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "world/cubic.h"
 #include "physics/rigid_body.h"
 #include "ui/message_lines.h"
 #include "world/strip_object.h"
@@ -68,15 +69,6 @@ int SurfaceObject::Read(BinaryFile& file, int version) {
   return !file.PastEnd;
 }
 
-static void Hermite(double* c, double p0, double p1, double m0, double m1) {
-  c[0] = 2 * p0 - 2 * p1 + m0 + m1;
-  c[1] = -3 * p0 + 3 * p1 - 2 * m0 - m1;
-  c[2] = m0;
-  c[3] = p0;
-}
-
-static double Cubic(const double* c, double t) { return ((c[0] * t + c[1]) * t + c[2]) * t + c[3]; }
-static double CubicSlope(const double* c, double t) { return (3 * c[0] * t + 2 * c[1]) * t + c[2]; }
 
 void SurfaceObject::Prepare() {
   Prepared = 0;

@@ -7,6 +7,7 @@
 
 #include "frame/globals.h"
 #include "platform/clock.h"
+#include "race/race.h"
 #include "ui/message_lines.h"
 #include "world/lit_object.h"
 #include "world/placed_object.h"
@@ -400,8 +401,8 @@ int World::RunState() {
       LoadState = WL_PATH_INITIALISATION;
       return 0;
     case WL_PATH_INITIALISATION:
-      // Wind and start lights are set when a race starts; the sky textures
-      // load with the world drawing.
+      // The sky textures load with the world drawing.
+      InitWind(CurrentRace ? CurrentRace->RaceLength : 0, CurrentRace ? CurrentRace->StartDelay : 0, 0, 0);
       LoadPos = 0;
       LoadState = WL_LOADING_TEXTURES;
       return 0;
