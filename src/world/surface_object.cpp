@@ -11,6 +11,8 @@
 #include "world/world.h"
 #include "world/world_reading.h"
 
+static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
 SurfaceObject::~SurfaceObject() {
   delete[] Curves;
   delete[] Links;
@@ -108,6 +110,9 @@ void SurfaceObject::Prepare() {
   Bx = ex + e0 * std::cos(ea), By = ey + e0 * std::sin(ea);
   Vx = (e1 - e0) * std::cos(ea), Vy = (e1 - e0) * std::sin(ea);
   MeanEdge = 0.5 * (std::hypot(Ux, Uy) + std::hypot(Vx, Vy));
+  // Each edge's inward side, over its length, for the containment test.
+  InnerU = (Cross(Ux, Uy, Bx - Ax, By - Ay) >= 0 ? 1.0 : -1.0) / std::hypot(Ux, Uy);
+  InnerV = (Cross(Vx, Vy, Ax - Bx, Ay - By) >= 0 ? 1.0 : -1.0) / std::hypot(Vx, Vy);
   const double length = std::hypot(0.5 * (Bx + Vx * 0.5 - Ax - Ux * 0.5), 0.5 * (By + Vy * 0.5 - Ay - Uy * 0.5)) * 2.0;
   for (int i = 0; i < CurveCount; ++i) {
     SurfaceCurve& c = Curves[i];
@@ -156,16 +161,11 @@ void SurfaceObject::Prepare() {
   Prepared = 1;
 }
 
-static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-
 int SurfaceObject::ContainsPoint(int32_t x, int32_t y, int32_t tolerance) {
   if (!Prepared) return 0;
   const double px = x / 65536.0, py = y / 65536.0, tol = tolerance / 65536.0;
-  const double ul = std::hypot(Ux, Uy), vl = std::hypot(Vx, Vy);
   // The start edge's inner side is where the end edge lies, and the other way.
-  const double side0 = Cross(Ux, Uy, px - Ax, py - Ay) / ul, toEnd = Cross(Ux, Uy, Bx - Ax, By - Ay);
-  const double side1 = Cross(Vx, Vy, px - Bx, py - By) / vl, toStart = Cross(Vx, Vy, Ax - Bx, Ay - By);
-  return (toEnd >= 0 ? side0 >= -tol : side0 <= tol) && (toStart >= 0 ? side1 >= -tol : side1 <= tol);
+  return Cross(Ux, Uy, px - Ax, py - Ay) * InnerU >= -tol && Cross(Vx, Vy, px - Bx, py - By) * InnerV >= -tol;
 }
 
 // The bump height (16.16) of a material at a contact: a triangle wave along
@@ -204,23 +204,33 @@ void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock
   }
   if (t < -0.001 || t > 1.001) return;
   const double lx = Ax + t * qx, ly = Ay + t * qy, dx = Ux + t * rx, dy = Uy + t * ry;
-  const double width = std::hypot(dx, dy);
+  const double width = std::sqrt(dx * dx + dy * dy);
   if (width < 1.0 / 256) return;
   const double ux = dx / width, uy = dy / width;
   const double lateral = (px - lx) * ux + (py - ly) * uy;  // metres across from the corner
   // The vector v (from P - v to P), across and up.
   const double vl = spoke.x / 65536.0 * ux + spoke.y / 65536.0 * uy, vz = spoke.z / 65536.0;
+  const double reach = std::fabs(vl);
   double bestF = hit.Best / 65536.0;
   int best = -1;
   double bestNl = 0, bestNz = 1, bestZ = 0;
+  // Each curve's place across at t, once.
+  double across[MaxCurves];
+  for (int k = 0; k < CurveCount; ++k) across[k] = Cubic(Curves[k].S, t) * width;
   for (int i = 0; i < LinkCount; ++i) {
     const SurfaceLink& link = Links[i];
     if (!link.Active) continue;
     const SurfaceCurve& ca = Curves[link.CurveA];
     const SurfaceCurve& cb = Curves[link.CurveB];
-    double la = Cubic(ca.S, t) * width, lb = Cubic(cb.S, t) * width, za = Cubic(ca.Z, t), zb = Cubic(cb.Z, t);
-    if (la > lb) std::swap(la, lb), std::swap(za, zb);
-    const double bl = lb - la, bz = zb - za, bn = std::hypot(bl, bz);
+    double la = across[link.CurveA], lb = across[link.CurveB];
+    bool swapped = la > lb;
+    if (swapped) std::swap(la, lb);
+    // The contact lies within the vector's reach across of P: bands beyond
+    // it need no more.
+    if (lateral + reach < la - 1.0 / 512 || lateral - reach > lb + 1.0 / 512) continue;
+    double za = Cubic(ca.Z, t), zb = Cubic(cb.Z, t);
+    if (swapped) std::swap(za, zb);
+    const double bl = lb - la, bz = zb - za, bn = std::sqrt(bl * bl + bz * bz);
     if (bn <= 0.0) continue;
     const double nl = -bz / bn, nz = bl / bn;  // upward normal of the band
     const double d = (lateral - la) * nl + (pz - za) * nz;
@@ -246,7 +256,7 @@ void SurfaceObject::Collide(const FixedVec& end, const FixedVec& spoke, HitBlock
   const SurfaceCurve& ca = Curves[link.CurveA];
   const SurfaceCurve& cb = Curves[link.CurveB];
   const double slopeT = 0.5 * (CubicSlope(ca.Z, t) + CubicSlope(cb.Z, t));
-  const double run = std::hypot(qx + 0.5 * rx, qy + 0.5 * ry);
+  const double run = std::sqrt((qx + 0.5 * rx) * (qx + 0.5 * rx) + (qy + 0.5 * ry) * (qy + 0.5 * ry));
   const double grade = run > 0 ? slopeT / run : 0.0;
   // Along t the road rises by grade; across it by the band's slope.
   const double tx = -uy, ty = ux;  // horizontal, square to the lateral line

@@ -55,5 +55,6 @@ class SurfaceObject : public LitObject {
   // Edges, metres: corners A (start) and B (end), extents U and V.
   double Ax{}, Ay{}, Bx{}, By{}, Ux{}, Uy{}, Vx{}, Vy{};
   double MeanEdge{};
+  double InnerU{}, InnerV{};  // inward sign over length of each edge
   int Prepared{};
 };
