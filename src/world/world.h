@@ -106,6 +106,15 @@ class World {
   int SavePathInfo() const;
   // The configuration's own name from the file, "unknown" without one.
   const char* GetFileConfigName() const;
+  // The track table's name of the configuration, else the file's.
+  const char* GetConfigName() const;
+  // Keeping the paths' object lists in step with the object list: an index
+  // appended to or removed from every path's and node's lists; an object
+  // deleted (the last moves into its slot); a layout's added objects removed.
+  void AppendObjectToPaths(int index);
+  void RemoveObjectFromPaths(int index);
+  void DeleteObject(int index);
+  void RemoveAddedObjects();
 
   char TrackName[32]{};
   int32_t LoadState{};

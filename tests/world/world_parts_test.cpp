@@ -441,6 +441,46 @@ TEST(TrackTable, NamesAndCodesComeFromTheTable) {
   EXPECT_STREQ(text, "Gravenmoor Rallycross Reversed");
 }
 
+TEST(ObjectLists, DeletingAnObjectKeepsThePathsListsInStep) {
+  World w;
+  BuildRoadPatchWorld(-20, 20, -20, 20, &w);
+  for (int k = 0; k < 3; ++k) w.Objects[w.ObjectCount++] = new StartGrid();  // objects 3, 4, 5
+  TrackPath& path = w.Configs[0].Path;  // the patch's one configuration
+  path.NodeCount = 1;
+  path.Nodes = new PathNode[1];
+  IndexList list;
+  list.Count = 3;
+  list.Entries = new IndexEntry[3]{IndexEntry{3, 1, 0}, IndexEntry{5, 2, 0}, IndexEntry{4, 4, 0}};
+  path.Nodes[0].DeltaLists[1].Assign(list);
+  path.StartLists[0].Assign(list);
+  WorldObject* last = w.Objects[5];
+  w.DeleteObject(3);
+  EXPECT_EQ(w.ObjectCount, 5);
+  EXPECT_EQ(w.Objects[3], last);  // the last object moved into the slot
+  for (const IndexList* l : {&path.Nodes[0].DeltaLists[1], &path.StartLists[0]}) {
+    ASSERT_EQ(l->Count, 2);
+    // 3 went; 5 is now 3 and keeps its flags.
+    EXPECT_EQ(l->Entries[0].Index, 4);
+    EXPECT_EQ(l->Entries[1].Index, 3);
+    EXPECT_EQ(l->Entries[1].Flags, 2);
+  }
+  w.AppendObjectToPaths(7);
+  EXPECT_EQ(path.StartLists[0].Count, 3);
+  EXPECT_EQ(path.Nodes[0].DeltaLists[1].Count, 2);
+  w.AddedObjectCount = 2;
+  w.RemoveAddedObjects();
+  EXPECT_EQ(w.ObjectCount, 3);
+  EXPECT_EQ(w.AddedObjectCount, 0);
+  snprintf(w.TrackName, sizeof w.TrackName, "Varkfield");
+  w.ConfigIndex = 1;
+  EXPECT_STREQ(w.GetConfigName(), "Autocross");
+  snprintf(w.TrackName, sizeof w.TrackName, "Elsewhere");
+  snprintf(w.Configs[0].Name, 16, "Own name");
+  EXPECT_STREQ(w.GetConfigName(), "Own name");
+  w.ConfigIndex = 0;
+  EXPECT_STREQ(w.GetConfigName(), "unknown");
+}
+
 TEST(BumpMap, TexelsStayInRangeAndTheRampRisesAndFalls) {
   World w;
   w.MakeBumpTexture();
