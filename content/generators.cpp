@@ -25,5 +25,7 @@ const ContentGenerator ContentGenerators[] = {
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
     {"venues", BuildVenues},
+    {"sound samples", BuildSoundSamples},
+    {"music", BuildMusic},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

@@ -96,6 +96,9 @@ class RunningProgram {
     fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora",
                   fs::copy_options::overwrite_existing);
     program_ = folder.Path() + "/kivora";
+    // An earlier run's log would say "end of initialisation" before this copy
+    // has removed it, and the stop would come before the copy can take it.
+    fs::remove(fs::path(folder.Path()) / "deb.log");
     env_ = {"KIVORA_NONINTERACTIVE=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KIVORA_GPU=recording",
             "KIVORA_SECRET_KEY_FILE=" + folder.Path() + "/secret.key"};
     for (char** e = environ; *e; ++e) {
@@ -157,7 +160,7 @@ TEST(StartUp, FullStartAndShutdownOnTerm) {
   size_t at = log.find("end of initialisation\n");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(log.substr(at),
-            "end of initialisation\nshutting down\nfree objects\nfree languages\nfree controllers\n"
+            "end of initialisation\ninit sound\nshutting down\nfree objects\nfree languages\nfree controllers\n"
             "clear light map\nclose sound\nfree humans\nfree font\nfree helmet\nfree host list\nkill graphics\n"
             "save calibrations\nsave controls\nsave config\nfree mouse\nEXIT\n");
   EXPECT_NE(folder.Read("cfg.txt").find("Version 0.5V2"), std::string::npos);
