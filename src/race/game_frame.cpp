@@ -20,6 +20,7 @@
 #include "race/game_session.h"
 #include "race/car_progress.h"
 #include "race/game_step.h"
+#include "world/world.h"
 #include "race/race.h"
 #include "race/votes.h"
 
@@ -60,7 +61,10 @@ void RunOnlineSteps(GameSession* session) {
   int ran = 0;
   while (CurrentRace && GameState == 2 && !ExitRequest && (int32_t)(race->StepCounter - target) < 0) {
     // A dedicated host only keeps the count; its cars coast on their states.
-    if (DedicatedMode) CountStep(session);
+    if (DedicatedMode) {
+      if (CurrentWorld) CurrentWorld->Step();
+      CountStep(session);
+    }
     ListNearCars(*session, *race);
     for (int i = 0; i < race->SlotCount; ++i) {
       RacePlayer& slot = race->Slots[i];

@@ -44,7 +44,7 @@ static const char InGamePicture[] = "game";
 
 // Entering a running race: the cars take what their slots were told of them.
 static void TakeOverRunningRace(Race& race) {
-  if (CurrentWorld) CurrentWorld->StartLightState = 4;  // green
+  if (CurrentWorld) CurrentWorld->LightState = 4;  // green
   const int checkpoints = CurrentWorld ? CurrentWorld->GetCheckpointCount() : 0;
   for (int i = 0; i < race.SlotCount; ++i) {
     Car* car = CarInSlot(race, i);

@@ -2,10 +2,14 @@
 #include <cstring>
 
 #include "physics/rigid_body.h"
+#include "race/game_session.h"
 #include "world/surface_object.h"
 #include "world/world.h"
 
-bool (*HasGameSession)() = nullptr;
+// Ground heights and the start of the race timing belong to a running
+// session; tests that step cars on a venue without one point this elsewhere.
+static bool SessionRunning() { return TheSession != nullptr; }
+bool (*HasGameSession)() = SessionRunning;
 
 void World::FreeSquares() {
   delete[] squareStore_;
