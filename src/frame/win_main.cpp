@@ -300,7 +300,7 @@ void ShutdownProgram() {
   FreeEnvTexture();
   WriteDebugLog("close sound");
   SoundShutdown();
-  if (HeadTrackerStarted) {
+  if (HeadTrackerState == 0) {
     WriteDebugLog("close TrackIR");
     TrackIRShutdown();
   }
