@@ -300,10 +300,10 @@ void AxesPage(ControlsScreen* s) {
     Button(s, -0.95f, y, -0.55f, y + h - 0.005f, Format(s, "%d  %s", a, kSlots[r.Slot & 7]), 0, a, ChooseAxis);
     Button(s, -0.53f, y, -0.43f, y + h - 0.005f, "centre", 0, a, CentreAxis);
     const float split = AxisBarSplit(r.Value);
-    AddElement(nullptr, 0.8f, y + 0.01f, split, y + h - 0.01f, 0, 0, 0, 0, EK_COLOUR_RECT, &TextPalette.LightGreen,
-               nullptr);
-    AddElement(nullptr, split, y + 0.01f, 1.0f, y + h - 0.01f, 0, 0, 0, 0, EK_COLOUR_RECT, &TextPalette.DarkGrey,
-               nullptr);
+    AddElement(nullptr, 0.8f, y + 0.01f, split, y + h - 0.01f, (intptr_t)kAxisBarFilled, 0, 0, 0, EK_COLOUR_RECT,
+               nullptr, nullptr);
+    AddElement(nullptr, split, y + 0.01f, 1.0f, y + h - 0.01f, (intptr_t)kAxisBarRest, 0, 0, 0, EK_COLOUR_RECT,
+               nullptr, nullptr);
   }
   y = -0.1f;
   for (int f = 0; f < AXIS_FUNCTION_COUNT; ++f) {

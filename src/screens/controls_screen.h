@@ -45,5 +45,7 @@ void ControlsTab(int i, int* page, float* x0, float* x1);
 // The live feedback.
 void DrawSteeringArc(float angle, float reference, float scale);
 void DrawPedalBars(float handbrake, float clutch, float brake, float throttle, float x, float y);
+// An axis bar's colours (ARGB) either side of its value.
+enum : uint32_t { kAxisBarFilled = 0xFF60C060u, kAxisBarRest = 0xFF303030u };
 // x where axis value v (-1000..1000) splits its bar.
 inline float AxisBarSplit(int value) { return 0.8f + (float)(value + 1000) * 0.0001f; }
