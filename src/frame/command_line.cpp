@@ -9,6 +9,7 @@
 #include "frame/config_keys.h"
 #include "frame/debug_log.h"
 #include "frame/globals.h"
+#include "frame/text_helpers.h"
 #include "net/host_admission.h"
 #include "net/host_commands.h"
 #include "platform/files.h"
@@ -73,10 +74,7 @@ void FailF(const char* format, Args... args) {
   CommandLineFailed();
 }
 
-void CopyField(char* field, int size, const char* value) {
-  memset(field, 0, (size_t)size);
-  strncpy(field, value, (size_t)size - 1);
-}
+void CopyField(char* field, int size, const char* value) { CopyStringPadded(field, value, size); }
 
 // A number of the option within min..max, else out of bounds.
 bool ReadNumber(const char* value, const char* option, int min, int max, int* out) {
