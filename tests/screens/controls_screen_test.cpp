@@ -144,8 +144,16 @@ class ControlsScreenTest : public ::testing::Test {
   static const UIElement* Find(const std::string& text, int n = 0) {
     for (int i = 0; i < ElementCount; ++i) {
       const UIElement& e = ElementList[i];
-      if (e.Kind != EK_BUTTON && e.Kind != EK_LABEL) continue;
-      if (e.Text && text == (const char*)e.Text && n-- == 0) return &e;
+      if (!e.Text) continue;
+      const char* shown = (const char*)e.Text;
+      if (e.Kind == EK_CHOICE) {
+        shown = *(const char* const*)e.Text;  // a text slot
+      } else if (e.Kind == EK_CYCLE) {
+        shown = *((const char* const* const*)e.Text)[*(const int*)e.Value];  // the value's slot
+      } else if (e.Kind != EK_BUTTON && e.Kind != EK_LABEL && e.Kind != EK_VALUE) {
+        continue;
+      }
+      if (text == shown && n-- == 0) return &e;
     }
     return nullptr;
   }
@@ -354,6 +362,57 @@ TEST_F(ControlsScreenTest, ClosingSavesTheControlsAndCalibrationOutsideTheFirstS
     EXPECT_EQ(clb.empty(), firstStart == 1);
     EXPECT_EQ(folder_.Read("cfg.txt").empty(), firstStart == 1);
   }
+}
+
+TEST_F(ControlsScreenTest, TheSettingRowsFollowTheChoices) {
+  Open();
+  struct Case {
+    int Type, SteerKB, Pedals, Clutch, Handbrake;
+    std::vector<const char*> Shown, Hidden;
+  } cases[] = {
+      {0, 0, 0, 1, 1, {"Keyboard steer :", "Steer centre reduction %.2f :", "Button control rate %.2f :"},
+       {"Steer rate %.2f :", "Wheel turn %.0f\xB0 :"}},
+      {0, 1, 0, 1, 1, {"Steer rate %.2f :", "Slow steer multiplier %.2f :"},
+       {"Limit multiplier %.2f :", "Steer centre reduction %.2f :"}},
+      {0, 2, 0, 1, 1, {"Limit multiplier %.2f :"}, {}},
+      {1, 0, PEDALS_COMBINED, KIND_AXIS, KIND_AXIS, {"Wheel turn %.0f\xB0 :", "Force strength %.0f :"},
+       {"Button control rate %.2f :", "Keyboard steer :"}},
+      {1, 0, PEDALS_BUTTONS, KIND_AXIS, KIND_AXIS, {"Button control rate %.2f :"}, {}},
+      {1, 0, PEDALS_SEPARATE, KIND_AXIS, KIND_BUTTON, {"Button control rate %.2f :"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown[0]);
+    Config::ControlType = c.Type;
+    Config::SteerKB = c.SteerKB;
+    ThrottleBrakeMode = c.Pedals;
+    ClutchKind = c.Clutch;
+    HandbrakeKind = c.Handbrake;
+    Frame();
+    for (const char* text : c.Shown) EXPECT_NE(Find(text), nullptr) << text;
+    for (const char* text : c.Hidden) EXPECT_EQ(Find(text), nullptr) << text;
+  }
+  // Keyboard steering shows the steering controls on the first page.
+  Config::ControlType = 0;
+  Config::SteerKB = 0;
+  Frame();
+  EXPECT_EQ(KeyCell(CONTROL_STEER_LEFT), nullptr);
+  Click(Find("[mouse steer]"));
+  EXPECT_EQ(Config::SteerKB, 1);
+  EXPECT_EQ(s()->Changed, 1);
+  EXPECT_NE(KeyCell(CONTROL_STEER_LEFT), nullptr);
+  // An axis pedal mode takes the pedal buttons away and restarts the controllers.
+  Config::ControlType = 1;
+  ThrottleBrakeMode = PEDALS_BUTTONS;
+  ControlBindings[CONTROL_ACCELERATE].Button = 4;
+  ControlBindings[CONTROL_BRAKE].Button = 5;
+  ControllerRestartRequest = 0;
+  Frame();
+  Click(Find("separate"));
+  EXPECT_EQ(ThrottleBrakeMode, PEDALS_SEPARATE);
+  EXPECT_EQ(ControlBindings[CONTROL_ACCELERATE].Button, -1);
+  EXPECT_EQ(ControlBindings[CONTROL_BRAKE].Button, -1);
+  EXPECT_EQ(ControllerRestartRequest, 1);
+  ControllerRestartRequest = 0;
 }
 
 }  // namespace
