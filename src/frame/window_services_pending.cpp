@@ -10,9 +10,6 @@ int HostLeaving = 0;
 int MultiplayerReplayPlaying = 0;
 void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}
-int WorldLoading() { return 0; }
-void StartWorldPreload() {}
-void RebuildWorldsAfterModeChange() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
 int EntryScreen::CanQueueRequest() { return 0; }

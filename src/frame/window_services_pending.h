@@ -14,10 +14,7 @@ extern int HostLeaving;
 extern int MultiplayerReplayPlaying;
 void ClosePitInstructions();
 void RefreshSessionGraphics();
-// Track world.
-int WorldLoading();
-void StartWorldPreload();
-void RebuildWorldsAfterModeChange();  // loaded and preview world
+#include "world/world_display.h"
 // Graphics owners that rebuild after a mode change.
 void SetViewPixelRange(int top, int bottom);
 void RebuildScreenPreviews();

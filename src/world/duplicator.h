@@ -22,6 +22,9 @@ struct ShapeProfile {
   float DetailDistance{300.0f};
 
   ~ShapeProfile();
+  // The lit shape of a placed object at the transform with the segments;
+  // null when it has no faces.
+  class PolygonShape* BuildPlacedMesh(const struct FixedTransform& transform, int segments) const;
   // 0 when damaged; materials bounds the mappings' material indexes.
   int Read(BinaryFile& file, int materials);
 };

@@ -1,13 +1,17 @@
 #include "world/lit_object.h"
 
 #include "frame/binary_file.h"
+#include "world/polygon_shape.h"
 #include "world/world_reading.h"
 
 LitObject::LitObject(int schemes) {
   if (schemes > 0) AllocateLighting(schemes);
 }
 
-LitObject::~LitObject() { FreeLighting(); }
+LitObject::~LitObject() {
+  ReleaseShape();
+  FreeLighting();
+}
 
 void LitObject::AllocateLighting(int schemes) {
   FreeLighting();

@@ -5,7 +5,8 @@
 
 #include "world/world_object.h"
 
-struct DrawShape;
+class DrawShape;
+struct Mesh;
 
 // The baked colours of one detail level for one light scheme.
 struct LevelLighting {
@@ -40,6 +41,24 @@ class LitObject : public WorldObject {
   // Reads the lighting record of the scheme; 0 when it is damaged.
   int ReadLighting(int scheme, BinaryFile& file, int version);
   void FreeLighting();
+  // The current scheme's baked colours of the level, null without any.
+  const LevelLighting* GetLighting(int level) const;
+
+  // Culls by the view and draws now or through the alpha tree.
+  void Draw() override;
+  // Marks the merged element of the level the distance (16.16) chooses, or
+  // draws the object's own shape for it, built when needed.
+  void DrawLit(int32_t distance, int drawAtOnce, int shadowParam, int visibility);
+  virtual int GetModelKind() { return 0; }
+  // Builds the drawable of the level into Shape; 0 when nothing was built.
+  virtual int BuildMesh(int level, int flag) { return 0; }
+  void ReleaseShape();
+  // Adds the built shape as the next element of the world mesh, which
+  // becomes mesh number meshIndex; 0 when there is no shape to add.
+  int AddToWorldMesh(Mesh* mesh, int meshIndex, int level);
+  // The level whose distance limit first reaches d (the last when none),
+  // -1 without levels.
+  int LevelFor(int32_t d) const;
 
   uint8_t Hidden{}, RestState{}, BlendKind{}, AlphaTest{};
   int32_t SchemeCount{};

@@ -21,13 +21,6 @@ int PlacedObject::Read(BinaryFile& file, int) {
   return !file.PastEnd;
 }
 
-void PlacedObject::Prepare() {
-  MinX = MaxX = CentreX = X;
-  MinY = MaxY = CentreY = Y;
-  CentreZ = PlacedZ;
-  Radius = 0;
-}
-
 PlacedObject::~PlacedObject() { FreePhysics(this); }
 
 void PlacedObject::BuildPhysics(WorldObject* base) {

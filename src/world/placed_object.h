@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "physics/body_profile.h"
+#include "world/duplicator.h"
 #include "world/lit_object.h"
 
 class PlacedObject : public LitObject {
@@ -14,6 +15,14 @@ class PlacedObject : public LitObject {
   int GetType() override { return 4; }
   int Read(BinaryFile& file, int version) override;
   void Prepare() override;
+  // 2 object-file model, 1 generated shape, 3 none.
+  int GetModelKind() override;
+  int BuildMesh(int level, int flag) override;
+  // The duplicator of the loaded world, null when none.
+  const Duplicator* GetDuplicator() const;
+  // Rotation by heading, pitch and roll scaled by the duplicator's scale,
+  // at (x, y, height).
+  void GetTransform(FixedTransform* out) const;
 
   // Builds the object's body at its placed position and heading, at rest;
   // drops the body and reports when it has no hull triangle.

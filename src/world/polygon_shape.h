@@ -28,10 +28,28 @@ struct PolygonPart {
   int32_t VertexCount, TriangleCount;
 };
 
-class PolygonShape {
+// A drawable of a lit object for a range of distances; the empty base stands
+// for the distances beyond the object's last level.
+class DrawShape {
+ public:
+  virtual ~DrawShape() = default;
+  virtual int GetType() const { return 0; }
+  virtual void Reset() {}
+  virtual void Draw(int flag) {}
+  int32_t RangeMin{};      // 16.16
+  int32_t RangeMax{-1};    // 16.16, -1 none
+  bool InRange(int32_t d) const { return d >= RangeMin && (RangeMax < 0 || d <= RangeMax); }
+};
+
+class PolygonShape : public DrawShape {
  public:
   PolygonShape() = default;
-  ~PolygonShape() { Free(); }
+  ~PolygonShape() override { Free(); }
+  int GetType() const override { return 2; }
+  void Reset() override { Free(); }
+  // Each part with its material through the 3D batch, the triangles that
+  // face the camera only.
+  void Draw(int flag) override;
   PolygonShape(const PolygonShape&) = delete;
   PolygonShape& operator=(const PolygonShape&) = delete;
 

@@ -1,5 +1,7 @@
 #include "world/scenery_objects.h"
 
+#include <cmath>
+
 #include "frame/binary_file.h"
 #include "frame/index_list.h"
 
@@ -33,6 +35,25 @@ int CameraObject::Read(BinaryFile& file, int version) {
     if (!dropped.Read(&file, version)) return 0;
   }
   return !file.PastEnd;
+}
+
+void CameraObject::Prepare() {
+  Radius = 0;
+  MinX = MaxX = CentreX = X;
+  MinY = MaxY = CentreY = Y;
+}
+
+float CameraObject::ZoomAt(float d) const {
+  float zoom = Zoom;
+  // Equal distances (or a far one nearer than the near one) leave no range
+  // to blend over: the zoom holds.
+  if (ZoomsByDistance() && FarDistance > NearDistance) {
+    if (d < NearDistance)
+      zoom = NearZoom;
+    else if (d <= FarDistance)
+      zoom = NearZoom + (d - NearDistance) / (FarDistance - NearDistance) * (Zoom - NearZoom);
+  }
+  return std::isfinite(zoom) && zoom >= 0.05f ? zoom : 0.05f;
 }
 
 int TreeObject::Read(BinaryFile& file, int version) {

@@ -27,6 +27,13 @@ class CameraObject : public WorldObject {
  public:
   int Read(BinaryFile& file, int version) override;
   int GetType() override { return 10; }
+  void Prepare() override;
+  bool FixedDirection() const { return Flags & 1; }
+  bool AimsAtCar() const { return Flags & 2; }
+  bool ZoomsByDistance() const { return Flags & 4; }
+  // The zoom for a target d metres away: by distance with bit 2, else the
+  // zoom; never below 0.05, and a non-finite one counts as 0.05.
+  float ZoomAt(float d) const;
   int32_t Flags{};  // bit 0 fixed direction, bit 1 aim at the car, bit 2 zoom by distance
   float Height{}, Heading{}, Pitch{}, Zoom{1.0f};
   float FarDistance{100.0f}, NearZoom{1.0f}, NearDistance{10.0f};

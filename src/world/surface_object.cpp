@@ -159,6 +159,11 @@ void SurfaceObject::Prepare() {
   CentreZ = (int32_t)((zl + zh) * 32768.0);
   Radius = (int32_t)(std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (zh - zl) * (zh - zl)) * 32768.0);
   Prepared = 1;
+  // One detail level for every distance unless the file gave more.
+  if (!LevelCount) {
+    LevelCount = 1;
+    Levels[0].DistanceLimit = INT32_MAX;
+  }
 }
 
 int SurfaceObject::ContainsPoint(int32_t x, int32_t y, int32_t tolerance) {

@@ -38,6 +38,11 @@ class SurfaceObject : public LitObject {
   int GetType() override { return 9; }
   void Prepare() override;
   int IsSolid() override { return Flags & 1; }
+  // The patch's lit mesh: each link's band cut along t into the level's
+  // segments, coloured and textured by the link's material.
+  int BuildMesh(int level, int flag) override;
+  // The point of the curve at t, metres.
+  void CurvePoint(int curve, double t, double out[3]) const;
 
   int32_t Flags{};  // bit 0 solid, bit 1 the end strip copies the start strip
   int32_t StartDirection{1}, StartIndex{-1}, EndDirection{1}, EndIndex{-1};

@@ -12,6 +12,7 @@
 #include "world/world_object.h"
 
 struct Material;
+struct Mesh;
 struct LightMapAtlas;
 class StartGrid;
 class PlacedObject;
@@ -245,7 +246,45 @@ class World {
   // it gives one, else the configuration's.
   int GetCheckpointCount() const { return LayoutCheckpointCount >= 0 ? LayoutCheckpointCount : CheckpointCount; }
 
+  // Drawing (once a frame, after the cars) and the merged world meshes.
+  enum { MaxWorldMeshes = 512, MaxBatchObjects = 128, MaxBatchCount = 0x6000, MaxTextureNames = 256 };
+  // visible: one byte per object, drawn when it has listBit; null: the
+  // configuration's objects of the direction. Nothing while loading.
+  void Draw(const uint8_t* visible, int listBit, int shadowParam, int pathFirst, int pathLast);
+  void ResetAlphaTree();
+  // 0 when the tree is full.
+  int AddAlphaObject(WorldObject* object, int32_t key);
+  int AddAlphaObjectFirst(WorldObject* object, int32_t key);
+  int AddAlphaCar(void* car, int32_t key);
+  void StartRebuild(int param);
+  void StartPreload();
+  // One call of the rebuilding state; 1 once it is finished.
+  int RebuildStep();
+  void ReleaseVertexBuffers();
+  void ReleaseObjectMeshes();
+  void ReloadTextures();
+  // Light schemes: selects one (clamped; a change rebuilds what the device
+  // holds), applies it to the view, loads its sky.
+  void SetLightScheme(int index);
+  void ApplyLightScheme(int rebuildLightMap);
+  void LoadSkyTextures();
+  // "%s_E" of the sky name into out; 1 when its picture exists.
+  int GetEnvMapName(char* out, int size) const;
+  Material* SecondSkyMaterial{};
+  Material* EnvMaterial{};
+  FixedVec SunDirection{0, 0, 65536};  // towards the sun, 16.16
+  int WorldMeshCount{};
+  Mesh* WorldMeshes[MaxWorldMeshes]{};
+  int RebuildLevel{}, RebuildSubState{}, RebuildCursor{}, RebuildPass{}, LevelFinished{};
+  int TextureNameCount{};
+  char (*TextureNames)[32]{};
+  // Draws the car's body from the alpha tree (the car drawing sets it).
+  static void (*DrawAlphaCar)(void* car);
+
  private:
+  int MergeWorldMesh();
+  void StartRebuildLevel();
+  void CollectTextureNames();
   int RunState();
   int ReadConfigs(BinaryFile& file, int paths);
   void FreeSquares();

@@ -48,6 +48,11 @@ void World::SetProgressText(const char* text) { snprintf(ProgressText, sizeof Pr
 
 
 void World::Clear() {
+  ReleaseVertexBuffers();
+  delete[] TextureNames;
+  TextureNames = nullptr;
+  TextureNameCount = 0;
+  RebuildSubState = 0;
   LoadState = WL_DONE;
   for (int i = 0; i < ConfigCount; ++i) FreePath(&Configs[i].Path);
   delete[] Configs;
@@ -151,7 +156,7 @@ int World::LoadStep() {
     LoadFailed = 1;
     return 0;
   }
-  if (LoadState != before && LoadState >= 0 && LoadState <= 17) SetProgressText(StateTexts[LoadState]);
+  if (LoadState != before && LoadState >= 0 && LoadState < 17) SetProgressText(StateTexts[LoadState]);
   return result;
 }
 
@@ -418,9 +423,15 @@ int World::RunState() {
       return 0;
     case WL_PATH_ADJUSTMENT:
       if (ConfigPath) BuildPathTiming(ConfigPath);
+      if (BuildMeshes) {
+        StartRebuild(RebuildParam);
+        return 0;
+      }
       LoadState = WL_DONE;
       SetProgressText("FINISHED");
       return 1;
+    case WL_REBUILDING:
+      return RebuildStep();
     default:
       LoadState = WL_DONE;
       return 1;
