@@ -58,7 +58,13 @@ TEST(LightSchemes, TheSchemeSetsTheSunTheDistanceFactorAndTheLitColour) {
   EXPECT_EQ(MainView.DistanceFactor, 65536);
 }
 
-class LightMapTest : public RecordingDeviceTest {};
+class LightMapTest : public RecordingDeviceTest {
+ protected:
+  void TearDown() override {
+    FreeEnvTexture();
+    RecordingDeviceTest::TearDown();
+  }
+};
 
 TEST_F(LightMapTest, SkyNamesMustBePlainAndAConfigurationWithoutImagesGetsTheFlatMap) {
   std::unique_ptr<World> w = LoadGameVenue("Gravenmoor", 1, 0, 0);

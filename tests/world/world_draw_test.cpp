@@ -19,6 +19,7 @@
 #include "graphics/meshes.h"
 #include "graphics/view.h"
 #include "platform/clock.h"
+#include "world/env_texture.h"
 #include "world/lit_object.h"
 #include "world/polygon_shape.h"
 #include "world/surface_object.h"
@@ -38,6 +39,7 @@ class WorldDrawTest : public RecordingDeviceTest {
   }
   void TearDown() override {
     world_.reset();
+    FreeEnvTexture();
     CardConfig::SimpleTrack = savedSimple_;
     LoaderClock = TimeGetTime;
     RecordingDeviceTest::TearDown();
