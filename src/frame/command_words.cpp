@@ -26,6 +26,7 @@
 #include "race/session_commands.h"
 #include "remote/telemetry_outputs.h"
 #include "remote/tessel.h"
+#include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
 #include "screens/player_profile.h"
 #include "screens/screen_services.h"
@@ -521,16 +522,16 @@ static void AiWord(const CommandLine& line) {
   }
   int found = -1;
   for (int i = 0; i < AI_NAME_COUNT && found < 0; ++i)
-    if (AINames[i][0] && strcasecmp(AINames[i], line.Argument) == 0) found = i;
+    if (AINames[i].Name[0] && strcasecmp(AINames[i].Name, line.Argument) == 0) found = i;
   if (found < 0) {
     Reply(line, "Unknown AI driver");
     return;
   }
-  if (AIDriverInRace(AINames[found])) {
+  if (AIDriverInRace(AINames[found].Name)) {
     Reply(line, "Driver already in race");
     return;
   }
-  CopyStringPadded(CurrentAIName, AINames[found], AI_NAME_SIZE);
+  CopyStringPadded(CurrentAIName, AINames[found].Name, AI_NAME_SIZE);
   SendAIJoinRequest();
 }
 

@@ -53,6 +53,7 @@
 #include "race/session_services.h"
 #include "remote/tessel.h"
 #include "screens/driver_names.h"
+#include "screens/fkey_messages.h"
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
 #include "sound/sound_system.h"
