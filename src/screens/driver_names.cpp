@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "frame/text_helpers.h"
 
 AINameEntry AINames[AI_NAME_COUNT] = {};
 
@@ -37,7 +38,7 @@ int ReadBody(BinaryFile& f, int version, AINameEntry* out) {
     f.ReadBytes(e.ShortName, sizeof e.ShortName);
     e.Figure = f.ReadByte() != 0;
     f.ReadBytes(e.Extra, sizeof e.Extra);
-    e.Name[sizeof e.Name - 1] = 0;
+    CopyStringPadded(e.Name, e.Name, sizeof e.Name);  // ended inside the field, zeros after
     if (i < AI_NAME_COUNT) names[i] = e;
   }
   if (f.PastEnd) return 0;

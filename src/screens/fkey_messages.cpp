@@ -31,7 +31,7 @@ int ReadBody(BinaryFile& f, int version, char (*out)[FKeyMessageSize]) {
   Defaults(texts);
   for (int i = 0; i < count; ++i) {
     f.ReadBytes(texts[i], FKeyMessageSize);
-    texts[i][FKeyMessageSize - 1] = 0;
+    CopyStringPadded(texts[i], texts[i], FKeyMessageSize);  // ended inside the field, zeros after
   }
   if (f.PastEnd) return 0;
   memcpy(out, texts, sizeof texts);

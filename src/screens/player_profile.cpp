@@ -29,9 +29,9 @@ void RegionalDefaults(PlayerProfileRecord* r) {
 }
 
 // A name from the file that becomes part of a file name: ended inside its
-// field, and emptied (or given the default) when it is not a plain name.
+// field with zeros after it, and emptied (or given the default) when it is not a plain name.
 void CleanFileName(char* name, int size, const char* fallback) {
-  name[size - 1] = 0;
+  CopyStringPadded(name, name, size);
   if (name[0] && !IsPlainFileName(name)) CopyStringPadded(name, fallback, size);
 }
 

@@ -24,4 +24,6 @@ enum { AI_NAME_SIZE = 36 };
 extern char CurrentAIName[AI_NAME_SIZE];
 // 1 when an AI driver of that name is in the race.
 int AIDriverInRace(const char* name);
-void PickNextAIName();
+// The next of the 12 computer-driver names that no player of the race uses
+// becomes the current AI name; 0 when all are in use.
+int PickNextAIName();

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
+#include "screens/screen_services.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -75,6 +78,23 @@ TEST(DriverNames, RoundTripWithUpperCaseShortNames) {
   memset(AINames, 0, sizeof AINames);
   LoadAINames();
   EXPECT_EQ(memcmp(AINames, before, sizeof before), 0);
+}
+
+TEST(DriverNames, AddingAComputerDriverTakesTheNextName) {
+  TempProgramFolder folder;
+  LoadAINames();
+  snprintf(AINames[1].Name, sizeof AINames[1].Name, "Ruth");
+  std::vector<std::string> picked;
+  for (int i = 0; i < 14; ++i) {
+    ASSERT_EQ(PickNextAIName(), 1);
+    picked.push_back(CurrentAIName);
+  }
+  // From wherever the last pick left off, round the 12 names.
+  const auto ruth = std::find(picked.begin(), picked.end(), "Ruth");
+  ASSERT_NE(ruth, picked.end());
+  EXPECT_EQ(*(ruth + 1), "AI 3");
+  EXPECT_EQ(picked[12], picked[0]);
+  EXPECT_EQ(picked[13], picked[1]);
 }
 
 std::string MessagesFile(int version, int count, const std::string& text) {
