@@ -12,28 +12,17 @@
 
 #include "frame/globals.h"
 #include "ui/colours.h"
+#include "element_fixture.h"
 #include "ui/ui_elements.h"
 
 namespace {
-
-std::vector<UIElement> Frame(Screen* s) {
-  ResetElements();
-  s->Frame(s);
-  return std::vector<UIElement>(ElementList, ElementList + ElementCount);
-}
-
-const UIElement* FindText(const std::vector<UIElement>& elements, const char* text) {
-  for (const UIElement& e : elements)
-    if (e.Text && strcmp((const char*)e.Text, text) == 0) return &e;
-  return nullptr;
-}
 
 TEST(CreditsScreen, SixSectionsWithTheMusicPlayersLibraries) {
   ExitState = 0;
   Screen* s = CreditsScreen::Create(nullptr);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(CurrentScreen, s);
-  const auto elements = Frame(s);
+  const auto elements = FrameElements(s);
   const char* const headings[] = {"development team :", "early contributors :", "special thanks :",
                                   "beta testing :", "translations :", "music player :"};
   float lastY = -1;

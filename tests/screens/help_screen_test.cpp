@@ -14,6 +14,7 @@
 #include "test_support/temp_folder.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
+#include "element_fixture.h"
 #include "ui/ui_elements.h"
 
 namespace {
@@ -117,19 +118,6 @@ TEST_F(HelpTest, ShowsAtMostTwentyWrappedLinesUpToTheNextSection) {
   EXPECT_EQ(Section("short"), (Lines{"one", "two"}));
 }
 
-// One frame of the screen's elements.
-std::vector<UIElement> Frame(Screen* s) {
-  ResetElements();
-  s->Frame(s);
-  return std::vector<UIElement>(ElementList, ElementList + ElementCount);
-}
-
-const UIElement* FindText(const std::vector<UIElement>& elements, const char* text) {
-  for (const UIElement& e : elements)
-    if (e.Text && strcmp((const char*)e.Text, text) == 0) return &e;
-  return nullptr;
-}
-
 TEST_F(HelpTest, NoFileGivesTheTitleAnEmptyTextAndOK) {
   Choose("", "");
   Screen owner{};
@@ -137,7 +125,7 @@ TEST_F(HelpTest, NoFileGivesTheTitleAnEmptyTextAndOK) {
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(CurrentScreen, help);
   EXPECT_EQ(((HelpScreenRecord*)help)->Text.LineCount(), 0);
-  const auto elements = Frame(help);
+  const auto elements = FrameElements(help);
   const UIElement* title = FindText(elements, "Agreement");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->Kind, EK_TITLE);
@@ -155,7 +143,7 @@ TEST_F(HelpTest, AStepOfASequenceHasNoOKAndIgnoresKeys) {
   Choose("", "");
   Screen owner{};
   Screen* help = HelpScreen::Create(&owner, "Five Tips", "first_tips", 1);
-  const auto elements = Frame(help);
+  const auto elements = FrameElements(help);
   EXPECT_EQ(FindText(elements, Text(T_3a_capitlok)), nullptr);
   EXPECT_NE(FindText(elements, "Tip two"), nullptr);
   for (int key : {27, 13, 81, 88}) help->Input(help, INPUT_KEY, &key);
@@ -170,7 +158,7 @@ TEST_F(HelpTest, TheOKButtonClosesIt) {
   DisplayWidth = 800, DisplayHeight = 600;
   Screen owner{};
   Screen* help = HelpScreen::Create(&owner, "Help", "x", 0);
-  const auto elements = Frame(help);
+  const auto elements = FrameElements(help);
   const UIElement* ok = FindText(elements, Text(T_3a_capitlok));
   ASSERT_NE(ok, nullptr);
   ASSERT_NE(ok->Callback, nullptr);
