@@ -26,6 +26,8 @@ int BuildDriverMoves(const ContentContext& context);
 int BuildHelmet(const ContentContext& context);
 int BuildProfileDefaults(const ContentContext& context);
 int BuildHelpFile(const ContentContext& context);
+int BuildSoundSamples(const ContentContext& context);
+int BuildMusic(const ContentContext& context);
 
 // Makes every folder of a logical path below the game folder ("data\pic\x.raw"
 // makes "data" and "data\pic").

@@ -24,6 +24,8 @@ const ContentGenerator ContentGenerators[] = {
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
+    {"sound samples", BuildSoundSamples},
+    {"music", BuildMusic},
     {"profile defaults", BuildProfileDefaults},
     {"help file", BuildHelpFile},
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sound/music_player.h"
 #include "ui/colours.h"
 #include "ui/ui_elements.h"
 
@@ -90,6 +91,7 @@ Screen* CreditsScreen::Update(Screen* screen) {
     }
     y += 0.048f;
   }
+  Radio::Poll(0);
   return screen;
 }
 
