@@ -7,10 +7,14 @@
 #include "frame/config_keys.h"
 #include "frame/text_helpers.h"
 #include "input/control_assignments.h"
+#include "input/settings_file.h"
 #include "platform/paths.h"
 #include "platform/user_language.h"
 
 PlayerProfileRecord PlayerProfile::Current = {};
+
+// The player whose profile file could not be read: it is not written over.
+static char RefusedName[sizeof Config::PlyName];
 
 namespace {
 
@@ -150,15 +154,23 @@ int PlayerProfile::ReadImage(const void* image, int size, PlayerProfileRecord* o
 int PlayerProfile::Load(int resetOnFailure) {
   char path[64];
   int ok = 0;
+  RefusedName[0] = 0;
   if (PathOf(path, sizeof path)) {
     BinaryFile f;
-    int reserved = 0, version = 0;
-    if (f.Open(nullptr, path, "KVOPLY", &reserved, &version, FileVersion, 0)) {
+    int version = 0;
+    const int opened = OpenSettingsFile(&f, path, "KVOPLY", FileVersion, &version);
+    if (opened == SETTINGS_OPEN) {
       PlayerProfileRecord copy = Snapshot();
       ok = ReadBody(f, version, &copy);
-      if (ok) Apply(copy);
+      if (ok) {
+        f.Close();
+        Apply(copy);
+      } else {
+        RefuseSettingsFile(&f, path);
+      }
     }
-    f.Close();
+    // A profile that is there but cannot be read is kept as it is.
+    if (opened != SETTINGS_MISSING && !ok) CopyStringPadded(RefusedName, Config::PlyName, sizeof RefusedName);
   }
   if (!ok && resetOnFailure) SetDefaultSkins();
   return ok;
@@ -167,6 +179,8 @@ int PlayerProfile::Load(int resetOnFailure) {
 int PlayerProfile::Save() {
   char path[64];
   if (!PathOf(path, sizeof path)) return 0;
+  if (RefusedName[0] && strncmp(RefusedName, Config::PlyName, sizeof RefusedName) == 0) return 0;
+  MakeMiscFolder();
   const PlayerProfileRecord r = Snapshot();
   BinaryFile f;
   if (!f.Create(nullptr, path, "KVOPLY", 0, FileVersion)) return 0;

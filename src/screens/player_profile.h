@@ -47,9 +47,11 @@ void SetDefaultSkins();
 void SetRegionalDefaults();
 // Reads the profile of "Ply Name ". 1 when read whole; otherwise nothing
 // changes, 0 is returned and, with resetOnFailure, the default skins are set.
+// A file that is there but refused or damaged is named in a message line.
 int Load(int resetOnFailure);
 // Writes the profile of "Ply Name "; nothing while the name is empty or not a
-// plain file name. 1 when written.
+// plain file name, or while it names a profile that was there but could not
+// be read (so a damaged or later file is never lost). 1 when written.
 int Save();
 // The profile image of a file (tests and fuzzing): 1 and the record when the
 // bytes are a whole profile, else 0 and out unchanged.

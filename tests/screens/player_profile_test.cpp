@@ -10,6 +10,7 @@
 
 #include "frame/config_keys.h"
 #include "input/control_assignments.h"
+#include "test_support/last_message.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -179,6 +180,32 @@ TEST_F(ProfileTest, ADamagedFileChangesNothing) {
   WriteProfile(whole);
   EXPECT_EQ(PlayerProfile::Load(0), 1);
   EXPECT_EQ(p.DriverFigure, 55);
+}
+
+// A profile that is there but cannot be read is named in a message line and
+// never written over, so nothing of it is lost; another player saves as usual.
+TEST_F(ProfileTest, AnUnreadableProfileIsKept) {
+  Image later(7);
+  later.Int(0).Int(1);
+  for (int i = 0; i < 16; ++i) later.Byte(0);
+  later.Tail(7, 19);
+  Image cut(6);
+  cut.Int(0).Int(1).Byte(0);
+  for (const Image& image : {later, cut}) {
+    WriteProfile(image);
+    EXPECT_EQ(PlayerProfile::Load(1), 0);
+    EXPECT_NE(std::string(LastMessageText()).find("Tester.ply"), std::string::npos) << LastMessageText();
+    EXPECT_EQ(PlayerProfile::Save(), 0);
+    EXPECT_EQ(folder_.Read("data/misc/Tester.ply"), image.Bytes);
+  }
+  snprintf(Config::PlyName, sizeof Config::PlyName, "Other");
+  EXPECT_EQ(PlayerProfile::Save(), 1);
+  // Once the file reads again it is saved again.
+  snprintf(Config::PlyName, sizeof Config::PlyName, "Tester");
+  ASSERT_EQ(PlayerProfile::Save(), 0);
+  folder_.Write("data/misc/Tester.ply", folder_.Read("data/misc/Other.ply"));
+  ASSERT_EQ(PlayerProfile::Load(0), 1);
+  EXPECT_EQ(PlayerProfile::Save(), 1);
 }
 
 TEST_F(ProfileTest, TextFieldsEndInsideTheirFieldsAndStayPlainNames) {
