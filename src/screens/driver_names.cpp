@@ -50,6 +50,8 @@ int ReadBody(BinaryFile& f, int version, AINameEntry* out) {
 
 void SetDefaultAINames() { Defaults(AINames); }
 
+const char* DriverName(int index) { return index >= 0 && index < AI_NAME_COUNT ? AINames[index].Name : ""; }
+
 void CopyNameUpper8(AINameEntry* entry) {
   for (int i = 0; i < (int)sizeof entry->ShortName; ++i)
     entry->ShortName[i] = (char)toupper((unsigned char)entry->Name[i]);

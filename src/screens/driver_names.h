@@ -21,6 +21,8 @@ void LoadAINames();
 // 1 when written.
 int SaveAINames();
 void CopyNameUpper8(AINameEntry* entry);
+// The name of computer driver index (0..11); empty outside the list.
+const char* DriverName(int index);
 // The names of a file image into out (12 entries): 1 when the image is a whole
 // names file, else 0 and out unchanged.
 int ReadAINamesImage(const void* image, int size, AINameEntry* out);

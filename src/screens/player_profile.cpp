@@ -213,13 +213,13 @@ PlayerCarRecord* PlayerProfile::GetCarRecordByName(const char* carCode) {
 
 static int WheelControls() { return Config::ControlType == 1; }
 
-uint16_t PlayerProfile::GetPlayerFlags(int shifterWanted) {
+int PlayerProfile::GetPlayerFlags(int hShifter) {
   const int* o = Current.Options;
   const int wheel = WheelControls();
   const int automatic = wheel ? WheelShiftKind == 0 : OtherAutoShift != 0;
   int flags = 0x20E;
   if (!automatic) {
-    const int shifter = wheel && WheelShiftKind > 1 && shifterWanted;
+    const int shifter = wheel && WheelShiftKind > 1 && hShifter;
     const int clutch = o[shifter ? OPT_SHIFTER_AUTO_CLUTCH : OPT_SEQ_AUTO_CLUTCH];
     const int blip = o[shifter ? OPT_SHIFTER_BLIP : OPT_SEQ_BLIP];
     const int cut = o[shifter ? OPT_SHIFTER_CUT : OPT_SEQ_CUT];
@@ -228,7 +228,7 @@ uint16_t PlayerProfile::GetPlayerFlags(int shifterWanted) {
     if (cut) flags |= 0x4;
   }
   if (o[wheel ? OPT_BRAKE_HELP_WHEEL_JS : OPT_BRAKE_HELP_MOUSE_KB]) flags |= 0x40;
-  return (uint16_t)flags;
+  return flags;
 }
 
 void PlayerProfile::GetShiftAids(int** autoClutch, int** cut, int** blip) {

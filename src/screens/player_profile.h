@@ -61,9 +61,9 @@ PlayerCarRecord* GetCarRecord();
 // The record of a car by its three-letter code (case-insensitive); null for
 // an unknown code.
 PlayerCarRecord* GetCarRecordByName(const char* carCode);
-// The aid flags sent with the local player; shifterWanted: the car has an
-// H-pattern shifter.
-uint16_t GetPlayerFlags(int shifterWanted);
+// The 16-bit aid flags sent with the local player; hShifter: the car has an
+// H-pattern shifter (the shifter's own aids are wanted).
+int GetPlayerFlags(int hShifter);
 // The three aid values of the current gear-shift kind (shifter or sequential).
 void GetShiftAids(int** autoClutch, int** cut, int** blip);
 }  // namespace PlayerProfile

@@ -57,6 +57,9 @@ TEST(DriverNames, LongNamesManyEntriesAndFigures) {
   LoadAINames();
   EXPECT_STREQ(AINames[1].Name, "Kim1");
   EXPECT_STREQ(AINames[2].Name, "AI 3");
+  EXPECT_STREQ(DriverName(1), "Kim1");
+  EXPECT_STREQ(DriverName(12), "");
+  EXPECT_STREQ(DriverName(-1), "");
 }
 
 TEST(DriverNames, RoundTripWithUpperCaseShortNames) {
