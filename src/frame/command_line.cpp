@@ -295,8 +295,8 @@ void ApplyOption(int option, const char* value, const char* name) {
         return;
       }
       fclose(f);
-      CopyField(LogFileName, sizeof LogFileName, value);
-      DeleteFileA(LogFileName);
+      CopyField(DebugLogName, sizeof DebugLogName, value);
+      DeleteFileA(DebugLogName);
       LogVersion();
       break;
     }

@@ -51,6 +51,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "race/session_services.h"
+#include "race/game_session.h"
 #include "remote/tessel.h"
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
@@ -236,9 +237,9 @@ Screen* FramePass(Screen* top) {
   }
   if (!NoRenderFlag) BeginFrameWithBackdrop();
   if (DedicatedMode >= 2) {
-    LodFactor = 1.0f;
+    LodDistanceScale = 1.0f;
   } else {
-    LodFactor = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
+    LodDistanceScale = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
                                                           : 1.0f / Config::UserLOD;
   }
   if (DisplayWidth == 0 || DisplayHeight == 0) {
@@ -251,7 +252,7 @@ Screen* FramePass(Screen* top) {
   }
   MessageAreaTop = -1.0f;
   Screen* next = top->Frame(top);
-  PollMenuControls();
+  PollControlsWhenIdle();
   if (!NoRenderFlag) {
     if (!FrameBegun) BeginFrameWithClear();
     DrawInterface();
@@ -302,7 +303,7 @@ void ShutdownProgram() {
   FreeEnvTexture();
   WriteDebugLog("close sound");
   SoundShutdown();
-  if (HeadTrackerStarted) {
+  if (HeadTrackerState == 0) {
     WriteDebugLog("close TrackIR");
     TrackIRShutdown();
   }
@@ -331,7 +332,8 @@ void ShutdownProgram() {
   StopInstanceLink();
 }
 
-int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+int StartProgram(void* instance, const char* commandLine, int showCommand, Screen** first) {
+  *first = nullptr;
   // 1. Another copy of this program run by this user from this folder?
   OtherCopyRunning = FindRunningCopy();
   BuildVersionText();
@@ -503,9 +505,15 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("end of initialisation");
   StartFrameClock();
+  *first = top;
+  return 0;
+}
 
+int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+  Screen* top = nullptr;
+  const int status = StartProgram(instance, commandLine, showCommand, &top);
+  if (!top) return status;
   while (!QuitFlag && top) top = FramePass(top);
-
   ShutdownProgram();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "input/settings_file.h"
 #include "frame/text_helpers.h"
 
 AINameEntry AINames[AI_NAME_COUNT] = {};
@@ -76,6 +77,7 @@ void LoadAINames() {
 }
 
 int SaveAINames() {
+  MakeMiscFolder();
   BinaryFile f;
   if (!f.Create(nullptr, NamesPath, NamesMagic, 0, AI_NAMES_VERSION)) return 0;
   f.WriteByte(AI_NAME_COUNT);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "input/settings_file.h"
 #include "frame/text_helpers.h"
 
 char FKeyMessages[FKeyMessageCount][FKeyMessageSize] = {};
@@ -61,6 +62,7 @@ void LoadFKeyMessages() {
 }
 
 int SaveFKeyMessages() {
+  MakeMiscFolder();
   BinaryFile f;
   if (!f.Create(nullptr, MessagesPath, MessagesMagic, 0, FKEY_MESSAGES_VERSION)) return 0;
   for (const char* text : FKeyMessages) f.WriteString(text, FKeyMessageSize);

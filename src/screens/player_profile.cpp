@@ -238,3 +238,4 @@ void PlayerProfile::GetShiftAids(int** autoClutch, int** cut, int** blip) {
   *cut = &o[shifter ? OPT_SHIFTER_CUT : OPT_SEQ_CUT];
   *blip = &o[shifter ? OPT_SHIFTER_BLIP : OPT_SEQ_BLIP];
 }
+

@@ -5,6 +5,28 @@
 
 #include "ui/message_lines.h"
 #include "physics/rigid_body.h"
+#include "frame/binary_file.h"
+
+int PlacedObject::Read(BinaryFile& file, int) {
+  HeadingRadians = file.ReadFloat();
+  Pitch = file.ReadFloat();
+  Roll = file.ReadFloat();
+  Height = file.ReadFloat();
+  PlacedFlags = file.ReadInt();
+  DuplicatorIndex = (int16_t)file.ReadShort();
+  MarkerIndex = (uint8_t)file.ReadByte();
+  SpareByte = (uint8_t)file.ReadByte();
+  Heading = (uint16_t)RoundToInt(HeadingRadians * 10430.378);
+  PlacedZ = FloatToFixed(Height);
+  return !file.PastEnd;
+}
+
+void PlacedObject::Prepare() {
+  MinX = MaxX = CentreX = X;
+  MinY = MaxY = CentreY = Y;
+  CentreZ = PlacedZ;
+  Radius = 0;
+}
 
 PlacedObject::~PlacedObject() { FreePhysics(this); }
 
@@ -12,7 +34,7 @@ void PlacedObject::BuildPhysics(WorldObject* base) {
   PlacedObject* object = static_cast<PlacedObject*>(base);
   RigidBody* body = new RigidBody();
   body->Init(1, 0, object);
-  const char* result = RigidBody::BuildFromProfile(object->Profile, *body, object->ProfileScale);
+  const char* result = RigidBody::BuildFromModel(object->Profile, *body, object->ProfileScale);
   if (body->FaceCount == 0) {
     char text[128];
     snprintf(text, sizeof text, "%s%s", object->Name, result);
@@ -26,7 +48,7 @@ void PlacedObject::BuildPhysics(WorldObject* base) {
   turn.SetRotationZ((float)object->Heading * (TwoPi / 65536.0f));
   body->Orientation = body->NextOrientation = turn;
   body->NextPosition = body->Position;
-  body->ComputeShellMass(object->Density);
+  body->ComputeDragArea(object->Density);
   body->ComputeBounds();
   body->Stiffness = object->Stiffness;
   body->Friction = object->Friction;

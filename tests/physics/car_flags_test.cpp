@@ -27,7 +27,7 @@ struct FlagRig : CarRaceRig {
     world.Path = &path;
     race.SlotCount = 2;
     race.Slots[1].Car = &other;
-    race.Slots[1].PlayerId = 9;
+    race.Slots[1].Info.PlayerId = 9;
     race.Order[0] = 1;
     race.Order[1] = 0;
     race.OrderCount = 2;
@@ -136,7 +136,7 @@ TEST(CarFlags, TheLappedCarsOwnStateGatesTheBlueFlag) {
     FlagRig rig;
     PitLaneZone zone{0, FloatToFixed(205.0f), 0.0f, 1.0f, 20.0f, 10.0f, 60};
     if (c.inPits) {
-      rig.world.PitZones = &zone;
+      rig.world.PitZones[0] = &zone;
       rig.world.PitZoneCount = 1;
       rig.world.PitZoneCentreY = zone.CentreY;
       rig.world.PitZoneRadiusSq = 1000.0f;

@@ -208,12 +208,12 @@ TEST(CarPitLane, TheCarStepPenalisesSpeedingInThePitLane) {
   ASSERT_NE(car, nullptr);
   PitLaneZone zone{0, FloatToFixed(60.0f), 0.0f, 1.0f, 50.0f, 6.0f, 30};
   World& world = drive.Scene.Flat->Track;
-  world.PitZones = &zone;
+  world.PitZones[0] = &zone;
   world.PitZoneCount = 1;
   world.PitZoneRadiusSq = 1.0e6f;
   drive.Scene.RaceRecord.SlotCount = 1;
   drive.Scene.RaceRecord.Slots[0].Car = car;
-  drive.Scene.RaceRecord.Slots[0].PlayerId = 3;
+  drive.Scene.RaceRecord.Slots[0].Info.PlayerId = 3;
   PacketLog::Queued().clear();
   OnlinePacketHook = PacketLog::Hook;
   drive.Step(100);  // settling on the springs
