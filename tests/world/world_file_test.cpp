@@ -300,7 +300,9 @@ TEST(WorldLoader, ObjectsAreReadInBudgetSlicesOfAtLeastOne) {
     while (w->LoadState == World::WL_READING_OBJECTS) {
       w->LoadStep();
       const int read = w->ObjectCount - previous;
-      if (w->LoadState == World::WL_READING_OBJECTS) EXPECT_EQ(read, slice == 10 ? 1 : 3);
+      if (w->LoadState == World::WL_READING_OBJECTS) {
+        EXPECT_EQ(read, slice == 10 ? 1 : 3);
+      }
       previous = w->ObjectCount;
     }
     EXPECT_EQ(w->LoadState, World::WL_LIGHTING_INFO);
