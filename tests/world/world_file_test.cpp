@@ -45,7 +45,7 @@ void MakeTestWorld(World* w) {
   w->LightSchemes[1].TimeOfDay = 5;
   TrackConfig* configs = new TrackConfig[2]();
   for (int i = 0; i < 2; ++i) {
-    snprintf(configs[i].Name, 16, "Config %d", i + 1);
+    snprintf(configs[i].Name, 16, "Config %d", (i + 1) & 7);
     configs[i].ImageRows = 24, configs[i].ImageColumns = 6;
   }
   delete[] w->Configs;
