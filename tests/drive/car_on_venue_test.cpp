@@ -18,6 +18,7 @@ TEST(CarOnVenue, SettlesOnTheGridAndDrivesOverTheSeamsWithoutAJolt) {
   std::unique_ptr<World> world = LoadGameVenue("Gravenmoor", 1, 0, 0);
   ASSERT_TRUE(world);
   CurrentWorld = world.get();
+  world->InitWind(0, 0, 0, 0);  // practice: green at once, whatever race the fixture holds
   bool (*saved)() = HasGameSession;
   HasGameSession = WithSession;
   FixedVec slot;
