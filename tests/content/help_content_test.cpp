@@ -97,9 +97,10 @@ TEST(HelpContent, TheProgramNamesNoSectionOutsideTheTable) {
         if (args.size() <= index) continue;
         ++calls;
         const std::string& key = args[index];
-        if (key.size() >= 2 && key.front() == '"')
+        if (key.size() >= 2 && key.front() == '"') {
           EXPECT_TRUE(known.count(key.substr(1, key.size() - 2)))
               << entry.path().filename() << " names the help section " << key << ", which is not in HelpKeys";
+        }
       }
     }
   }
