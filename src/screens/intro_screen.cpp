@@ -10,7 +10,7 @@ static Screen* IntroFrame(Screen* screen) {
     return nullptr;
   }
   Screen::RunChild(screen);
-  if (Screen::CheckBlocked(screen)) return screen;
+  Screen::CheckBlocked(screen);  // closes the screen when the program is leaving
   return screen;
 }
 
