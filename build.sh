@@ -19,7 +19,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-d
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgl-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
   libstb-dev libsquish-dev libsodium-dev libogg-dev libvorbis-dev
-  libfreetype-dev fonts-dejavu-core xvfb xauth)
+  libfreetype-dev fonts-dejavu-core xvfb xauth mesa-utils)
 
 ensure_packages() {
   local missing=()
@@ -52,7 +52,18 @@ build_release() {
   fi
 }
 
+XVFB_SCREEN="-screen 0 1280x1024x24"
+
+# The real-window tests get GL from the X server's GLX (Mesa under Xvfb) or,
+# on a server without GLX, a window without GL: the log says which.
+report_x_renderer() {
+  local renderer
+  renderer="$(xvfb-run -a -s "$XVFB_SCREEN" glxinfo -B 2>/dev/null | sed -n 's/^OpenGL renderer string: //p')"
+  echo "GL renderer of the real-window tests under Xvfb: ${renderer:-none (no GLX)}"
+}
+
 run_tests() {
+  report_x_renderer
   cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKIVORA_SANITIZE=ON -DKIVORA_BENCH=ON "${LAUNCHER[@]}" >/dev/null
   cmake --build "$ROOT/build/asan" -j "$JOBS"
@@ -60,7 +71,7 @@ run_tests() {
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan_suppressions.txt:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KIVORA_NONINTERACTIVE=1
-  (cd "$ROOT/build/asan" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+  (cd "$ROOT/build/asan" && xvfb-run -a -s "$XVFB_SCREEN" \
       ctest --output-on-failure -j "$JOBS" --timeout 600)
 
   cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -158,7 +158,10 @@ void MakeFigureObject(const HumanRecipe& recipe, const FigureSource& figure, EOb
   Skeleton skeleton;
   MakeSkeleton(source, &skeleton);
   const int limbs = skeleton.LimbCount;
-  MakeModelObject(o, figure.Name.c_str(), limbs * 8, limbs * 12 * 4, (int)figure.Rows.size(), 3, "s_plain", 0);
+  // The white picture "data\pic\FIGURE.raw" under the colour rows, lit by
+  // the scene (the unnamed default plain material is the pre-lit one, which
+  // draws a figure black).
+  MakeModelObject(o, figure.Name.c_str(), limbs * 8, limbs * 12 * 4, (int)figure.Rows.size(), 3, "FIGURE", 0);
   o->LevelCount = 4;
   for (int k = 0; k < 4; ++k) o->LevelDistance[k] = FloatToFixed(recipe.Levels[k]);
   for (int r = 0; r < (int)figure.Rows.size(); ++r)

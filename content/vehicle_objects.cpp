@@ -226,7 +226,9 @@ BodyColumns AddBodyLists(ObjectBuilder& b, const VehicleSource& src) {
     bool used = false;
     for (const auto& l : src.Lamps) used = used || l.first == name;
     if (!used) continue;
-    const int t = b.AddTexture(name, false);
+    // The lamp groups know a lamp by its mapping's name. Its texture entry,
+    // one of its own, is unnamed: the lamp draws in the plain material.
+    const int t = b.AddTexture("", false);
     const int s = b.AddSurface(name, t, 0, 64, 64, 0, 0);
     const int m = b.AddMapping(name, 0, 0, 0, 0, 0, s, s);
     c.Lamps.emplace_back(name, b.AddColumn("L_", Same(LampColour(name)), m));

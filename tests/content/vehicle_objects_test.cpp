@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "graphics/model_build.h"
 #include "graphics/d3d_device.h"
@@ -49,10 +52,24 @@ bool HasTexture(const EObject& o, const char* name) {
   return false;
 }
 
+bool HasMapping(const EObject& o, const char* name) {
+  for (int i = 0; i < o.Mappings.Count; ++i)
+    if (!strcasecmp(o.Mappings.Items[i].Name, name)) return true;
+  return false;
+}
+
 const EObject* ChildOfType(const EObject& o, int type) {
   for (int i = 0; i < o.ChildCount; ++i)
     if (o.Children[i].Type == type) return &o.Children[i];
   return nullptr;
+}
+
+// The built "data\veh\<family>.vob" of the program folder.
+int LoadVehicle(const char* family, EObject* o) {
+  char path[64];
+  snprintf(path, sizeof path, "data\\veh\\%s.vob", family);
+  EObject::Clear(o);
+  return LoadModelFile(o, nullptr, path, 1);
 }
 
 std::string Written(const EObject* o) {
@@ -118,8 +135,8 @@ TEST(VehicleObjects, EachIsACarOfItsClass) {
     EXPECT_STREQ(o.Textures.Items[1].Name, "PDA_SKIN");
     EXPECT_TRUE(o.Textures.Items[1].Flags & ModelTexture::CarCodeBit);
     EXPECT_TRUE(HasTexture(o, "s_clock"));
-    EXPECT_TRUE(HasTexture(o, "l_brk"));
-    EXPECT_EQ(HasTexture(o, "l_head"), c.Lamps || !strcmp(c.Family, "BY"));
+    EXPECT_TRUE(HasMapping(o, "l_brk"));
+    EXPECT_EQ(HasMapping(o, "l_head"), c.Lamps || !strcmp(c.Family, "BY"));
     EXPECT_NE(ChildOfType(o, 2), nullptr);  // steering wheel
     EXPECT_NE(ChildOfType(o, 8), nullptr);  // undertray marker
     EXPECT_NE(ChildOfType(o, 9), nullptr);  // body marker
@@ -152,11 +169,8 @@ TEST(VehicleObjects, FirstLevelIsTheSameWithAndWithoutADevice) {
   BuildTrigTables();
   for (const char* family : VehicleFamilies) {
     SCOPED_TRACE(family);
-    char path[64];
-    snprintf(path, sizeof path, "data\\veh\\%s.vob", family);
     EObject o;
-    EObject::Clear(&o);
-    ASSERT_EQ(LoadModelFile(&o, nullptr, path, 1), 1);
+    ASSERT_EQ(LoadVehicle(family, &o), 1);
     ModelMesh trees[2];
     for (int device = 0; device < 2; ++device) {
       if (device) {
@@ -198,4 +212,87 @@ TEST(VehicleObjects, FirstLevelIsTheSameWithAndWithoutADevice) {
   }
 }
 
+// The heights (min, max) a triangle's side view covers within the slab
+// y0..y1: the triangle clipped to the slab, metres; false when it misses it.
+bool HeightsWithin(const EObject& o, const ModelTriangle& t, double y0, double y1, double* low, double* high) {
+  std::vector<std::pair<double, double>> poly;  // (y, z)
+  for (uint16_t ref : t.Refs) {
+    const FixedVec& p = o.Points[ref & ModelTriangle::PointMask].Position;
+    poly.push_back({p.y / 65536.0, p.z / 65536.0});
+  }
+  for (int side = 0; side < 2; ++side) {
+    const double edge = side ? y1 : y0;
+    auto inside = [&](const std::pair<double, double>& q) { return side ? q.first <= edge : q.first >= edge; };
+    std::vector<std::pair<double, double>> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const auto& a = poly[i];
+      const auto& b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double f = (edge - a.first) / (b.first - a.first);
+        out.push_back({edge, a.second + f * (b.second - a.second)});
+      }
+    }
+    poly = out;
+  }
+  if (poly.empty()) return false;
+  *low = *high = poly[0].second;
+  for (const auto& q : poly) {
+    *low = std::min(*low, q.second);
+    *high = std::max(*high, q.second);
+  }
+  return true;
+}
+
 }  // namespace
+
+// The rear wing of each family whose cars all carry it stands on the body at
+// every level of detail but the last, the collision hull that the physics
+// takes as it is: seen from the side, the body's parts under the wing's span
+// and chord reach without a gap from the wing's underside down to below half
+// its height. The carrying parts belong to the body, so the wing keeps its
+// mass. (NE's road car has no wing: its body carries no uprights.)
+TEST(VehicleObjects, TheRearWingsStandOnTheBody) {
+  TempProgramFolder folder;
+  ASSERT_EQ(BuildVehicleObjects(KIVORA_SOURCE_DIR "/content", folder.Path().c_str()), 1);
+  for (const char* family : {"F8", "F1", "GU"}) {
+    SCOPED_TRACE(family);
+    EObject o;
+    ASSERT_EQ(LoadVehicle(family, &o), 1);
+    const EObject* wing = ChildOfType(o, 6);
+    ASSERT_NE(wing, nullptr);
+    // The wing's extent in the body's frame (its half-span from x = 0).
+    double span = 0, y0 = 1e9, y1 = -1e9, under = 1e9;
+    for (int i = 0; i < wing->PointCount; ++i) {
+      const FixedVec& p = wing->Points[i].Position;
+      span = std::max(span, std::abs(p.x / 65536.0));
+      y0 = std::min(y0, (p.y + wing->Position.y) / 65536.0);
+      y1 = std::max(y1, (p.y + wing->Position.y) / 65536.0);
+      under = std::min(under, (p.z + wing->Position.z) / 65536.0);
+    }
+    ASSERT_GT(under, 0.5);
+    for (int level = 0; level < o.LevelCount - 1; ++level) {
+      SCOPED_TRACE(level);
+      std::vector<std::pair<double, double>> heights;
+      for (int i = 0; i < o.TriangleCount; ++i) {
+        const ModelTriangle& t = o.Triangles[i];
+        double nearX = 1e9, low, high;
+        for (uint16_t ref : t.Refs) nearX = std::min(nearX, std::abs(o.Points[ref & ModelTriangle::PointMask].Position.x / 65536.0));
+        if (t.Level == level && nearX <= span && HeightsWithin(o, t, y0, y1, &low, &high)) heights.push_back({low, high});
+      }
+      // Down from the wing's underside through the overlapping heights.
+      std::sort(heights.begin(), heights.end(), [](auto& a, auto& b) { return a.second > b.second; });
+      double reached = under;
+      for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& h : heights)
+          if (h.second >= reached - 0.005 && h.first < reached) {
+            reached = h.first;
+            grew = true;
+          }
+      }
+      EXPECT_LE(reached, under / 2) << "the body under the wing reaches up to " << reached << " m of " << under << " m";
+    }
+    EObject::Free(&o);
+  }
+}

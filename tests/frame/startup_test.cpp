@@ -87,7 +87,8 @@ extern char** environ;
 // with a clean environment and stopped with SIGTERM.
 class RunningProgram {
  public:
-  bool Start(const TempProgramFolder& folder) {
+  // args: the command line's words after the program's name.
+  bool Start(const TempProgramFolder& folder, std::vector<std::string> args = {}) {
     fs::path data = fs::path(KIVORA_GAME_DIR) / "data";
     if (!fs::exists(data / "veh")) return false;
     fs::copy(data, fs::path(folder.Path()) / "data", fs::copy_options::recursive);
@@ -104,8 +105,10 @@ class RunningProgram {
     std::vector<char*> envp;
     for (std::string& v : env_) envp.push_back(v.data());
     envp.push_back(nullptr);
-    char* argv[] = {program_.data(), nullptr};
-    if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+    std::vector<char*> argv{program_.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
     for (int i = 0; i < 300; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (folder.Read("deb.log").find("end of initialisation\n") != std::string::npos) return true;
@@ -138,14 +141,17 @@ class RunningProgram {
 };
 
 // With the generated data the program starts, runs its loop, and a SIGTERM
-// gives the logged shutdown and a clean exit.
+// gives the logged shutdown and a clean exit. Start-up shows no error line:
+// a named log file also takes every message line (a remote-control port of
+// 0, no remote control, is the start parameter that the log option needs).
 TEST(StartUp, FullStartAndShutdownOnTerm) {
   TempProgramFolder folder;
   RunningProgram first;
   if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
-  ASSERT_TRUE(first.Start(folder)) << folder.Read("deb.log");
+  ASSERT_TRUE(first.Start(folder, {"/tessel=0/log=deb.log"})) << folder.Read("deb.log");
   EXPECT_EQ(first.Stop(), 0);
   std::string log = folder.Read("deb.log");
+  for (const char* error : {"Can't open", "Could not"}) EXPECT_EQ(log.find(error), std::string::npos) << log;
   size_t at = log.find("end of initialisation\n");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(log.substr(at),

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "test_support/gl_drivers.h"
 #include "window_fixture.h"
 
 // The X11 video driver's session-bus connection keeps a buffer the bus
@@ -25,6 +26,9 @@ class RealWindowTest : public WindowTest {
   }
   void TearDown() override {
     if (!started_) return;
+    // The window's GL driver (Mesa's GLX under Xvfb) stays loaded, so that
+    // the leak check can tell its allocations by their library.
+    KeepGlDriversLoaded();
     DestroyMainWindow();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!oldDriver_.empty()) setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);

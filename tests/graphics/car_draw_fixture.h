@@ -23,6 +23,7 @@
 #include "physics/car_tables.h"
 #include "platform/gpu_device.h"
 #include "platform/paths.h"
+#include "test_support/vehicle_objects.h"
 
 // Loads every vehicle object of the game folder for the fixture's life.
 struct GameVehicleObjects {

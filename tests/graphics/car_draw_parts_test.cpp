@@ -166,9 +166,7 @@ TEST_F(CarBodyTest, ALampSwitchedOnAddsItsDraws) {
 // for the test give this car its glass.
 TEST_F(CarBodyTest, TheGlassWaitsForTheLaterPass) {
   EObject* model = car_->Model;
-  ModelTexture* lamp = nullptr;
-  for (int i = 0; i < model->Textures.Count; ++i)
-    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ModelTexture* lamp = LampTexture(model, "l_head");
   ASSERT_TRUE(lamp);
   strcpy(lamp->Name, "l_headALPHA");
   car_->SetModel(model);

@@ -35,6 +35,7 @@
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
 #include "test_support/temp_folder.h"
+#include "test_support/vehicle_objects.h"
 
 namespace {
 
@@ -183,9 +184,7 @@ TEST_F(CarModel, TransparentPartsGetTheirOwnMeshWithTheSameNumber) {
   // The head lamps' texture made a blended one for this test.
   EObject* model = FindVehicleObject("PD");
   ASSERT_TRUE(model);
-  ModelTexture* lamp = nullptr;
-  for (int i = 0; i < model->Textures.Count; ++i)
-    if (!strcmp(model->Textures.Items[i].Name, "l_head")) lamp = &model->Textures.Items[i];
+  ModelTexture* lamp = LampTexture(model, "l_head");
   ASSERT_TRUE(lamp);
   strcpy(lamp->Name, "l_headALPHA");
   auto car = LoadCar(0);

@@ -5,3 +5,9 @@
 #pragma once
 
 void LoadGameVehicleObjects();
+
+struct EObject;
+struct ModelTexture;
+// The texture entry of a lamp's part: the one its mapping (named for the
+// lamp, "l_head" and the like) shows. Null when the model has no such lamp.
+ModelTexture* LampTexture(EObject* model, const char* lamp);
