@@ -20,6 +20,8 @@
 #include "frame/file_helpers.h"
 #include "fuzz_support.h"
 #include "graphics/object_file.h"
+#include "input/controllers.h"
+#include "input/controls_file.h"
 #include "platform/paths.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -35,6 +37,7 @@ static void SavedCopyIsIdentical(const FuzzFile& file);
 static void ReadFont(const FuzzFile& file);
 static void ReadColourScheme(const FuzzFile& file);
 static void ReadObjectFile(const FuzzFile& file);
+static void ReadControlsImage(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -47,6 +50,9 @@ static const FormatReader FormatReaders[] = {
     {"ZNCHAR", ReadFont},
     {"KVOCFG", ReadColourScheme},
     {"ZNEOBJ", ReadObjectFile},
+    {"KVOCON", ReadControlsImage},
+    {"ZNCALI", ReadControlsImage},
+    {"KVOKBS", ReadControlsImage},
 };
 
 static const int kReaderVersion = 200;
@@ -163,6 +169,25 @@ static void ReadObjectFile(const FuzzFile& file) {
   EObject object;
   EObject::Clear(&object);
   if (LoadModelFile(&object, nullptr, file.Path, 1)) EObject::Free(&object);
+}
+
+// The controls' settings files from memory (their own target loads them from disk).
+static void ReadControlsImage(const FuzzFile& file) {
+  BinaryFile f;
+  int reserved = 0, version = 0;
+  f.OpenMemory(file.Image, (int)file.Size, &reserved, &version);
+  if (file.Image[0] == 'K' && file.Image[3] == 'C') {
+    ControlsRecord r;
+    CurrentControls(&r);
+    ReadControlsBody(&f, version, &r);
+  } else if (file.Image[0] == 'Z') {
+    CalibrationRecord r;
+    ReadCalibration(&f, &r);
+  } else {
+    float values[8] = {};
+    ReadKeyboardSteering(&f, values);
+  }
+  f.Close();
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

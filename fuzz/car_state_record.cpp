@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "physics/car.h"
 #include "physics/car_state_record.h"
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/tyre_grip.h"
 
 namespace {
@@ -19,7 +19,7 @@ int Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && s
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int ready = (BuildTrigTables(), BuildFrictionCurves(), BuildTyreGripTable(), 1);
+  static int ready = (BuildTrigTables(), BuildForceCurves(), BuildTyreGripTable(), 1);
   (void)ready;
   if (size < CarStateRecordSize + 1) return 0;
   Car car;

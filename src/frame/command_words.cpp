@@ -15,6 +15,7 @@
 #include "frame/text_helpers.h"
 #include "frame/window_services_pending.h"
 #include "input/control_assignments.h"
+#include "input/controls_file.h"
 #include "net/online_session.h"
 #include "physics/car_tables.h"
 #include "platform/files.h"
@@ -185,7 +186,7 @@ static void AxisWord(const CommandLine& line) {
 
 static void InvertWord(const CommandLine& line) {
   int n = 0, f = NumberAndFunction(line, &n, AxisFunctionNames, AXIS_FUNCTION_COUNT, "Unknown axis function");
-  if (f >= 0) AxisInverted[f] = n < 0 ? 0 : n >= 2 ? 1 : n;
+  if (f >= 0) AxisBindings[f].Invert = (int16_t)(n < 0 ? 0 : n >= 2 ? 1 : n);
 }
 
 static void ButtonWord(const CommandLine& line) {
@@ -218,7 +219,7 @@ static void KeyWord(const CommandLine& line) {
       Reply(line, k.Help);
       return;
     }
-  AssignKey(f, letter);
+  AssignKey(f, (unsigned char)letter);
 }
 
 static void ShifterWord(const CommandLine& line) {

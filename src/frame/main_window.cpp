@@ -16,7 +16,7 @@
 #include "graphics/helmet.h"
 #include "graphics/human_system.h"
 #include "graphics/shared_textures.h"
-#include "input/controllers.h"
+#include "input/head_tracker.h"
 #include "net/host_services.h"
 #include "platform/window.h"
 #include "sound/sound_system.h"

@@ -36,10 +36,13 @@
 #include "graphics/screenshot.h"
 #include "graphics/shared_textures.h"
 #include "graphics/view.h"
+#include "input/control_assignments.h"
 #include "input/controllers.h"
+#include "input/controls_file.h"
+#include "input/head_tracker.h"
 #include "net/host_services.h"
 #include "physics/car_tables.h"
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/tyre_grip.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -313,10 +316,10 @@ void ShutdownProgram() {
   KillGraphics();
   if (DedicatedMode < 2) {
     WriteDebugLog("save calibrations");
-    SaveCalibration();
+    SaveCalibrationAtShutdown();
   }
   WriteDebugLog("save controls");
-  SaveControls();
+  SaveControlsAtShutdown();
   WriteDebugLog("save config");
   SaveConfig();
   WriteDebugLog("free mouse");
@@ -440,7 +443,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("initialisations");
   ResetFloatingPoint();
-  BuildFrictionCurves();
+  BuildForceCurves();
   TreeSway::Initialise();
   ClearParticles();
   LoadAINames();

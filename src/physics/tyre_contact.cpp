@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "physics/axle.h"
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/lane_values.h"
 #include "physics/physics_list.h"
 #include "physics/tyre_capacities.h"
@@ -468,14 +468,14 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       }
     } else {
       // Sliding mode: friction from the curves of the combined slip.
-      const FrictionCurve& longCurve = LongitudinalCurves[loose];
-      const FrictionCurve& latCurve = LateralCurves[loose];
+      const ForceCurve& longCurve = LongitudinalCurves[loose];
+      const ForceCurve& latCurve = LateralCurves[loose];
       const float ivr = 1.0f / absVr;
       float sl = 2.0f * (rolled - vr) * ivr;
       const float st = -0.1f * cc - Dot(d, lat) * ivr;
       float s = std::sqrt(sl * sl + st * st);
       GripLimit = fn * GripFactor;
-      const float peak = std::max(0.001f, std::sqrt(GripLimit * inv2kr) * longCurve.InitialSlope * 0.35f);
+      const float peak = std::max(0.001f, std::sqrt(GripLimit * inv2kr) * longCurve.ScaledStart * 0.35f);
       const float invPeak = 1.0f / peak;
       PeakSlip = peak;
       if (!loose) {
@@ -496,7 +496,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
       SlipMagnitude = s;
       slid = absVr * s;
       SlipShown = std::min(s, 2.0f * peak);
-      const float u = longCurve.PeakSlip * s * invPeak;
+      const float u = longCurve.KneeX * s * invPeak;
       // Both curves of a surface have the same step: one division serves both.
       const float tl = u / longCurve.Step;
       const float mb = longCurve.LookupAt(tl);

@@ -91,8 +91,10 @@ class RunningProgram {
   bool Start(const TempProgramFolder& folder, std::vector<std::string> args = {}) {
     fs::path data = fs::path(KIVORA_GAME_DIR) / "data";
     if (!fs::exists(data / "veh")) return false;
-    fs::copy(data, fs::path(folder.Path()) / "data", fs::copy_options::recursive);
-    fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora");
+    // A second run in the same folder keeps what the first one wrote.
+    fs::copy(data, fs::path(folder.Path()) / "data", fs::copy_options::recursive | fs::copy_options::skip_existing);
+    fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora",
+                  fs::copy_options::overwrite_existing);
     program_ = folder.Path() + "/kivora";
     env_ = {"KIVORA_NONINTERACTIVE=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KIVORA_GPU=recording",
             "KIVORA_SECRET_KEY_FILE=" + folder.Path() + "/secret.key"};
@@ -174,4 +176,43 @@ TEST(StartUp, ReplayHandedToTheRunningCopy) {
   EXPECT_NE(second.Output.find("KVO is not in the entry screen"), std::string::npos) << second.Output;
   EXPECT_EQ(folder.Read("data/spr/lap.spr"), folder.Read("incoming/lap.spr"));
   EXPECT_EQ(first.Stop(), 0);
+}
+
+// Without controllers the controls are kept in data\misc\DEFAULT.con and the
+// calibration in cfg.clb (the folder made by the savers); the next run reads
+// both back, and a file of a later version survives the shutdown unchanged.
+TEST(StartUp, ControlsAndCalibrationAreSavedAndReadBack) {
+  TempProgramFolder folder;
+  if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
+  {
+    RunningProgram first;
+    ASSERT_TRUE(first.Start(folder)) << folder.Read("deb.log");
+    EXPECT_EQ(first.Stop(), 0);
+  }
+  std::string controls = folder.Read("data/misc/DEFAULT.con");
+  const std::string calibration = folder.Read("data/misc/cfg.clb");
+  ASSERT_EQ(controls.size(), 8u + 4 + 36 + 4 * 52 + 4 + 4 * 11);
+  EXPECT_EQ(controls.substr(0, 8), std::string("KVOCON\0\1", 8));
+  ASSERT_EQ(calibration.size(), 12u + 4 * 64);
+  // Wheel turn 720 and Steer Left on 'A': what the next run reads, it saves again.
+  const float turn = 720.0f;
+  controls.replace(8, 4, (const char*)&turn, 4);
+  controls[8 + 4 + 36 + 2] = 'A';
+  folder.Write("data/misc/DEFAULT.con", controls);
+  {
+    RunningProgram second;
+    ASSERT_TRUE(second.Start(folder));
+    EXPECT_EQ(second.Stop(), 0);
+  }
+  EXPECT_EQ(folder.Read("data/misc/DEFAULT.con"), controls);
+  EXPECT_EQ(folder.Read("data/misc/cfg.clb"), calibration);
+  std::string later = controls;
+  later[7] = 2;
+  folder.Write("data/misc/DEFAULT.con", later);
+  {
+    RunningProgram third;
+    ASSERT_TRUE(third.Start(folder));
+    EXPECT_EQ(third.Stop(), 0);
+  }
+  EXPECT_EQ(folder.Read("data/misc/DEFAULT.con"), later);
 }

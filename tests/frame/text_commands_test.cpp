@@ -97,7 +97,8 @@ TEST_F(CommandsTest, EachWordWithAGoodAndABadArgument) {
       {"/speedreduce 0.5", "speedreduce=0.50"},
       {"/reducehalf 500", "reducehalf=200.00"},
       {"/loadkb ../x", "Could not load file"},
-      {"/savekb mine", "Could not save file"},
+      {"/loadkb missing", "Could not load file"},
+      {"/savekb ../mine", "Could not save file"},
       {"/car XYZ", "Unknown car parameter"},
       {"/setup averyveryverylongname", "Name is too long"},
       {"/setup fast", "Setup was not found"},
@@ -135,15 +136,15 @@ TEST_F(CommandsTest, NumbersAreLimitedAndAssignmentsMade) {
   Run("/wheel_turn 10");
   EXPECT_FLOAT_EQ(WheelTurn, 90);
   Run("/button 500 horn");
-  EXPECT_EQ(ButtonOfFunction[13], 383);
+  EXPECT_EQ(ControlBindings[13].Button, 383);
   Run("/axis 99 brake");
-  EXPECT_EQ(AxisOfFunction[3], 63);
+  EXPECT_EQ(AxisBindings[3].Axis, 63);
   Run("/invert 5 brake");
-  EXPECT_EQ(AxisInverted[3], 1);
+  EXPECT_EQ(AxisBindings[3].Invert, 1);
   Run("/key t steer_left");
-  EXPECT_NE(KeyOfFunction[0], 'T');
+  EXPECT_NE(ControlBindings[0].Key, 'T');
   Run("/key q steer_left");
-  EXPECT_EQ(KeyOfFunction[0], 'Q');
+  EXPECT_EQ(ControlBindings[0].Key, 'Q');
   Run("/ctrlf 2 ^3go go");
   EXPECT_STREQ(FKeyMessages[9], "^3go go");
   Run("/altf 12 bye");

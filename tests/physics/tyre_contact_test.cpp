@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/physics_list.h"
 #include "physics/tyre_tables.h"
 #include "physics/vec3_ops.h"

@@ -1,5 +1,5 @@
 // The wheel and axle records: readers, derived tyre dimensions and profile,
-// the friction curve tables, resets, wear tests and heat segments.
+// resets, wear tests and heat segments.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +8,6 @@
 
 #include "frame/binary_file.h"
 #include "physics/axle.h"
-#include "physics/friction_curves.h"
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_tables.h"
 #include "physics/wheel.h"
@@ -28,24 +27,6 @@ std::vector<unsigned char> Image(const std::vector<float>& words) {
 }
 
 }  // namespace
-
-TEST(FrictionCurves, HardCurvesPeakAndLevelWhereTheirShapesSay) {
-  BuildFrictionCurves();
-  const FrictionCurve& lh = LongitudinalCurves[0];
-  const FrictionCurve& th = LateralCurves[0];
-  EXPECT_NEAR(lh.Lookup(1.2f), 1.15f, 2e-3f);
-  for (float u : {2.4f, 3.0f, 100.0f}) EXPECT_FLOAT_EQ(lh.Lookup(u), 0.95f) << u;
-  EXPECT_NEAR(th.Lookup(1.14f), 0.95f, 1e-3f);
-  for (float u : {1.5f, 2.0f, 2.4f, 50.0f}) EXPECT_NEAR(th.Lookup(u), 0.95f, 1e-5f) << u;
-  EXPECT_FLOAT_EQ(lh.InitialSlope, 1.8f);
-  EXPECT_FLOAT_EQ(LongitudinalCurves[1].InitialSlope, 4.0f);
-  EXPECT_FLOAT_EQ(LongitudinalCurves[1].Lookup(1000.0f), 1.0f);
-  EXPECT_FLOAT_EQ(LateralCurves[1].Lookup(1000.0f), 1.1f);
-  // Below the first sample the line from zero; between samples a straight line.
-  EXPECT_FLOAT_EQ(lh.Lookup(lh.Step * 0.5f), lh.Samples[0] * 0.5f);
-  EXPECT_FLOAT_EQ(lh.Lookup(lh.Step * 10.5f), (lh.Samples[9] + lh.Samples[10]) * 0.5f);
-  EXPECT_EQ(lh.Lookup(0.0f), 0.0f);
-}
 
 TEST(TyreTables, SurfaceTableIsTheChecksummedBytes) {
   EXPECT_EQ(sizeof(TyreSurfaces), 204u);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "physics/car_tables.h"
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/tyre_grip.h"
 #include "physics/vec3_ops.h"
 #include "test_support/vehicle_objects.h"
@@ -29,7 +29,7 @@ int Finite(const float* v, int n) {
 
 CarDrive::CarDrive() {
   BuildTrigTables();
-  BuildFrictionCurves();
+  BuildForceCurves();
   BuildTyreGripTable();
   LoadGameVehicleObjects();
 }

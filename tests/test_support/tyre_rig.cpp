@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "physics/car_wheel_seam.h"
-#include "physics/friction_curves.h"
+#include "input/force_curves.h"
 #include "physics/tyre_capacities.h"
 #include "physics/tyre_grip.h"
 #include "physics/vec3_ops.h"
 
 TyreRig::TyreRig(int tyreType, int suspensionType) {
-  BuildFrictionCurves();
+  BuildForceCurves();
   BuildTyreGripTable();
   axle.TyreWidth = 0.205f;
   axle.AspectRatio = 0.55f;
