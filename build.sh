@@ -18,7 +18,7 @@ fi
 PACKAGES=(build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgl-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev
-  libstb-dev libsquish-dev libsodium-dev libogg-dev libvorbis-dev
+  libstb-dev libjpeg62-turbo-dev libsquish-dev libsodium-dev libogg-dev libvorbis-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth mesa-utils)
 
 ensure_packages() {

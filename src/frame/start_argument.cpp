@@ -10,6 +10,7 @@
 
 #include "frame/debug_log.h"
 #include "frame/replace_file.h"
+#include "frame/text_helpers.h"
 #include "platform/files.h"
 #include "platform/instance_link.h"
 #include "platform/message_box.h"
@@ -180,8 +181,7 @@ int HandleStartArgument(const char* text) {
     MessageBoxA(nullptr, target, "Copied file", MB_OK | MB_ICONINFORMATION);
     return 0;
   }
-  memset(FileRequestText, 0, sizeof FileRequestText);
-  strncpy(FileRequestText, name, sizeof FileRequestText - 1);
+  CopyStringPadded(FileRequestText, name, sizeof FileRequestText);
   FileRequestKind = kind;
   FormatFileRequest(request, sizeof request, kind, name);
   if (!SendToRunningCopy(request, answer, sizeof answer)) return 1;

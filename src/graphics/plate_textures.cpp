@@ -136,7 +136,8 @@ static void DrawPlate(const char* text, int k) {
     if (e.Glyph == 0 || e.Glyph >= GlyphCount) continue;
     const Glyph& g = Glyphs[e.Glyph];
     g.Rasterise(x, y, scale, 0.45f, colour);
-    if (e.Accent && e.Accent < GlyphCount) {
+    static_assert(GlyphCount > 255, "an accent, one byte, always names a glyph");
+    if (e.Accent) {
       float drop = e.Raised ? 0.0f : 0.067968756f;
       Glyphs[e.Accent].Rasterise(x, y + drop, scale, 0.45f, colour);
     }

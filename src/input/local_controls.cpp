@@ -117,7 +117,7 @@ void ReadLocalControls(LocalControls* c) {
     v[i == 0 ? CarInputs::ShiftUp : CarInputs::ShiftDown] = (uint16_t)(held || timer > 0);
     timer = std::max(0, timer - FrameStep);
   }
-  const int ignition = Edge(&c->EdgeLatches[3], keys && KeyDown['I']);
+  const int ignition = Edge(&c->EdgeLatches[3], keys && KeyDown[(int)'I']);
   v[CarInputs::Ignition] = (uint16_t)(ignition && car);
   const int reset = Edge(&c->EdgeLatches[0], IsControlDown(CONTROL_RESET, keys));
   v[CarInputs::Reset] = (uint16_t)(reset && car && car->CanReset());

@@ -73,7 +73,7 @@ void Car::ClearNames() {
 }
 
 void Car::AllLampsOff() {
-  Headlights = BrakeLampOn = ReverseLampOn = FlashOn = IndicatorFlags = BlinkTimer = 0;
+  Headlights = BrakeLampOn = ReverseLampOn = FlashOn = IndicatorFlags = BlinkTimer = LimiterTimer = 0;
   for (int i = 0; i < 8; ++i) SetLampState(i, 0);
 }
 

@@ -398,6 +398,7 @@ class Car : public RigidBody {
   float TopSpeedEstimate{};
   int32_t Gear{1}, TargetGear{1};
   int32_t Headlights{}, BrakeLampOn{}, ReverseLampOn{}, FlashOn{}, IndicatorFlags{}, BlinkTimer{};
+  int32_t LimiterTimer{};  // the single-seater's limiter lamp flashes on its own timer
   int32_t WheelCount{};
   Wheel* Wheels{};
   uint8_t DriveLayout{3};

@@ -67,24 +67,27 @@ void Car::Step(float dt, float g) {
   if (SplitTimer > 0) SplitTimer -= 10;
   // 2. A remote car without states, or out of the world, only coasts.
   if (RemoteCar && StepRemoteOutside(dt)) return;
+  // Indicators: on for 500 ms, off for 500 ms. The limiter lamp of the
+  // single-seater: off for 200 ms, on for 100 ms. Each keeps its own timer,
+  // so the two never disturb each other whatever their phases.
   if (IndicatorFlags) {
     BlinkTimer += 10;
-    if (BlinkTimer == 500) {
-      SetLampState(3, 0);
-      SetLampState(4, 0);
-    } else if (BlinkTimer == 1000) {
+    if (BlinkTimer >= 1000) {
       SetLampState(3, IndicatorFlags & 1);
       SetLampState(4, IndicatorFlags >> 1 & 1);
       BlinkTimer = 0;
+    } else if (BlinkTimer == 500) {
+      SetLampState(3, 0);
+      SetLampState(4, 0);
     }
   }
-  if (TypeIndex == 10) {  // the limiter lamp flashes with the indicators on too
+  if (TypeIndex == 10) {
     if (PitLimiter) {
-      BlinkTimer += 10;
-      if (BlinkTimer == 200) SetLampState(0, 1);
-      if (BlinkTimer == 300) SetLampState(0, 0), BlinkTimer = 0;
-    } else if (BlinkTimer) {
-      BlinkTimer = 0;
+      LimiterTimer += 10;
+      if (LimiterTimer >= 300) SetLampState(0, 0), LimiterTimer = 0;
+      else if (LimiterTimer == 200) SetLampState(0, 1);
+    } else if (LimiterTimer) {
+      LimiterTimer = 0;
       SetLampState(0, 0);
     }
   }

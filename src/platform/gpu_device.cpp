@@ -731,15 +731,22 @@ GpuResult GpuDevice::GetVertexShaderConstant(uint32_t reg, void* data, uint32_t 
   return GPU_OK;
 }
 
-static uint32_t IndexCount(uint32_t type, uint32_t prims) {
+// Counts are formed in 64 bits: no primitive count wraps to a small one.
+static uint64_t IndexCount(uint32_t type, uint32_t prims) {
+  const uint64_t p = prims;
   switch (type) {
-    case PT_POINTLIST: return prims;
-    case PT_LINELIST: return prims * 2;
-    case PT_LINESTRIP: return prims + 1;
-    case PT_TRIANGLELIST: return prims * 3;
-    case PT_TRIANGLESTRIP: case PT_TRIANGLEFAN: return prims + 2;
+    case PT_POINTLIST: return p;
+    case PT_LINELIST: return p * 2;
+    case PT_LINESTRIP: return p + 1;
+    case PT_TRIANGLELIST: return p * 3;
+    case PT_TRIANGLESTRIP: case PT_TRIANGLEFAN: return p + 2;
     default: return 0;
   }
+}
+
+// Whether items of itemSize bytes fit in length bytes, with no product that can wrap.
+static bool Fits(uint64_t items, uint32_t itemSize, uint32_t length) {
+  return itemSize != 0 && items <= length / itemSize;
 }
 
 static uint32_t StreamStride(const GpuDeviceState& st) {
@@ -758,35 +765,38 @@ void GpuDevice::LogDraw(uint32_t type, uint32_t first, uint32_t count, uint32_t 
 
 GpuResult GpuDevice::DrawIndexedPrimitive(uint32_t type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primCount) {
-  uint32_t count = IndexCount(type, primCount);
+  const uint64_t count = IndexCount(type, primCount);
   if (!state.stream || !state.indices || count == 0 || !state.inScene) return GPUERR_INVALIDCALL;
-  uint32_t indexSize = state.indices->format == FMT_INDEX32 ? 4 : 2;
-  uint32_t stride = StreamStride(state);
-  if ((uint64_t)(startIndex + count) * indexSize > state.indices->length || stride == 0 ||
-      (uint64_t)(state.baseVertexIndex + minIndex + numVertices) * stride > state.stream->length)
+  const uint32_t indexSize = state.indices->format == FMT_INDEX32 ? 4 : 2;
+  const uint32_t stride = StreamStride(state);
+  // Every sum is formed in 64 bits, where none can wrap.
+  const uint64_t firstVertex = (uint64_t)state.baseVertexIndex + minIndex;
+  const uint64_t endIndex = (uint64_t)minIndex + numVertices;
+  if (!Fits(startIndex + count, indexSize, state.indices->length) ||
+      !Fits(firstVertex + numVertices, stride, state.stream->length))
     return GPUERR_INVALIDCALL;
   // Every index must name a vertex inside the declared range.
   const uint8_t* idx = state.indices->data.data() + (size_t)startIndex * indexSize;
-  for (uint32_t i = 0; i < count; i++) {
+  for (uint64_t i = 0; i < count; i++) {
     uint32_t v = indexSize == 2 ? ((const uint16_t*)idx)[i] : ((const uint32_t*)idx)[i];
-    if (v < minIndex || v >= minIndex + numVertices) return GPUERR_INVALIDCALL;
+    if (v < minIndex || v >= endIndex) return GPUERR_INVALIDCALL;
   }
   counts.draws++;
   counts.primitives += primCount;
   if (drawLog) LogDraw(type, minIndex, numVertices, startIndex, primCount);
-  if (!needsReset_) backend_->Draw(state, type, state.baseVertexIndex + minIndex, numVertices, startIndex, count);
+  if (!needsReset_)
+    backend_->Draw(state, type, (uint32_t)firstVertex, numVertices, startIndex, (uint32_t)count);
   return GPU_OK;
 }
 
 GpuResult GpuDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primCount) {
-  uint32_t count = IndexCount(type, primCount);
-  uint32_t stride = StreamStride(state);
-  if (!state.stream || count == 0 || !state.inScene || stride == 0 ||
-      (uint64_t)(startVertex + count) * stride > state.stream->length)
+  const uint64_t count = IndexCount(type, primCount);
+  const uint32_t stride = StreamStride(state);
+  if (!state.stream || count == 0 || !state.inScene || !Fits(startVertex + count, stride, state.stream->length))
     return GPUERR_INVALIDCALL;
   counts.draws++;
   counts.primitives += primCount;
-  if (drawLog) LogDraw(type, startVertex, count, 0xFFFFFFFF, primCount);
-  if (!needsReset_) backend_->Draw(state, type, startVertex, count, 0xFFFFFFFF, count);
+  if (drawLog) LogDraw(type, startVertex, (uint32_t)count, 0xFFFFFFFF, primCount);
+  if (!needsReset_) backend_->Draw(state, type, startVertex, (uint32_t)count, 0xFFFFFFFF, (uint32_t)count);
   return GPU_OK;
 }

@@ -189,6 +189,8 @@ int PlatformSetKeyboardCharset(const char* charset) {
   if (cd == (iconv_t)-1) return 0;
   if (Converter != (iconv_t)-1) iconv_close(Converter);
   Converter = cd;
+  // The first conversion opens the converter with the kept name itself.
+  if (charset == Charset) return 1;
   snprintf(Charset, sizeof Charset, "%s", charset);
   return 1;
 }

@@ -1,3 +1,3 @@
 #include "screens/help_screen.h"
 
-Screen* HelpScreen::Create(Screen*, const char*, int, int) { return nullptr; }
+Screen* HelpScreen::Create(Screen*, const char*, const char*, int) { return nullptr; }

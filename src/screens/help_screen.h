@@ -4,7 +4,8 @@
 #include "frame/screen.h"
 
 namespace HelpScreen {
-// The help text of a key of the current language's help file, as a screen
-// that the caller makes its owner's modal child; null when none.
-Screen* Create(Screen* owner, const char* title, int key, int flags);
+// The help text of a section of the current language's help file (its key,
+// such as "con_wind"), as a screen that the caller makes its owner's modal
+// child; null when none.
+Screen* Create(Screen* owner, const char* title, const char* section, int flags);
 }  // namespace HelpScreen

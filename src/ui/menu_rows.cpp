@@ -33,7 +33,7 @@ void ClearValue(Screen*, intptr_t, intptr_t value) {
 }
 void OpenHelpText(Screen* owner, intptr_t key, intptr_t title) {
   if (!owner) return;
-  Screen::SetChild(owner, HelpScreen::Create(owner, (const char*)title, (int)key, 0));
+  Screen::SetChild(owner, HelpScreen::Create(owner, (const char*)title, (const char*)key, 0));
 }
 void StoreEnteredText(Screen*, const char* text, intptr_t length) {
   if (EditedTextField && text && length > 0) CopyStringPadded(EditedTextField, text, (int)length);
@@ -105,15 +105,15 @@ void AddColourPicker(Screen* owner, int ticked, float x0, float y0, float x1, fl
                EK_BYTE_BAR, shades[i], callback);
 }
 
-// The label of a row and, with a help key, its help link.
-static void RowFrame(Screen* owner, const char* label, float y, int helpKey) {
+// The label of a row and, with a help section, its help link.
+static void RowFrame(Screen* owner, const char* label, float y, const char* helpKey) {
   const RowLayout& l = *CurrentRowLayout;
   AddElement(nullptr, l.LabelX0, y, l.LabelX1, y + l.RowHeight, 0, PtrWord(label), 0, 0, EK_LABEL, &TextUnselected,
              nullptr);
   if (helpKey) {
     static const char mark[2] = "?";
-    AddElement(owner, l.HelpX0, y, l.HelpX1, y + l.RowHeight, PtrWord(label), PtrWord(mark), helpKey, 0, EK_HELP,
-               &TextUnselected, OpenHelpText);
+    AddElement(owner, l.HelpX0, y, l.HelpX1, y + l.RowHeight, PtrWord(label), PtrWord(mark), PtrWord(helpKey), 0,
+               EK_HELP, &TextUnselected, OpenHelpText);
   }
 }
 
@@ -125,21 +125,21 @@ static void ValueControl(Screen* owner, float y, intptr_t value, intptr_t text, 
 }
 
 void AddCycleRow(Screen* owner, const char* label, float y, int* value, int count, const char** const* texts,
-                 ElementCallback notify, int helpKey) {
+                 ElementCallback notify, const char* helpKey) {
   RowFrame(owner, label, y, helpKey);
   ValueControl(owner, y, PtrWord(value), PtrWord(texts), count, PtrWord((const void*)notify), EK_CYCLE,
                &TextUnselected, CycleValue, 0);
 }
 
 void AddToggleRow(Screen* owner, const char* label, float y, int* value, int mask, const char** const* texts,
-                  ElementCallback notify, int helpKey) {
+                  ElementCallback notify, const char* helpKey) {
   RowFrame(owner, label, y, helpKey);
   ValueControl(owner, y, PtrWord(value), PtrWord(texts), mask, PtrWord((const void*)notify), EK_TOGGLE,
                &TextUnselected, ToggleBits, 0);
 }
 
 void AddChoiceRow(Screen* owner, const char* label, float y, int* value, int count, const char** const* texts,
-                  ElementCallback notify, int helpKey, int mode) {
+                  ElementCallback notify, const char* helpKey, int mode) {
   RowFrame(owner, label, y, helpKey);
   if (count <= 0) return;
   const RowLayout& l = *CurrentRowLayout;
@@ -155,20 +155,20 @@ void AddChoiceRow(Screen* owner, const char* label, float y, int* value, int cou
   }
 }
 
-void AddTextFieldRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, int helpKey) {
+void AddTextFieldRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, const char* helpKey) {
   RowFrame(owner, label, y, helpKey);
   ValueControl(owner, y, PtrWord(buffer), PtrWord(buffer), maxLength, PtrWord(label), EK_TEXT_FIELD, &TextString,
                nullptr, 1);
 }
 
-void AddPasswordRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, int helpKey) {
+void AddPasswordRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, const char* helpKey) {
   RowFrame(owner, label, y, helpKey);
   ValueControl(owner, y, PtrWord(buffer), PtrWord(buffer), maxLength, PtrWord(label), EK_PASSWORD_FIELD, &TextString,
                nullptr, 1);
 }
 
 void AddStepperRow(Screen* owner, const char* label, const char* format, float y, int number, const int* value,
-                   ElementCallback callback, int helpKey) {
+                   ElementCallback callback, const char* helpKey) {
   static const char left[2] = {(char)0x8B, 0}, right[2] = {(char)0x9B, 0};
   RowFrame(owner, label, y, helpKey);
   const RowLayout& l = *CurrentRowLayout;
@@ -189,16 +189,16 @@ void AddLabelButtonRow(Screen* owner, const char* label, float y, const char* te
   ValueControl(owner, y, value, PtrWord(text), 0, 0, EK_BUTTON_PARAM, &BigText, callback, 0);
 }
 
-static void SliderRow(Screen* owner, const char* format, float y, float* value, float min, float max, int helpKey,
-                      ElementCallback callback, int labelKind, int sliderKind) {
+static void SliderRow(Screen* owner, const char* format, float y, float* value, float min, float max,
+                      const char* helpKey, ElementCallback callback, int labelKind, int sliderKind) {
   const RowLayout& l = *CurrentRowLayout;
   float y0 = y + 0.005f, y1 = y + l.RowHeight - 0.005f;
   AddElement(nullptr, l.LabelX0, y, l.LabelX1, y + l.RowHeight, FloatWord(value ? *value : 0), PtrWord(format), 0, 0,
              labelKind, &TextUnselected, nullptr);
   if (helpKey) {
     static const char mark[2] = "?";
-    AddElement(owner, l.HelpX0, y, l.HelpX1, y + l.RowHeight, PtrWord(format), PtrWord(mark), helpKey, 0, EK_HELP,
-               &TextUnselected, OpenHelpText);
+    AddElement(owner, l.HelpX0, y, l.HelpX1, y + l.RowHeight, PtrWord(format), PtrWord(mark), PtrWord(helpKey), 0,
+               EK_HELP, &TextUnselected, OpenHelpText);
   }
   static const char left[2] = {(char)0x8B, 0}, right[2] = {(char)0x9B, 0};
   float step = StepFromFormat(format, sliderKind);
@@ -210,18 +210,18 @@ static void SliderRow(Screen* owner, const char* format, float y, float* value, 
              FloatWord(max), EK_FLOAT_UP, &TextUnselected, callback);
 }
 
-void AddFloatSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max, int helpKey,
-                       ElementCallback callback) {
+void AddFloatSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max,
+                       const char* helpKey, ElementCallback callback) {
   SliderRow(owner, format, y, value, min, max, helpKey, callback, EK_VALUE, EK_FLOAT_SLIDER);
 }
 
-void AddAngleSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max, int helpKey,
-                       ElementCallback callback) {
+void AddAngleSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max,
+                       const char* helpKey, ElementCallback callback) {
   SliderRow(owner, format, y, value, min, max, helpKey, callback, EK_ANGLE, EK_ANGLE_SLIDER);
 }
 
-void AddColourPickerRow(Screen* owner, const char* label, float y, Colour4* colour, int min, int max, int helpKey,
-                        ElementCallback callback) {
+void AddColourPickerRow(Screen* owner, const char* label, float y, Colour4* colour, int min, int max,
+                        const char* helpKey, ElementCallback callback) {
   RowFrame(owner, label, y, helpKey);
   const RowLayout& l = *CurrentRowLayout;
   AddColourPicker(owner, 0, l.ValueX0, y, l.ValueX1, y + 2 * l.RowHeight, colour, min, max, callback);

@@ -35,24 +35,26 @@ void AddScrollList(Screen* owner, float wheelX0, float x0, float y0, float x1, f
 void AddColourPicker(Screen* owner, int ticked, float x0, float y0, float x1, float y1, Colour4* colour, int min,
                      int max, ElementCallback callback);
 
-// texts: a table of text slots (pointers to the current texts).
+// texts: a table of text slots (pointers to the current texts). helpKey: the
+// help file's section for the row's help link (such as "con_wind"), null for
+// a row without one.
 void AddCycleRow(Screen* owner, const char* label, float y, int* value, int count, const char** const* texts,
-                 ElementCallback notify, int helpKey);
+                 ElementCallback notify, const char* helpKey);
 void AddToggleRow(Screen* owner, const char* label, float y, int* value, int mask, const char** const* texts,
-                  ElementCallback notify, int helpKey);
+                  ElementCallback notify, const char* helpKey);
 // mode 1 reverses the order, 2 lets a click on the chosen button clear the
 // value, 3 notifies on the chosen button too.
 void AddChoiceRow(Screen* owner, const char* label, float y, int* value, int count, const char** const* texts,
-                  ElementCallback notify, int helpKey, int mode);
-void AddTextFieldRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, int helpKey);
-void AddPasswordRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, int helpKey);
+                  ElementCallback notify, const char* helpKey, int mode);
+void AddTextFieldRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, const char* helpKey);
+void AddPasswordRow(Screen* owner, const char* label, float y, char* buffer, int maxLength, const char* helpKey);
 void AddStepperRow(Screen* owner, const char* label, const char* format, float y, int number, const int* value,
-                   ElementCallback callback, int helpKey);
+                   ElementCallback callback, const char* helpKey);
 void AddLabelButtonRow(Screen* owner, const char* label, float y, const char* text, intptr_t value,
                        ElementCallback callback);
-void AddFloatSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max, int helpKey,
-                       ElementCallback callback);
-void AddAngleSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max, int helpKey,
-                       ElementCallback callback);
-void AddColourPickerRow(Screen* owner, const char* label, float y, Colour4* colour, int min, int max, int helpKey,
-                        ElementCallback callback);
+void AddFloatSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max,
+                       const char* helpKey, ElementCallback callback);
+void AddAngleSliderRow(Screen* owner, const char* format, float y, float* value, float min, float max,
+                       const char* helpKey, ElementCallback callback);
+void AddColourPickerRow(Screen* owner, const char* label, float y, Colour4* colour, int min, int max,
+                        const char* helpKey, ElementCallback callback);

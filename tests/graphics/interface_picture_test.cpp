@@ -43,11 +43,11 @@ struct PictureScreen {
     static const char* wet = "wet";
     static const char** const texts[3] = {&off, &on, &wet};
     AddTitleBar("Options", 4, -0.2f, 0);
-    AddCycleRow(s, "Weather", -0.7f, &cycle, 3, texts, nullptr, 7);
-    AddToggleRow(s, "Lights", -0.6f, &bits, 1, texts, nullptr, 0);
-    AddChoiceRow(s, "Tyres", 0.0f, &choice, 3, texts, nullptr, 0, 0);
-    AddFloatSliderRow(s, "Wing %.2f", 0.1f, &slider, 0, 1, 0, nullptr);
-    AddTextFieldRow(s, "Name", 0.2f, name, sizeof name, 0);
+    AddCycleRow(s, "Weather", -0.7f, &cycle, 3, texts, nullptr, "weather");
+    AddToggleRow(s, "Lights", -0.6f, &bits, 1, texts, nullptr, nullptr);
+    AddChoiceRow(s, "Tyres", 0.0f, &choice, 3, texts, nullptr, nullptr, 0);
+    AddFloatSliderRow(s, "Wing %.2f", 0.1f, &slider, 0, 1, nullptr, nullptr);
+    AddTextFieldRow(s, "Name", 0.2f, name, sizeof name, nullptr);
     AddBackButton(s, 0, nullptr, nullptr);
     AddGoButton(s, 0, nullptr, nullptr, 0);
     Screen::RunChild(s);

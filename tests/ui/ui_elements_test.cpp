@@ -223,7 +223,7 @@ TEST_F(ElementsTest, ChoiceRowsSetClearAndNotifyByMode) {
   mode = 2;
   screen_.Build = [](Screen* s) {
     AddTitleBar("Options", 0, 0, 0);
-    AddChoiceRow(s, "Pick", 0, &value, 2, texts, [](Screen*, intptr_t, intptr_t) { ++notified; }, 0, mode);
+    AddChoiceRow(s, "Pick", 0, &value, 2, texts, [](Screen*, intptr_t, intptr_t) { ++notified; }, nullptr, mode);
   };
   // Layout 0: the value column 0.05 .. 0.65, two buttons of 0.3.
   Click(0.5f, 0.05f);  // the chosen button in mode 2: cleared
@@ -251,9 +251,9 @@ TEST_F(ElementsTest, CycleAndToggleRowsAndTextFields) {
   static const char** const texts[3] = {&t0, &t1, &t0};
   screen_.Build = [](Screen* s) {
     CurrentRowLayout = &RowLayouts[0];
-    AddCycleRow(s, "Cycle", 0, &cycle, 3, texts, nullptr, 0);
-    AddToggleRow(s, "Toggle", 0.2f, &bits, 4, texts, nullptr, 0);
-    AddTextFieldRow(s, "Name", 0.4f, name, sizeof name, 0);
+    AddCycleRow(s, "Cycle", 0, &cycle, 3, texts, nullptr, nullptr);
+    AddToggleRow(s, "Toggle", 0.2f, &bits, 4, texts, nullptr, nullptr);
+    AddTextFieldRow(s, "Name", 0.4f, name, sizeof name, nullptr);
   };
   Click(0.3f, 0.05f);
   EXPECT_EQ(cycle, 0);
@@ -265,6 +265,34 @@ TEST_F(ElementsTest, CycleAndToggleRowsAndTextFields) {
   Type("er");
   Key(13);
   EXPECT_STREQ(name, "older");
+}
+
+// A row's help link carries the help file's section name and the row's
+// label as its title; a row without a section has no link.
+TEST_F(ElementsTest, HelpLinksCarryTheirSectionNames) {
+  static int cycle;
+  static float wing;
+  static const char* t0 = "no";
+  static const char** const texts[2] = {&t0, &t0};
+  static const char wind[] = "con_wind", slider[] = "wing_help";
+  screen_.Build = [](Screen* s) {
+    CurrentRowLayout = &RowLayouts[0];
+    AddCycleRow(s, "Window while connecting :", 0, &cycle, 2, texts, nullptr, wind);
+    AddCycleRow(s, "No help", 0.2f, &cycle, 2, texts, nullptr, nullptr);
+    AddFloatSliderRow(s, "Wing %.2f", 0.4f, &wing, 0, 1, slider, nullptr);
+  };
+  Frame();
+  std::vector<const UIElement*> links;
+  for (int i = 0; i < ElementCount; ++i)
+    if (ElementList[i].Kind == EK_HELP) links.push_back(&ElementList[i]);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_STREQ(WordPtr<const char>(links[0]->Param1), "con_wind");
+  EXPECT_STREQ(WordPtr<const char>(links[0]->Value), "Window while connecting :");
+  EXPECT_STREQ(WordPtr<const char>(links[1]->Param1), "wing_help");
+  EXPECT_EQ(links[0]->Callback, OpenHelpText);
+  // Until the help file is read no help screen opens, and nothing breaks.
+  Click((links[0]->X0 + links[0]->X1) / 2, (links[0]->Y0 + links[0]->Y1) / 2);
+  EXPECT_EQ(CurrentScreen, &screen_.Head);
 }
 
 }  // namespace
