@@ -24,6 +24,8 @@ int BuildPictures(const ContentContext& context);
 int BuildHumanSystem(const ContentContext& context);
 int BuildDriverMoves(const ContentContext& context);
 int BuildHelmet(const ContentContext& context);
+int BuildSoundSamples(const ContentContext& context);
+int BuildMusic(const ContentContext& context);
 
 // Makes every folder of a logical path below the game folder ("data\pic\x.raw"
 // makes "data" and "data\pic").

@@ -1,6 +1,6 @@
 // The engine's sound samples, synthesised from a few figures: one exhaust
-// pulse, the loops of intake roar, gear whine, starter and turbo, and the
-// one-shot gear-shift clunk and dump-valve blow-off. Loops hold whole cycles
+// pulse, the loops of intake roar, gear whine, starter, turbo and dump-valve
+// hiss, and the one-shot gear-shift clunk. Loops hold whole cycles
 // of their tones and cross-fade their noise, so they repeat without a click;
 // noise comes from a seeded generator, so every run writes the same numbers.
 #include <cmath>
@@ -8,77 +8,12 @@
 
 #include "engine_sound_keys.h"
 #include "engine_sound_recipe.h"
+#include "sound_synthesis.h"
 
 namespace {
 
-constexpr float Rate = (float)SampleRate;
-constexpr float TwoPi = 6.28318531f;
+using namespace SoundSynthesis;
 constexpr float Peak = 0.9f;  // every sample is scaled to this peak
-
-// xorshift32: white noise in -1..1.
-struct Noise {
-  uint32_t State;
-  float Next() {
-    State ^= State << 13;
-    State ^= State >> 17;
-    State ^= State << 5;
-    return (float)(State >> 8) / 8388608.0f - 1.0f;
-  }
-};
-
-// Two-pole band-pass with a peak gain of 1.
-struct BandPass {
-  float B0, A1, A2;
-  float X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
-  BandPass(float centre, float width) {
-    const float w = TwoPi * centre / Rate;
-    const float alpha = std::sin(w) * width / (2.0f * centre);
-    const float norm = 1.0f / (1.0f + alpha);
-    B0 = alpha * norm;
-    A1 = -2.0f * std::cos(w) * norm;
-    A2 = (1.0f - alpha) * norm;
-  }
-  float Step(float x) {
-    const float y = B0 * (x - X2) - A1 * Y1 - A2 * Y2;
-    X2 = X1, X1 = x, Y2 = Y1, Y1 = y;
-    return y;
-  }
-};
-
-// The nearest frequency of which a whole number of cycles (at least one)
-// fills n frames.
-float LoopFrequency(float f, int n) {
-  const long cycles = std::lround(f * (float)n / Rate);
-  return (float)(cycles < 1 ? 1 : cycles) * Rate / (float)n;
-}
-
-void Normalise(float* out, int n, float peak) {
-  float most = 0;
-  for (int i = 0; i < n; ++i) most = std::fmax(most, std::fabs(out[i]));
-  if (most > 0)
-    for (int i = 0; i < n; ++i) out[i] *= peak / most;
-}
-
-// A one-shot ends on silence: the last 64 frames fade out.
-void FadeEnd(float* out, int n) {
-  const int fade = n < 64 ? n : 64;
-  for (int i = 0; i < fade; ++i) out[n - 1 - i] *= (float)i / (float)fade;
-}
-
-// Band-passed noise of n frames that loops: the run goes an eighth further
-// and that tail is cross-faded into the start, so the last frame leads into
-// the first as it led into the tail.
-void LoopedNoise(Noise& noise, BandPass filter, int n, float* out) {
-  for (int i = 0; i < 1024; ++i) filter.Step(noise.Next());  // settle the filter
-  const int fade = n / 8;
-  std::vector<float> run((size_t)(n + fade));
-  for (float& v : run) v = filter.Step(noise.Next());
-  for (int i = 0; i < n; ++i) {
-    const float t = i < fade ? (float)i / (float)fade : 1.0f;
-    out[i] = run[(size_t)i] * t + (i < fade ? run[(size_t)(i + n)] * (1.0f - t) : 0.0f);
-  }
-  Normalise(out, n, 1.0f);
-}
 
 // One combustion pulse in the exhaust: a sharp rise, then the pipe's
 // resonance dying away, roughened by noise in its band.
@@ -157,15 +92,9 @@ void Turbo(const float* fig, Noise& noise, int n, float* out) {
   for (int i = 0; i < n; ++i) out[i] = (1.0f - hiss) * std::sin(TwoPi * whistle * (float)i / Rate) + hiss * out[i];
 }
 
-// The dump valve blowing off: a burst of hiss that dies away.
-void DumpValve(const float* fig, Noise& noise, int n, float* out) {
-  BandPass band(fig[0], fig[0]);
-  for (int i = 0; i < n; ++i) {
-    const float t = (float)i / Rate;
-    out[i] = (1.0f - std::exp(-t / 0.004f)) * std::exp(-t / fig[1]) * band.Step(noise.Next());
-  }
-  FadeEnd(out, n);
-}
+// The dump valve blowing off: a steady hiss that the car sound loops for as
+// long as the valve is open, its level following the boost.
+void DumpValve(const float* fig, Noise& noise, int n, float* out) { LoopedNoise(noise, BandPass(fig[0], fig[1]), n, out); }
 
 }  // namespace
 

@@ -68,7 +68,7 @@ inline constexpr SampleKey SampleKeys[] = {
     {"starter", Engine::StarterSample, 0, 2, {50, 100, 0}, {600, 400, 0}},
     // whistle Hz at the recorded speed, hiss share 0..1
     {"turbo", Engine::TurboSample, 1, 2, {500, 0, 0}, {12000, 1, 0}},
-    // hiss centre Hz, decay time s
-    {"dump_valve", Engine::DumpValveSample, 1, 2, {300, 0.01f, 0}, {10000, 0.15f, 0}},
+    // hiss centre Hz, band width Hz
+    {"dump_valve", Engine::DumpValveSample, 1, 2, {300, 100, 0}, {10000, 8000, 0}},
 };
 inline constexpr int SampleKeyCount = (int)(sizeof SampleKeys / sizeof SampleKeys[0]);

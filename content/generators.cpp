@@ -24,5 +24,7 @@ const ContentGenerator ContentGenerators[] = {
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
+    {"sound samples", BuildSoundSamples},
+    {"music", BuildMusic},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

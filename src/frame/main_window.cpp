@@ -99,7 +99,7 @@ void ApplyWindowStyle() {
 }
 
 int RebuildAfterModeChange() {
-  int played = PauseMusicStream();
+  int played = PauseMusicOutput();
   DisplayCalls.BeginFrame();
   SetUpSharedTextures();
   SetViewPixelRange(0, DisplayHeight);
@@ -112,7 +112,7 @@ int RebuildAfterModeChange() {
   RefreshSessionGraphics();
   SpecialTexturesClearRequest = 1;
   NoRenderFlag = 1;
-  if (played) ResumeMusicStream();
+  if (played) ResumeMusicOutput();
   return 1;
 }
 

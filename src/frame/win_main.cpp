@@ -56,6 +56,7 @@
 #include "screens/driver_names.h"
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
+#include "sound/music_stream.h"
 #include "sound/sound_system.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -266,7 +267,7 @@ Screen* FramePass(Screen* top) {
     if (!NoRenderFlag) ShowFrame();
   }
   if (!next) RequestQuit();
-  else if (MusicOn && MusicPlaying()) UpdateMusicStream();
+  else if (MusicOn) UpdateMusicStream();
   ClearWheelFlags();
   if (!QuitFlag) PumpMessages();
   CheckExitDeadline();

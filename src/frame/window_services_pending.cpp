@@ -7,8 +7,6 @@ int ToggleNetworkDebug() { return NetworkDebug = !NetworkDebug; }
 int IsLiveOnlineHost() { return 0; }
 void RemoveAllConns() {}
 int HostLeaving = 0;
-int PauseMusicStream() { return 0; }
-void ResumeMusicStream() {}
 int MultiplayerReplayPlaying = 0;
 void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}

@@ -10,9 +10,6 @@ int ToggleNetworkDebug();  // the new state
 int IsLiveOnlineHost();
 void RemoveAllConns();
 extern int HostLeaving;
-// Sound.
-int PauseMusicStream();  // 1 when it was playing
-void ResumeMusicStream();
 // Race session and in-car displays.
 extern int MultiplayerReplayPlaying;
 void ClosePitInstructions();

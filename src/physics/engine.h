@@ -32,12 +32,12 @@ struct Engine {
   enum { TurboBit = 1, SecondV8OrderBit = 2, FactorsKnownBit = 4, SubVersionBit = 8 };
   enum { SampleSlotCount = 8, FileVersion = 250, FileSubVersion = 12 };
   // The sound samples by slot; the turbo and dump-valve slots stay empty
-  // on an engine without a turbo, and slot 4 is spare.
+  // on an engine without a turbo, and slot 2 is spare.
   enum {
     PulseSample = 0,
     TurboSample = 1,
-    WhineSample = 2,
-    IntakeSample = 3,
+    WhineSample = 3,
+    IntakeSample = 4,
     DumpValveSample = 5,
     ShiftSample = 6,
     StarterSample = 7

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-// The mixer reads these factors; the interface and car sounds follow
-// 1.15^level x 0.0611.
-static float MusicLevel = 10.0f;
-static float InterfaceFactor = 0.0f;
-static float CarSoundFactor = 0.0f;
+float CarSoundVolume = 0.0f;
+float InterfaceVolume = 0.0f;
+float MusicVolume = 0.0f;
 
-void SetMusicVolume(float level) { MusicLevel = level; }
-void SetInterfaceVolume(float level) { InterfaceFactor = std::pow(1.15f, level) * 0.0611f; }
-void SetCarSoundVolume(float level) { CarSoundFactor = std::pow(1.15f, level) * 0.0611f; }
+float VolumeFactor(float setting) { return (float)(std::pow(1.15, (double)setting) * 0.06109855); }
+void SetCarSoundVolume(float setting) { CarSoundVolume = VolumeFactor(setting); }
+void SetInterfaceVolume(float setting) { InterfaceVolume = VolumeFactor(setting); }
+void SetMusicVolume(float setting) { MusicVolume = VolumeFactor(setting); }

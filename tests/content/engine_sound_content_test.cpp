@@ -57,7 +57,7 @@ const SampleKey* KeyOfSlot(int slot) {
 
 bool IsLoop(int slot) {
   return slot == Engine::WhineSample || slot == Engine::IntakeSample || slot == Engine::StarterSample ||
-         slot == Engine::TurboSample;
+         slot == Engine::TurboSample || slot == Engine::DumpValveSample;
 }
 
 void ExpectSoundSample(const SampleSlot& s, int slot) {

@@ -3,6 +3,7 @@
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "frame/screen.h"
+#include "platform/audio_device.h"
 #include "sound/sound_system.h"
 
 static int Frames = 0;
@@ -70,14 +71,17 @@ TEST_F(ScreenTest, DefaultInputKeys) {
     int SoundToggles;
   } cases[] = {{13, 0, 1, 0}, {27, 0, 1, 0}, {'Q', 0, 1, 0}, {'X', 0, 1, 0},
                {'N', 0, 0, 0}, {'N', 1, 0, 1}, {'A', 0, 0, 0}};
+  AudioUseTestBackend(1);
   for (const Case& c : cases) {
     Screen::Init(&other, &parent, KeepFrame, DefaultScreenInput, nullptr, 0);
     ShiftHeld = c.Shift;
-    int sound = SoundOn;
+    int sound = SoundMode;
     int code = c.Code;
     other.Input(&other, INPUT_KEY, &code);
     EXPECT_EQ(other.Alive == 0, c.Closes != 0) << c.Code;
-    EXPECT_EQ(SoundOn != sound, c.SoundToggles != 0) << c.Code;
+    EXPECT_EQ(SoundMode != sound, c.SoundToggles != 0) << c.Code;
   }
   ShiftHeld = 0;
+  ShutdownSound();
+  AudioUseTestBackend(0);
 }

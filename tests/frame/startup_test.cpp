@@ -157,7 +157,7 @@ TEST(StartUp, FullStartAndShutdownOnTerm) {
   size_t at = log.find("end of initialisation\n");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(log.substr(at),
-            "end of initialisation\nshutting down\nfree objects\nfree languages\nfree controllers\n"
+            "end of initialisation\ninit sound\nshutting down\nfree objects\nfree languages\nfree controllers\n"
             "clear light map\nclose sound\nfree humans\nfree font\nfree helmet\nfree host list\nkill graphics\n"
             "save calibrations\nsave controls\nsave config\nfree mouse\nEXIT\n");
   EXPECT_NE(folder.Read("cfg.txt").find("Version 0.5V2"), std::string::npos);
