@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CarSetup::Read(&s, &f, version)) {
     CarSetup clamped = s;
     CarSetup::Clamp(&clamped);
-    if (CarSetup::Differs(&s, &clamped)) __builtin_trap();  // a read setup is already clamped
+    if (!CarSetup::Equals(&s, &clamped)) __builtin_trap();  // a read setup is already clamped
   }
   f.Close();
   return 0;

@@ -293,8 +293,8 @@ void ApplyOption(int option, const char* value, const char* name) {
         return;
       }
       fclose(f);
-      CopyStringPadded(LogFileName, value, sizeof LogFileName);
-      DeleteFileA(LogFileName);
+      CopyStringPadded(DebugLogName, value, sizeof DebugLogName);
+      DeleteFileA(DebugLogName);
       LogVersion();
       break;
     }

@@ -90,7 +90,7 @@ void ReadConfigFile() {
     state.LanguageRead = false;
   }
 
-  LodFactor = 1.0f / UserLOD;
+  LodDistanceScale = 1.0f / UserLOD;
   DetailDistanceFactor = 1.0f / UserLOD;
   const float pi = 3.14159265358979f;
   FovFactor = 2.0f * std::tan(pi / 360.0f * DriverFOV);

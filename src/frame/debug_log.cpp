@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 
 int DebugLogOn = 0;
-char LogFileName[260] = "";
+char DebugLogName[260] = "";
 void* ErrorBoxOwner = nullptr;
 
 void ResetDebugLog() {
@@ -21,7 +21,7 @@ void LogVersion() { WriteDebugLog("KVO : 0.5V2"); }
 int WriteDebugLog(const char* text) {
   char line[128];
   StripColourCodes(line, text ? text : "", sizeof line);
-  FILE* f = OpenFile(LogFileName[0] ? LogFileName : "deb.log", "a");
+  FILE* f = OpenFile(DebugLogName[0] ? DebugLogName : "deb.log", "a");
   if (!f) return 0;
   fputs(line, f);
   fputc('\n', f);

@@ -10,6 +10,6 @@ int WriteDebugLogF(const char* format, ...) __attribute__((format(printf, 1, 2))
 void ShowErrorBox(const char* text);
 
 // The file named by the command-line option "log"; empty when none.
-extern char LogFileName[260];
+extern char DebugLogName[260];
 // The window that owns start-up boxes (null before the main window exists).
 extern void* ErrorBoxOwner;

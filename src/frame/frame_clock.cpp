@@ -7,6 +7,7 @@
 #include "frame/config_keys.h"
 #include "platform/clock.h"
 #include "race/session_services.h"
+#include "race/game_session.h"
 
 FrameClockState FrameClock = {};
 

@@ -23,7 +23,7 @@ int ControllerRestartRequest = 0;
 int ScreenshotRequest = 0;
 void (*FrameCallback)(void*) = nullptr;
 void* FrameCallbackArg = nullptr;
-float LodFactor = 1.0f;
+float LodDistanceScale = 1.0f;
 float TextWidthFactor = 1.0f;
 float MessageAreaTop = -1.0f;
 

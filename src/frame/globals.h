@@ -25,7 +25,7 @@ extern int ControllerRestartRequest;
 extern int ScreenshotRequest;
 extern void (*FrameCallback)(void*);
 extern void* FrameCallbackArg;
-extern float LodFactor;
+extern float LodDistanceScale;
 extern float TextWidthFactor;
 extern float MessageAreaTop;
 

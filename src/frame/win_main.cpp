@@ -52,6 +52,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "race/session_services.h"
+#include "race/game_session.h"
 #include "remote/tessel.h"
 #include "screens/driver_names.h"
 #include "screens/intro_screen.h"
@@ -235,9 +236,9 @@ Screen* FramePass(Screen* top) {
   }
   if (!NoRenderFlag) BeginFrameWithBackdrop();
   if (DedicatedMode >= 2) {
-    LodFactor = 1.0f;
+    LodDistanceScale = 1.0f;
   } else {
-    LodFactor = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
+    LodDistanceScale = Config::WidthAffectsLOD && DisplayWidth > 0 ? 1024.0f / ((float)DisplayWidth * Config::UserLOD)
                                                           : 1.0f / Config::UserLOD;
   }
   if (DisplayWidth == 0 || DisplayHeight == 0) {
@@ -250,7 +251,7 @@ Screen* FramePass(Screen* top) {
   }
   MessageAreaTop = -1.0f;
   Screen* next = top->Frame(top);
-  PollMenuControls();
+  PollControlsWhenIdle();
   if (!NoRenderFlag) {
     if (!FrameBegun) BeginFrameWithClear();
     DrawInterface();
@@ -330,7 +331,8 @@ void ShutdownProgram() {
   StopInstanceLink();
 }
 
-int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+int StartProgram(void* instance, const char* commandLine, int showCommand, Screen** first) {
+  *first = nullptr;
   // 1. Another copy of this program run by this user from this folder?
   OtherCopyRunning = FindRunningCopy();
   BuildVersionText();
@@ -502,9 +504,15 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
   WriteDebugLog("end of initialisation");
   StartFrameClock();
+  *first = top;
+  return 0;
+}
 
+int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+  Screen* top = nullptr;
+  const int status = StartProgram(instance, commandLine, showCommand, &top);
+  if (!top) return status;
   while (!QuitFlag && top) top = FramePass(top);
-
   ShutdownProgram();
   return 0;
 }

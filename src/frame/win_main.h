@@ -7,6 +7,9 @@ int RunProgram(int argc, char** argv);
 int WinMain(void* instance, void* previous, const char* commandLine, int showCommand);
 
 struct Screen;
+// Start-up in its logged order: the first screen in *first, status 0; when
+// start-up ends early, *first is null and the result is the exit status.
+int StartProgram(void* instance, const char* commandLine, int showCommand, Screen** first);
 // One pass of the frame loop with the given top screen; returns the next top screen.
 Screen* FramePass(Screen* top);
 // Frees every subsystem in the logged order.

@@ -4,6 +4,7 @@
 #include "graphics/free_camera.h"
 #include "graphics/view.h"
 #include "race/session_services.h"
+#include "race/game_session.h"
 
 SmoothValue CameraFilters[CameraFilterCount]{};
 
@@ -57,7 +58,7 @@ void GetCameraVelocity(Vec3* out) {
 
 void GetCameraPose(FixedVec* position, FixedVec* direction) {
   const View& v = *CurrentView;
-  if (FreeCameraMode == 2 || SessionFreeLook()) {
+  if (FreeCameraMode == 2 || IsFreeViewActive()) {
     *position = v.Position;
     *direction = v.Direction;
     return;

@@ -262,7 +262,7 @@ void Car::DrawCar(int mode, int32_t* outDistance) {
     if (half < 1.0f) d = (int32_t)std::lround((double)d * half);
     d = std::max(d, 0x10000);
   }
-  const int32_t detail = (int32_t)std::clamp<double>(std::lround((double)d * LodFactor), 1, 0x7fffffff);
+  const int32_t detail = (int32_t)std::clamp<double>(std::lround((double)d * LodDistanceScale), 1, 0x7fffffff);
   MarkSeen(*this, mode, d);
 
   // Level of detail.

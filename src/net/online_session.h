@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "net/game_blocks.h"
+
 enum { ONLINE_NONE = 0, ONLINE_HOST = 1, ONLINE_GUEST = 2 };
 extern int OnlineMode;
 extern uint32_t AllowedCarMask;  // bit per car of the car table
@@ -14,17 +16,8 @@ extern char HostReplyText[128];
 // waits in HostReplyText.
 int ExecuteHostCommand(const char* text, int connection);
 void SendPacketToConn(int index, const void* data, int length);
-// Appends a length byte and the packet to the block of game packets sent
-// once a frame; a block that would pass 253 bytes is sent first. Nothing is
-// queued while packet sending is suspended (multiplayer replay playback).
-void QueueGamePacket(const void* data, int length);
-// Sends the queued block now (to the host, or on the host to every guest).
-void SendGameBlock(int unused);
-extern int PacketSendingSuspended;
-extern uint8_t GameBlock[256];
-extern int GameBlockLength;
-// 0 while a passed race vote is due shortly (the cars' flag and report
-// packets wait), else 1.
+// 0 while a passed race vote is due within 200 hundredths (the cars' flag
+// and report packets wait), else 1.
 int NoPendingVoteAction();
 class Car;
 // Whether this lap ends the car's race.
@@ -36,6 +29,8 @@ void SendPlayerUpdate();
 void RequestJoin();
 void RequestSpectate();
 void RequestLeave();
+// Asks for the race to end: this computer's own request 0 in its block.
+void RequestEndRace();
 void SendAIJoinRequest();
 // A guest sends one game packet to the host at once.
 void SendPacketToHost(const void* data, int length);
@@ -43,7 +38,3 @@ void SendPacketToHost(const void* data, int length);
 extern int OdometerReports;
 // Set while this computer is logged in to the master server.
 extern int LoggedInToMaster;
-// Tests watch what goes out: index -1 a queued game packet, -2 a sent game
-// block, -3 a packet sent to the host, else the connection of a packet sent
-// to one.
-extern void (*OnlinePacketHook)(int index, const void* data, int length);

@@ -19,7 +19,7 @@ void SetFace(HullFace& face, ContactPoint* a, ContactPoint* b, ContactPoint* c) 
 
 }  // namespace
 
-const char* RigidBody::BuildFromProfile(const BodyProfile& profile, RigidBody& body, float scale) {
+const char* RigidBody::BuildFromModel(const BodyProfile& profile, RigidBody& body, float scale) {
   uint8_t kind[BodyProfile::MaxPoints] = {};
   int triangles = 0, usedEdges = 0;
   const int pointCount = profile.PointCount < BodyProfile::MaxPoints ? profile.PointCount : BodyProfile::MaxPoints;

@@ -22,5 +22,5 @@ struct BodyProfile {
   ProfileEdge Edges[MaxEdges];
 };
 
-// RigidBody::BuildFromProfile returns ": OK" or the reason there is no
+// RigidBody::BuildFromModel returns ": OK" or the reason there is no
 // physics; on failure the body's earlier contact points stay.

@@ -258,7 +258,7 @@ class Car : public RigidBody {
   // Appearance and per-car values (car_values.cpp).
   void ComputeSteerScale();
   void GetTyreTypeRange(int* min, int* max) const;
-  void GetPressureRange(int axle, int* min, int* max) const;
+  void GetTyrePressureRange(int axle, int* min, int* max) const;
   void GetRideHeightRange(int axle, float* min, float* max) const;
   void GetLayoutFlags(int* steerAnim, int* rearSeats) const;
   float GetLoadedWeight() const;  // newtons, every seat taken, with the downforce at top speed
@@ -271,6 +271,8 @@ class Car : public RigidBody {
   void LeaveTrack();
   void ApplyBodyColours();
   void SetSkinTextureNames(int useDefault);
+  // The default skin on every part (a chosen skin that is missing).
+  void UseDefaultTextures() { SetSkinTextureNames(1); }
   int IsSkinMissing() const;
 
   // Small queries (car.cpp).

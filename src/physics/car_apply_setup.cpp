@@ -107,7 +107,7 @@ void Car::ApplySetup(int quick) {
       int tmin, tmax, pmin, pmax;
       GetTyreTypeRange(&tmin, &tmax);
       x.TyreType = (uint8_t)std::clamp<int>(x.TyreType, tmin, tmax);
-      GetPressureRange(a, &pmin, &pmax);
+      GetTyrePressureRange(a, &pmin, &pmax);
       x.PressureLeft = (uint16_t)std::clamp<int>(x.PressureLeft, pmin, std::max(pmin, pmax));
       x.PressureRight = (uint16_t)std::clamp<int>(x.PressureRight, pmin, std::max(pmin, pmax));
     }

@@ -103,13 +103,13 @@ void Car::StepFlags() {
     const RoadPlace place = PlaceOf(*this, path);
     const int holds = place.Node >= 0 && place.OnRoad && !InPitZone(*this) && Speed > GetSlowSpeed() &&
                       BlueFlagCar(*this, *race, path, place.Node);
-    CountFlag(BlueCount, holds, 7, 5, 2, slot->PlayerId, 1, 1);
+    CountFlag(BlueCount, holds, 7, 5, 2, slot->Info.PlayerId, 1, 1);
   }
   // 2. Yellow.
   const int32_t start = (race->StartDelaysOn ? race->StartDelay * 100 : 0) + 1200;
   if ((StepCount & 31) == 16 && StepCount > start && NoPendingVoteAction()) {
     const RoadPlace place = PlaceOf(*this, path);
     const int holds = place.Node >= 0 && !InPitZone(*this) && IsHazard(*this, path, place);
-    CountFlag(YellowCount, holds, 4, 3, 1, slot->PlayerId, 2, 0);
+    CountFlag(YellowCount, holds, 4, 3, 1, slot->Info.PlayerId, 2, 0);
   }
 }

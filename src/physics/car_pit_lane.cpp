@@ -34,12 +34,12 @@ void Car::StepRaceSide(int stoppedChanged, float dt) {
   // 2. Delayed reports.
   if (slot && NoPendingVoteAction()) {
     if (ReportCountdown[0] > 0 && --ReportCountdown[0] == 0) {
-      uint8_t packet[16] = {69, slot->PlayerId};
+      uint8_t packet[16] = {69, slot->Info.PlayerId};
       for (int i = 0; i < 3; ++i) PutLittle32(packet + 4 + 4 * i, ReportValues[i]);
       QueueGamePacket(packet, sizeof packet);
     }
     if (ReportCountdown[1] > 0 && --ReportCountdown[1] == 0) {
-      uint8_t packet[8] = {56, slot->PlayerId};
+      uint8_t packet[8] = {56, slot->Info.PlayerId};
       PutLittle32(packet + 4, SessionReportValue);
       QueueGamePacket(packet, sizeof packet);
     }
@@ -55,7 +55,7 @@ void Car::StepPitLane(RacePlayer* slot) {
     if (PitState != 0) {
       PitState = 0;
       if (PenaltyDue == 2 && slot) {
-        QueueShortPacket(66, slot->PlayerId, 0, 0);
+        QueueShortPacket(66, slot->Info.PlayerId, 0, 0);
         SendGameBlock(0);
       }
     }
@@ -80,5 +80,5 @@ void Car::StepPitLane(RacePlayer* slot) {
   const int penalty = SpeedingPenaltyFor(kind, PenaltyDue);
   if (!penalty) return;
   SpeedingPenalty = (uint8_t)penalty;
-  if (slot) QueueShortPacket(66, slot->PlayerId, penalty, 0);
+  if (slot) QueueShortPacket(66, slot->Info.PlayerId, penalty, 0);
 }

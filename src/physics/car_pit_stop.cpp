@@ -62,7 +62,7 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
       if (WheelDamaged(w)) jobs |= 1u << b;
       if (w.IsTyreWorn(PitTyreWearLimit)) jobs |= 1u << (b + 1);
     }
-    const int setupChanged = slot && slot->Setup && Setup && CarSetup::Differs(slot->Setup, Setup);
+    const int setupChanged = slot && Setup && !CarSetup::Equals(&slot->Choice.Setup, Setup);
     if (setupChanged) jobs |= 1u << 16;
     if (Fuel < GetRefuelTarget(slot)) jobs |= 1u << 17;
     if (ImpactCount > 2) jobs |= 1u << 14;
@@ -73,10 +73,10 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
       if (slot) Repair(PitTyreWearLimit);
     } else if (slot) {
       ConditionSent = 1;
-      QueueShortPacket(60, slot->PlayerId, !setupChanged, 0);
+      QueueShortPacket(60, slot->Info.PlayerId, !setupChanged, 0);
       if (setupChanged) {
-        uint8_t packet[124] = {67, slot->PlayerId};
-        memcpy(packet + 4, slot->Setup, sizeof(CarSetup));
+        uint8_t packet[124] = {67, slot->Info.PlayerId};
+        memcpy(packet + 4, &slot->Choice.Setup, sizeof(CarSetup));
         QueueGamePacket(packet, sizeof packet);
       }
       SendGameBlock(0);
@@ -94,7 +94,7 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
     StoppedStep = StepCount;
     if (PenaltyDue == 4) {
       SpeedingPenalty = StopDuration >= StopGoSteps ? 0 : 3;
-      if (slot) QueueShortPacket(66, slot->PlayerId, SpeedingPenalty, 0);
+      if (slot) QueueShortPacket(66, slot->Info.PlayerId, SpeedingPenalty, 0);
     }
     return;
   }
@@ -123,7 +123,7 @@ void Car::StepPitStop(RacePlayer* slot, int stoppedChanged, float dt) {
   PitState = 4;
   if (online && slot) {
     uint8_t record[52];
-    BuildConditionRecord(record, slot->PlayerId);
+    BuildConditionRecord(record, slot->Info.PlayerId);
     QueueGamePacket(record, sizeof record);
   }
 }

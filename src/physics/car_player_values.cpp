@@ -44,15 +44,15 @@ void Car::UpdateWrongWayCount() {
     if (before < marks[i] && WrongWayCount >= marks[i]) level = i + 1;
   if (!level || OnlineMode != ONLINE_HOST) return;
   const RacePlayer* slot = FindRaceSlot();
-  const int guest = slot ? slot->ConnectionId : 0;
+  const int guest = slot ? slot->Info.Connection : 0;
   if (guest <= 0 || guest >= ConnectionCount) return;
-  const uint8_t warning[4] = {'D', slot->PlayerId, (uint8_t)(level == 1 ? 0 : Config::AutoKick), 0};
+  const uint8_t warning[4] = {'D', slot->Info.PlayerId, (uint8_t)(level == 1 ? 0 : Config::AutoKick), 0};
   SendPacketToConn(guest, warning, 4);
   if (level < 3) return;
   for (int i = 1; i < ConnectionCount; ++i)
     if (i != guest) SendPacketToConn(i, warning, 4);
   if (Config::AutoKick == 3) {
-    const uint8_t spectate[4] = {17, 9, slot->PlayerId, 0};
+    const uint8_t spectate[4] = {17, 9, slot->Info.PlayerId, 0};
     QueueGamePacket(spectate, 4);
   }
 }

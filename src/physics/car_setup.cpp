@@ -70,4 +70,4 @@ void CarSetup::CopyAxleSettings(CarSetup* s) {
   }
 }
 
-int CarSetup::Differs(const CarSetup* a, const CarSetup* b) { return memcmp(a, b, sizeof(CarSetup)) != 0; }
+int CarSetup::Equals(const CarSetup* a, const CarSetup* b) { return memcmp(a, b, sizeof(CarSetup)) == 0; }

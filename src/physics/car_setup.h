@@ -57,7 +57,8 @@ struct CarSetup {
 
   static void Clamp(CarSetup* s);
   static void CopyAxleSettings(CarSetup* s);
-  static int Differs(const CarSetup* a, const CarSetup* b);
+  // 1 when the two records hold the same bytes.
+  static int Equals(const CarSetup* a, const CarSetup* b);
   static int SaveToFile(const CarSetup* s, const char* path);
   // Reads into a temporary: a refused file leaves *s as it was.
   static int LoadFromFile(CarSetup* s, const char* path);

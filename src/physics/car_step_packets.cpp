@@ -9,7 +9,7 @@ void QueueImpactPacket(const Car& car, const CarImpact& impact) {
   if (!IsOnline() || !NoPendingVoteAction()) return;
   const RacePlayer* slot = car.FindRaceSlot();
   if (!slot) return;
-  const uint8_t packet[8] = {57, slot->PlayerId, 0, 0, impact.Point, impact.Strength,
+  const uint8_t packet[8] = {57, slot->Info.PlayerId, 0, 0, impact.Point, impact.Strength,
                              (uint8_t)(impact.Direction & 0xFF), (uint8_t)(impact.Direction >> 8)};
   QueueGamePacket(packet, sizeof packet);
 }
@@ -28,6 +28,6 @@ void QueuePeriodicCondition(Car& car) {
   if (!changed && (car.StepCount & m) != slotIndex * m / CurrentRace->SlotCount) return;
   if (!NoPendingVoteAction()) return;
   uint8_t record[52];
-  car.BuildConditionRecord(record, slot->PlayerId);
+  car.BuildConditionRecord(record, slot->Info.PlayerId);
   QueueGamePacket(record, sizeof record);
 }

@@ -61,7 +61,7 @@ RacePlayer* Car::FindRaceSlot() const {
 }
 
 float Car::GetRefuelTarget(const RacePlayer* slot) const {
-  const float share = slot ? (float)slot->FuelPercent / 100.0f : 1.0f;
+  const float share = slot ? (float)slot->Info.Strategy[1] / 100.0f : 1.0f;
   return share < 1.0f ? FuelCapacity * share : FuelCapacity;
 }
 
@@ -74,7 +74,7 @@ namespace {
 
 // In qualifying, once its length has run out, the car's qualifying is over.
 void CheckQualifyingEnd(Car& car, const Race& race) {
-  if (race.SessionState == 2 && race.StepCounter - race.StartDelay * 100 > race.QualifyingLength * 6000)
+  if (race.SessionState == 2 && (int32_t)(race.StepCounter - race.StartDelay * 100u) > race.QualifyingLength * 6000)
     car.MarkQualifyingOver();
 }
 
@@ -96,7 +96,7 @@ int Car::CrossTimingLine(int line) {
     LapTime = StepCount - LapStartStep;
     RaceTime = StepCount - RaceStartStep;
     if (online) {
-      uint8_t packet[8] = {38, slot->PlayerId, (uint8_t)(TimingState + 1), 0};
+      uint8_t packet[8] = {38, slot->Info.PlayerId, (uint8_t)(TimingState + 1), 0};
       PutLittle32(packet + 4, LapTime);
       QueueGamePacket(packet, sizeof packet);
       SendGameBlock(0);
@@ -183,7 +183,7 @@ int Car::CrossTimingLine(int line) {
   }
   // 7. Online the lap is sent to the others; offline it is reported and shown.
   if (online) {
-    uint8_t packet[12] = {39, slot->PlayerId, (uint8_t)LapsDone, (uint8_t)(LapsDone >> 8)};
+    uint8_t packet[12] = {39, slot->Info.PlayerId, (uint8_t)LapsDone, (uint8_t)(LapsDone >> 8)};
     PutLittle32(packet + 4, LapTime);
     PutLittle32(packet + 8, TotalTime);
     QueueGamePacket(packet, sizeof packet);

@@ -49,7 +49,7 @@ void Car::GetTyreTypeRange(int* min, int* max) const {
   }
 }
 
-void Car::GetPressureRange(int axle, int* min, int* max) const {
+void Car::GetTyrePressureRange(int axle, int* min, int* max) const {
   const int p = SetupCount ? BuiltInSetups[0].Setup.Axles[axle].PressureLeft : 0;
   *min = (int)std::lround(0.5 * p);
   *max = (int)std::lround(1.5 * p);

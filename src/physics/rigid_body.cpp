@@ -64,7 +64,7 @@ static float SpreadTerm(float e0a, float e1a, float e2a, float e0b, float e1b, f
   return same - 0.5f * mixed;
 }
 
-void RigidBody::ComputeShellMass(float density) {
+void RigidBody::ComputeDragArea(float density) {
   const float third = 0x1.555556p-2f;    // 0.33333334
   const float eighteenth = 0x1.c71c72p-5f;  // 0.055555556
   float mass = 0.0f;

@@ -88,10 +88,12 @@ class RigidBody {
   // Replaces the contact points and faces by value-initialised arrays.
   void AllocateContacts(int pointCount, int faceCount);
   void ComputeBounds();
-  void ComputeShellMass(float density);
+  // Mass, centre of mass and inertia from the hull's triangles as a shell of
+  // the given mass per square metre.
+  void ComputeDragArea(float massPerSquareMetre);
   // Fills the body's contact points and hull by turning a profile about the
   // vertical axis (see physics/body_profile.h); returns the result text.
-  static const char* BuildFromProfile(const BodyProfile& profile, RigidBody& body, float scale);
+  static const char* BuildFromModel(const BodyProfile& profile, RigidBody& body, float scale);
   int TestBodyContact(RigidBody* other);
   void CollidePoint(HitBlock& hit);
   void CollideWorld(float dt, int FramePosition);

@@ -120,6 +120,11 @@ void PlatformWarpMouse(int x, int y) {
   if (Window) SDL_WarpMouseInWindow(Window, x, y);
 }
 
+int ShowCursor(int show) {
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  return show ? 0 : -1;
+}
+
 void PlatformPostMessage(const WindowMessage& message) { Posted.push_back(message); }
 
 int VirtualKeyFromSdl(int key, int scancode) {

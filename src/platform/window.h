@@ -64,6 +64,9 @@ void PlatformClipCursor(int on);
 void PlatformCaptureMouse(int on);
 // Moves the cursor to a point of the client area.
 void PlatformWarpMouse(int x, int y);
+// Shows (1) or hides (0) the mouse cursor; returns the new display count
+// (0 shown, -1 hidden).
+int ShowCursor(int show);
 // Takes the next message, translating SDL events; 0 when the queue is empty.
 // An exit request from a signal arrives as WM_CLOSE.
 int PlatformPeekMessage(WindowMessage* out);

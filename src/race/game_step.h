@@ -1,11 +1,11 @@
-// The race session's fixed step and race start, as far as they exist yet:
-// the effects that every step ages and every start clears, and the physics.
+// The fixed step of 10 ms of game time: everything that must agree between
+// computers and between a race and its replay happens here.
 #pragma once
 
 struct GameSession;
 
-// Clears the smoke particles and the tyre marks (a race starts or restarts).
-void StartRace();
-// One 10 ms step: particles, then the physics of the current list; the race
-// step counter advances after it.
-void GameStep(GameSession* session, int FramePosition);
+// Frame position 0 when more steps of this frame follow, 1 for the last of
+// several, 2 for the only step of the frame.
+void GameStep(GameSession* session, int framePosition);
+// Race step counter + 1, StepCount + 1, each running countdown - 1.
+void CountStep(GameSession* session);

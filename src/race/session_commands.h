@@ -6,7 +6,6 @@
 // 0..4 follow, helicopter, camera, driver, custom; returns the index, 0
 // without a session.
 int SetViewMode(int index);
-void StopGameSimulation();
 // Chat into the replay being recorded.
 void AddMPRMessage(const char* text);
 void WriteSPRMessage(const char* text);

@@ -1,7 +1,11 @@
 #include "race/session_services.h"
 
-// Without a session there is nothing to read or show.
-void PollMenuControls() {}
-void ShowReplaySpeed() {}
-int SessionFreeLook() { return 0; }
+#include "input/control_assignments.h"
+#include "race/game_session.h"
+
 int SessionStage = 4;
+
+// A session polls the controllers itself, with its controls.
+void PollControlsWhenIdle() {
+  if (!TheSession) PollControls();
+}

@@ -31,6 +31,7 @@ void SendSplit(int slot, int number, int32_t time) { SendReport("SPL", slot, num
 void SendLap(int kind, int slot, int32_t lapTime) { SendReport("LAP", slot, kind, lapTime); }
 
 void Shutdown() { TesselState = 0; }
+void SendPlayerLeft(int) {}
 
 void SetSendHook(void (*hook)(const void* data, int size)) { SendHook = hook; }
 }  // namespace Tessel

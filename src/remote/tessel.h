@@ -32,6 +32,9 @@ void SendSplit(int slot, int number, int32_t time);
 // A lap of the slot's car (kind 0 a lap, 1 a results entry). Packet "LAP":
 // name, slot, kind, spare, 32-bit time (12 bytes).
 void SendLap(int kind, int slot, int32_t lapTime);
+// A player left the race: the 60-byte PLL report, sent reliably (nothing
+// until the reliable sends exist).
+void SendPlayerLeft(int slot);
 // Closes the link's socket; state 0.
 void Shutdown();
 }  // namespace Tessel

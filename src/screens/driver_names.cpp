@@ -2,3 +2,5 @@
 
 void LoadAINames() {}
 void LoadFKeyMessages() {}
+
+const char* DriverName(int) { return ""; }

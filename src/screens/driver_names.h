@@ -3,3 +3,6 @@
 
 void LoadAINames();
 void LoadFKeyMessages();
+
+// The name of computer driver `index` of the name list; empty until names are read.
+const char* DriverName(int index);

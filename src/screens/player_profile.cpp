@@ -19,3 +19,5 @@ PlayerCarRecord* PlayerProfile::GetCarRecordByName(const char* carCode) {
   const int index = carCode ? FindCarCode(carCode) : -1;
   return index < 0 ? nullptr : &CarRecords[index];
 }
+
+int PlayerProfile::GetPlayerFlags(int) { return 0; }

@@ -18,4 +18,7 @@ int Save();
 // The record of a car by its three-letter code (case-insensitive); null for
 // an unknown code.
 PlayerCarRecord* GetCarRecordByName(const char* carCode);
+// The player's option bits for a car with (1) or without an H-pattern shifter
+// (no options are kept yet: 0).
+int GetPlayerFlags(int hShifter);
 }  // namespace PlayerProfile

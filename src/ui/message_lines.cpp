@@ -80,7 +80,7 @@ static void ContinueLine(const char* continuation, const char* prefix, const cha
   MessageLine& line = ShownMessages[found];
   if (strlen(line.Text) + strlen(continuation) >= sizeof line.Text) return;
   Append(line.Text, sizeof line.Text, continuation);
-  if (LogFileName[0]) WriteDebugLog(continuation);
+  if (DebugLogName[0]) WriteDebugLog(continuation);
 }
 
 static int IsMeCommand(const char* text) {
@@ -156,7 +156,7 @@ void AddMessage(const char* text, const Colour4* colour, int connection) {
   line.Hidden = connection == -2 ? 1 : 0;
 
   SendRemoteCopy(line, text, from);
-  if (LogFileName[0]) {
+  if (DebugLogName[0]) {
     if (line.Hidden) {
       char masked[128];
       MaskCommandArgument(masked, line.Text, sizeof masked);

@@ -2,6 +2,9 @@
 #pragma once
 
 void CreateFlatEnvTexture();
+// The environment texture of the loaded world (the flat one until the world
+// draws its own).
+void CreateEnvTexture();
 void FreeEnvTexture();
 void ForgetEnvTexture();
 namespace TreeSway {

@@ -12,7 +12,7 @@ void PlacedObject::BuildPhysics(WorldObject* base) {
   PlacedObject* object = static_cast<PlacedObject*>(base);
   RigidBody* body = new RigidBody();
   body->Init(1, 0, object);
-  const char* result = RigidBody::BuildFromProfile(object->Profile, *body, object->ProfileScale);
+  const char* result = RigidBody::BuildFromModel(object->Profile, *body, object->ProfileScale);
   if (body->FaceCount == 0) {
     char text[128];
     snprintf(text, sizeof text, "%s%s", object->Name, result);
@@ -26,7 +26,7 @@ void PlacedObject::BuildPhysics(WorldObject* base) {
   turn.SetRotationZ((float)object->Heading * (TwoPi / 65536.0f));
   body->Orientation = body->NextOrientation = turn;
   body->NextPosition = body->Position;
-  body->ComputeShellMass(object->Density);
+  body->ComputeDragArea(object->Density);
   body->ComputeBounds();
   body->Stiffness = object->Stiffness;
   body->Friction = object->Friction;

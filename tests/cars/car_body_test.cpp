@@ -71,7 +71,7 @@ TEST(CarValues, LoadedWeightIsFiniteWithoutDrag) {
   EXPECT_TRUE(std::isfinite(car->GetLoadedWeight()));
   EXPECT_EQ(RoundUpTo(20000.0f, 10000.0f), 30000.0f);
   int lo, hi;
-  car->GetPressureRange(1, &lo, &hi);
+  car->GetTyrePressureRange(1, &lo, &hi);
   const int p = car->BuiltInSetups[0].Setup.Axles[1].PressureLeft;
   EXPECT_EQ(lo, (int)std::lround(0.5 * p));
   EXPECT_EQ(hi, (int)std::lround(1.5 * p));

@@ -141,6 +141,7 @@ TEST(CarMotion, OdometerReportsKeepWhatWasNotSent) {
   OdometerReports = 0;
   OnlineMode = ONLINE_NONE;
   CurrentRace = oldRace;
+  race.Slots[0].Car = nullptr;  // the test owns the car
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(CarDefinitions, BuiltInSetupsSurviveClampingAndApplying) {
       SCOPED_TRACE(std::string(CarTable[i].Code) + " setup " + definition.BuiltInSetups[s].Name);
       CarSetup clamped = definition.BuiltInSetups[s].Setup;
       CarSetup::Clamp(&clamped);
-      EXPECT_FALSE(CarSetup::Differs(&clamped, &definition.BuiltInSetups[s].Setup));
+      EXPECT_TRUE(CarSetup::Equals(&clamped, &definition.BuiltInSetups[s].Setup));
       auto car = LoadCar(i, s);
       ASSERT_NE(car, nullptr);
       const unsigned char* a = reinterpret_cast<const unsigned char*>(car->Setup);
@@ -126,7 +126,7 @@ TEST(CarDefinitions, BuiltInSetupsSurviveClampingAndApplying) {
       for (int k = 0; k < (int)sizeof(CarSetup); ++k) EXPECT_EQ(a[k], b[k]) << "byte " << k;
       car->ApplySetup(0);
       car->ApplySetup(1);
-      EXPECT_FALSE(CarSetup::Differs(car->Setup, &definition.BuiltInSetups[s].Setup));
+      EXPECT_TRUE(CarSetup::Equals(car->Setup, &definition.BuiltInSetups[s].Setup));
     }
   }
 }

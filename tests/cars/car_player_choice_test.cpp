@@ -52,7 +52,7 @@ TEST(PlayerCarSetup, ReadsTheChosenFile) {
   CarSetup out;
   memset(&out, 0x55, sizeof out);
   EXPECT_EQ(LoadPlayerCarSetup(&out), 0);
-  EXPECT_FALSE(CarSetup::Differs(&out, &saved));
+  EXPECT_TRUE(CarSetup::Equals(&out, &saved));
   EXPECT_EQ(SetupState, -1);
   EXPECT_STREQ(SetupName, "race");
 }

@@ -34,8 +34,8 @@ class OnlineCar : public ::testing::Test {
     ASSERT_NE(car, nullptr);
     race.SlotCount = 1;
     race.Slots[0].Car = car.get();
-    race.Slots[0].PlayerId = 5;
-    race.Slots[0].ConnectionId = 1;
+    race.Slots[0].Info.PlayerId = 5;
+    race.Slots[0].Info.Connection = 1;
     oldRace = CurrentRace;
     CurrentRace = &race;
     OnlineMode = ONLINE_HOST;
@@ -50,6 +50,7 @@ class OnlineCar : public ::testing::Test {
     LoggedInToMaster = 0;
     Config::AutoKick = 0;
     CurrentRace = oldRace;
+    race.Slots[0].Car = nullptr;  // the fixture owns the car
   }
   std::unique_ptr<Car> car;
   Race race;
@@ -135,7 +136,7 @@ TEST_F(OnlineCar, TheWrongWayCountWarnsItsGuestOncePerLevel) {
   EXPECT_EQ(Packets[2].Bytes, (std::vector<uint8_t>{17, 9, 5, 0}));
   // The host's own car warns nobody.
   Packets.clear();
-  race.Slots[0].ConnectionId = 0;
+  race.Slots[0].Info.Connection = 0;
   car->WrongWayCount = 14;
   car->UpdateWrongWayCount();
   EXPECT_TRUE(Packets.empty());

@@ -70,9 +70,9 @@ TEST(CarSetup, SymmetricSetupsCopyTheLeftSide) {
   EXPECT_EQ(s.Axles[0].CamberRight, 30);
   EXPECT_EQ(s.Axles[0].PressureRight, 150);
   CarSetup copy = s;
-  EXPECT_EQ(CarSetup::Differs(&s, &copy), 0);
+  EXPECT_EQ(CarSetup::Equals(&s, &copy), 1);
   copy.Axles[1].Zero31 = 1;
-  EXPECT_EQ(CarSetup::Differs(&s, &copy), 1);
+  EXPECT_EQ(CarSetup::Equals(&s, &copy), 0);
 }
 
 TEST(CarSetupFile, RoundTripKeepsTheRecordButTheSpareFloat) {
@@ -85,7 +85,7 @@ TEST(CarSetupFile, RoundTripKeepsTheRecordButTheSpareFloat) {
   CarSetup back{};
   ASSERT_TRUE(CarSetup::LoadFromFile(&back, "data\\settings\\PD GTI_mine.set"));
   s.Axles[0].Spare = 0.0f;
-  EXPECT_FALSE(CarSetup::Differs(&s, &back));
+  EXPECT_TRUE(CarSetup::Equals(&s, &back));
 }
 
 TEST(CarSetupFile, RefusedFilesKeepTheOldSetup) {
@@ -112,7 +112,7 @@ TEST(CarSetupFile, RefusedFilesKeepTheOldSetup) {
     current.Lock = 21;
     const CarSetup before = current;
     EXPECT_FALSE(CarSetup::LoadFromFile(&current, "data\\settings\\x_b.set"));
-    EXPECT_FALSE(CarSetup::Differs(&current, &before));
+    EXPECT_TRUE(CarSetup::Equals(&current, &before));
     if (c.Message) {
       EXPECT_EQ(std::string(LastMessageText()).rfind(c.Message, 0), 0u) << LastMessageText();
     }

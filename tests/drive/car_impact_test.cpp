@@ -68,7 +68,7 @@ TEST(CarImpacts, AStoredImpactIsSentOnline) {
   Race race;
   race.SlotCount = 1;
   race.Slots[0].Car = car;
-  race.Slots[0].PlayerId = 9;
+  race.Slots[0].Info.PlayerId = 9;
   CurrentRace = &race;
   OnlineMode = ONLINE_GUEST;
   OnlinePacketHook = Watch;
@@ -76,6 +76,7 @@ TEST(CarImpacts, AStoredImpactIsSentOnline) {
   OnlinePacketHook = nullptr;
   OnlineMode = ONLINE_NONE;
   CurrentRace = oldRace;
+  race.Slots[0].Car = nullptr;  // the drive owns the car
   std::vector<std::vector<uint8_t>> impacts;
   for (const auto& p : Queued)
     if (p.size() == 8 && p[0] == 57) impacts.push_back(p);

@@ -36,12 +36,12 @@ class CommandLineTest : public ::testing::Test {
     snprintf(TesselPort, sizeof TesselPort, "0");
     FindTrackVenue = FindVenue;
     TrackLightSchemeCount = nullptr;
-    LogFileName[0] = 0;
+    DebugLogName[0] = 0;
   }
   void TearDown() override {
     FindTrackVenue = nullptr;
     TrackLightSchemeCount = nullptr;
-    LogFileName[0] = 0;
+    DebugLogName[0] = 0;
   }
   // Parses and returns the message ("" when the line was accepted).
   std::string Parse(const std::string& line) {
@@ -230,7 +230,7 @@ TEST_F(CommandLineTest, FileOptions) {
   EXPECT_EQ(Parse("/host=a/log=nofolder\\x.log"), "Log file error");
   folder_.Write("host.log", "old line\n");
   EXPECT_EQ(Parse("/host=a/log=host.log"), "");
-  EXPECT_STREQ(LogFileName, "host.log");
+  EXPECT_STREQ(DebugLogName, "host.log");
   EXPECT_EQ(folder_.Read("host.log"), "KVO : 0.5V2\n");
 }
 

@@ -143,7 +143,7 @@ TEST_F(ConfigFileTest, DamagedOrMissingFileGivesTheDefaults) {
 
 TEST_F(ConfigFileTest, DerivesFactorsAndShadowSize) {
   Read("User LOD 0.5\nDriver FOV 90\nShadow Mode 1\n");
-  EXPECT_FLOAT_EQ(LodFactor, 2.0f);
+  EXPECT_FLOAT_EQ(LodDistanceScale, 2.0f);
   EXPECT_NEAR(FovFactor, 2.0f, 1e-5);
   EXPECT_EQ(ShadowTextureSize, 32);
   Read("Shadow Mode 2\n");

@@ -17,7 +17,7 @@ static std::string ReadAll(const std::string& path) {
 
 TEST(DebugLog, CutsAt127AndConvertsMarkup) {
   TempProgramFolder folder;
-  LogFileName[0] = 0;
+  DebugLogName[0] = 0;
   std::string longText(200, 'x');
   WriteDebugLog(longText.c_str());
   WriteDebugLog("a^1b^8c^^d");
@@ -27,10 +27,10 @@ TEST(DebugLog, CutsAt127AndConvertsMarkup) {
 TEST(DebugLog, LogOptionTargetAndReset) {
   TempProgramFolder folder;
   WriteDebugLog("old");
-  snprintf(LogFileName, sizeof LogFileName, "%s", "other.log");
+  snprintf(DebugLogName, sizeof DebugLogName, "%s", "other.log");
   ResetDebugLog();  // deletes deb.log, never the named file
   WriteDebugLog("new");
   EXPECT_EQ(ReadAll(folder.Path() + "/deb.log"), "");
   EXPECT_EQ(ReadAll(folder.Path() + "/other.log"), "new\n");
-  LogFileName[0] = 0;
+  DebugLogName[0] = 0;
 }

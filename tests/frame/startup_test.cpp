@@ -96,6 +96,9 @@ class RunningProgram {
     fs::copy_file(fs::path(KIVORA_GAME_DIR) / "kivora", fs::path(folder.Path()) / "kivora",
                   fs::copy_options::overwrite_existing);
     program_ = folder.Path() + "/kivora";
+    // An earlier run's log would say "end of initialisation" before this copy
+    // has removed it, and the stop would come before the copy can take it.
+    fs::remove(fs::path(folder.Path()) / "deb.log");
     env_ = {"KIVORA_NONINTERACTIVE=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "KIVORA_GPU=recording",
             "KIVORA_SECRET_KEY_FILE=" + folder.Path() + "/secret.key"};
     for (char** e = environ; *e; ++e) {

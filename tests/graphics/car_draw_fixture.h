@@ -95,7 +95,7 @@ class CarSceneTest : public CameraDeviceTest {
       HumanSystem::Free();
     }
     objects_.reset();
-    LodFactor = 1.0f;
+    LodDistanceScale = 1.0f;
     CarDraw = CarDrawSettings{};
     CurrentWorld = nullptr;
     CameraDeviceTest::TearDown();

@@ -48,7 +48,7 @@ TEST_F(CarDrawTest, LevelAndCostComeFromTheDistanceAndTheUserDetailFactor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.metres << " m, factor " << c.lodFactor);
     CameraBehind(c.metres);
-    LodFactor = c.lodFactor;
+    LodDistanceScale = c.lodFactor;
     CarDraw.Cost = 0;
     int32_t distance = 0;
     log_.clear();
@@ -63,7 +63,7 @@ TEST_F(CarDrawTest, LevelAndCostComeFromTheDistanceAndTheUserDetailFactor) {
 
 TEST_F(CarDrawTest, TheCockpitViewDrawsAtLevelZeroWhateverTheDistanceFactor) {
   CameraBehind(1.0f);
-  LodFactor = 5000.0f;  // 5 km: beyond every level
+  LodDistanceScale = 5000.0f;  // 5 km: beyond every level
   CarDraw.Cost = 0;
   EXPECT_EQ(Draw(3), 0);
   EXPECT_EQ(CarDraw.Cost, 4);

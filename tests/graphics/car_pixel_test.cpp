@@ -121,7 +121,7 @@ TEST_F(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraP
     SetUpSharedTextures();
     ASSERT_EQ(HumanSystem::Load(nullptr), 1);
     LoadHelmet();
-    LodFactor = 3.0f;
+    LodDistanceScale = 3.0f;
     for (const char* family : FamilyTable) {
       const int index = CarOfFamily(family);
       ASSERT_GE(index, 0) << family;
@@ -140,7 +140,7 @@ TEST_F(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraP
         const float nearEnd = level ? FixedToFloatValue(model.LevelDistance[level - 1]) : 0.0f;
         const float farEnd = FixedToFloatValue(model.LevelDistance[level]);
         const float detail = level ? nearEnd + 0.4f * (farEnd - nearEnd) : 0.8f * farEnd;
-        const float fov = 1.0f, metres = detail / (0.5f * fov * LodFactor);
+        const float fov = 1.0f, metres = detail / (0.5f * fov * LodDistanceScale);
         const Vec3 target{0.0f, 0.0f, FixedToFloatValue(car->Position.z)};
         const Vec3 eye{target.x + 0.75f * metres, target.y + 0.55f * metres, target.z + 0.37f * metres};
         LookAt(eye, target, fov);
@@ -187,7 +187,7 @@ TEST_F(OpenGlCar, EachFamilyAtThreeDistancesShowsItsBodyAndWheelsWhereTheCameraP
         }
       }
     }
-    LodFactor = 1.0f;
+    LodDistanceScale = 1.0f;
     FreeHelmet();
     HumanSystem::Free();
   }

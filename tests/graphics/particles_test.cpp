@@ -10,6 +10,8 @@
 #include "graphics/particles.h"
 #include "graphics/skid_marks.h"
 #include "graphics/view.h"
+#include "frame/globals.h"
+#include "race/game_session.h"
 #include "race/game_step.h"
 #include "world/world.h"
 
@@ -115,11 +117,15 @@ TEST_F(ParticleDrawTest, NearParticlesFadeAndTheNearestAreNotDrawn) {
 TEST(Particles, TheStepAgesThemAndARaceStartClearsBothStores) {
   ClearParticles();
   AddAt(0, 1000);
-  GameStep(nullptr, 2);
+  GameSession session{};
+  session.Running = 1;
+  GameState = 2;
+  GameStep(&session, 2);
+  GameState = 1;
   ASSERT_EQ(ParticleCount, 1);
   EXPECT_EQ(Particles[0].Age, 10);
   AddSkidMark(FixedVec{0, 0, 0}, FixedVec{65536, 0, 0}, 1.0f, -1, 0);
-  StartRace();
+  StartRace(&session, 0, 0, 0);
   EXPECT_EQ(ParticleCount, 0);
   EXPECT_EQ(SkidCursor, 0);
 }

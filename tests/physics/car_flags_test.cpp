@@ -27,7 +27,7 @@ struct FlagRig : CarRaceRig {
     world.Path = &path;
     race.SlotCount = 2;
     race.Slots[1].Car = &other;
-    race.Slots[1].PlayerId = 9;
+    race.Slots[1].Info.PlayerId = 9;
     race.Order[0] = 1;
     race.Order[1] = 0;
     race.OrderCount = 2;

@@ -213,7 +213,7 @@ TEST(CarPitLane, TheCarStepPenalisesSpeedingInThePitLane) {
   world.PitZoneRadiusSq = 1.0e6f;
   drive.Scene.RaceRecord.SlotCount = 1;
   drive.Scene.RaceRecord.Slots[0].Car = car;
-  drive.Scene.RaceRecord.Slots[0].PlayerId = 3;
+  drive.Scene.RaceRecord.Slots[0].Info.PlayerId = 3;
   PacketLog::Queued().clear();
   OnlinePacketHook = PacketLog::Hook;
   drive.Step(100);  // settling on the springs

@@ -133,7 +133,7 @@ TEST(CarPitStop, SixJobsTakeThreeSecondsEachBeforeRefuelling) {
 
 TEST(CarPitStop, RefuellingStopsAtTheTargetWithItsMessage) {
   PitStopRig s;
-  s.rig->race.Slots[0].FuelPercent = 50;
+  s.rig->race.Slots[0].Info.Strategy[1] = 50;
   const float target = s.car->FuelCapacity * 0.5f;
   ASSERT_GT(target, 10.0f);
   const float rate = VehicleTypeOf(s.car->TypeIndex).RefuelRate;
@@ -159,7 +159,7 @@ TEST(CarPitStop, RefuellingStopsAtTheTargetWithItsMessage) {
 TEST(CarPitStop, AFullEnoughTankFinishesAtOnce) {
   PitStopRig s;
   s.car->Fuel = s.car->FuelCapacity * 0.6f;
-  s.rig->race.Slots[0].FuelPercent = 50;
+  s.rig->race.Slots[0].Info.Strategy[1] = 50;
   s.Stop();
   EXPECT_EQ(s.car->PitJobs, 1u << 1) << "nothing to fill";
   s.Wait(99);
@@ -201,7 +201,7 @@ TEST(CarPitStop, OnlineTheStopGoesToTheHost) {
   CarSetup chosen = *s.car->Setup;
   chosen.Axles[0].Toe ^= 1;
   for (int changed : {0, 1}) {
-    s.rig->race.Slots[0].Setup = changed ? &chosen : s.car->Setup;
+    s.rig->race.Slots[0].Choice.Setup = changed ? chosen : *s.car->Setup;
     s.rig->ClearPackets();
     s.car->PitState = 1;
     s.car->PitJob = 0;

@@ -33,9 +33,11 @@ class CarRaceRig {
   enum { PlayerId = 7 };
   explicit CarRaceRig(Car* useCar = nullptr) : car(useCar ? *useCar : ownCar) {
     race.SlotCount = 1;
+    race.RaceLength = 0;  // practice unless a test sets laps
     race.Slots[0].Car = &car;
-    race.Slots[0].PlayerId = PlayerId;
-    race.Slots[0].FuelPercent = 100;
+    race.Slots[0].Info.PlayerId = PlayerId;
+    race.Slots[0].Info.Strategy[1] = 100;
+    if (car.Setup) race.Slots[0].Choice.Setup = *car.Setup;  // the chosen setup is the car's
     world.CheckpointCount = 3;
     savedRace = CurrentRace;
     savedWorld = CurrentWorld;
@@ -44,16 +46,16 @@ class CarRaceRig {
     PacketLog::Queued().clear();
     PacketLog::BlocksSent() = 0;
     OnlinePacketHook = PacketLog::Hook;
-    GameBlockLength = 0;
+    ResetGameBlock();
     ClearMessages();
   }
   ~CarRaceRig() {
     OnlinePacketHook = nullptr;
     OnlineMode = ONLINE_NONE;
-    GameBlockLength = 0;
+    ResetGameBlock();
     CurrentRace = savedRace;
     CurrentWorld = savedWorld;
-    race.Slots[0].Car = nullptr;
+    for (RacePlayer& slot : race.Slots) slot.Car = nullptr, slot.Driver = nullptr;  // the test owns them
   }
   CarRaceRig(const CarRaceRig&) = delete;
   CarRaceRig& operator=(const CarRaceRig&) = delete;

@@ -22,7 +22,7 @@ void MoveToSlot(CarRaceRig& rig, int index, int count) {
   rig.race.Slots[0].Car = nullptr;
   rig.race.SlotCount = count;
   rig.race.Slots[index].Car = &rig.car;
-  rig.race.Slots[index].PlayerId = CarRaceRig::PlayerId;
+  rig.race.Slots[index].Info.PlayerId = CarRaceRig::PlayerId;
 }
 
 TEST(ConditionRecord, GoesOutAtTheSlotsTurn) {
@@ -104,7 +104,7 @@ TEST(ConditionRecord, TheCarStepSendsItOnItsTurn) {
   Race& race = drive.Scene.RaceRecord;
   race.SlotCount = 1;
   race.Slots[0].Car = car;
-  race.Slots[0].PlayerId = 9;
+  race.Slots[0].Info.PlayerId = 9;
   PacketLog::Queued().clear();
   OnlinePacketHook = PacketLog::Hook;
   OnlineMode = ONLINE_GUEST;
@@ -112,7 +112,7 @@ TEST(ConditionRecord, TheCarStepSendsItOnItsTurn) {
   drive.Step(4);  // the steps 1021..1024
   OnlineMode = ONLINE_NONE;
   OnlinePacketHook = nullptr;
-  GameBlockLength = 0;
+  ResetGameBlock();
   const auto records = OfLength(PacketLog::Queued(), 52);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0][0], 2);

@@ -288,9 +288,9 @@ TEST(CarTiming, RefuelTargetFollowsTheSlotsFuelShare) {
   CarRaceRig rig;
   rig.car.FuelCapacity = 80.0f;
   EXPECT_FLOAT_EQ(rig.car.GetRefuelTarget(nullptr), 80.0f);
-  rig.race.Slots[0].FuelPercent = 40;
+  rig.race.Slots[0].Info.Strategy[1] = 40;
   EXPECT_FLOAT_EQ(rig.car.GetRefuelTarget(&rig.race.Slots[0]), 32.0f);
-  rig.race.Slots[0].FuelPercent = 150;
+  rig.race.Slots[0].Info.Strategy[1] = 150;
   EXPECT_FLOAT_EQ(rig.car.GetRefuelTarget(&rig.race.Slots[0]), 80.0f);
 }
 

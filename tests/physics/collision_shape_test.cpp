@@ -64,7 +64,7 @@ TEST(BodyProfile, RevolvedHulls) {
   for (const Case& c : cases) {
     RigidBody body;
     body.Init(1, 0, nullptr);
-    EXPECT_STREQ(RigidBody::BuildFromProfile(c.profile, body, 1.0f), c.result);
+    EXPECT_STREQ(RigidBody::BuildFromModel(c.profile, body, 1.0f), c.result);
     EXPECT_EQ(body.PointCount, c.points);
     EXPECT_EQ(body.FaceCount, c.faces);
   }
@@ -73,14 +73,14 @@ TEST(BodyProfile, RevolvedHulls) {
 TEST(BodyProfile, CylinderFacesPointOutAndMassIsOnTheAxis) {
   RigidBody body;
   body.Init(1, 0, nullptr);
-  ASSERT_STREQ(RigidBody::BuildFromProfile(CylinderProfile(0.3f, 0.5f), body, 2.0f), ": OK");
+  ASSERT_STREQ(RigidBody::BuildFromModel(CylinderProfile(0.3f, 0.5f), body, 2.0f), ": OK");
   for (int i = 0; i < body.FaceCount; ++i) {
     const HullFace& f = body.Faces[i];
     const Vec3 centroid = (f.Corners[0]->Local + f.Corners[1]->Local + f.Corners[2]->Local) * (1.0f / 3.0f);
     EXPECT_GT(Dot(f.LocalNormal, centroid - Vec3{0, 0, 0.5f}), 0.0f) << i;  // from the middle outwards
     EXPECT_NEAR(Length(f.LocalNormal), 1.0f, 1e-6f);
   }
-  body.ComputeShellMass(10.0f);
+  body.ComputeDragArea(10.0f);
   body.ComputeBounds();
   // A hexagonal prism of radius 0.6 and height 1 (scale 2): its surface area.
   const float side = 0.6f, area = 6.0f * side * 1.0f + 2.0f * (1.5f * 1.7320508f * side * side);
@@ -102,9 +102,9 @@ TEST(BodyProfile, CylinderFacesPointOutAndMassIsOnTheAxis) {
 TEST(BodyProfile, FailureKeepsTheEarlierPoints) {
   RigidBody body;
   body.Init(1, 0, nullptr);
-  ASSERT_STREQ(RigidBody::BuildFromProfile(CylinderProfile(0.3f, 0.5f), body, 1.0f), ": OK");
+  ASSERT_STREQ(RigidBody::BuildFromModel(CylinderProfile(0.3f, 0.5f), body, 1.0f), ": OK");
   ContactPoint* before = body.Points;
-  EXPECT_STRNE(RigidBody::BuildFromProfile(Chain({{0, 0}, {0, 1}}, {{0, 1}}), body, 1.0f), ": OK");
+  EXPECT_STRNE(RigidBody::BuildFromModel(Chain({{0, 0}, {0, 1}}, {{0, 1}}), body, 1.0f), ": OK");
   EXPECT_EQ(body.Points, before);
   EXPECT_EQ(body.PointCount, 14);
 }

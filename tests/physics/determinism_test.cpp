@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cfenv>
 #include <cstring>
 #include <new>
 
+#include "test_support/child_process.h"
 #include "test_support/physics_scene.h"
 
 namespace {
@@ -41,29 +40,6 @@ uint64_t RunInFilledMemory(unsigned char fill, int steps) {
   return hash;
 }
 
-uint64_t RunInChildProcess(int steps) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    uint64_t hash;
-    {
-      PhysicsScene scene;
-      hash = RunScene(scene, steps);
-    }
-    const ssize_t written = write(fds[1], &hash, sizeof hash);
-    _exit(written == (ssize_t)sizeof hash ? 0 : 1);
-  }
-  close(fds[1]);
-  uint64_t hash = 0;
-  const ssize_t got = read(fds[0], &hash, sizeof hash);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return got == (ssize_t)sizeof hash && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? hash : 0;
-}
-
 TEST(PhysicsDeterminism, SameHashTwiceInASecondProcessAndWhateverTheMemory) {
   const int steps = 10000;
   uint64_t first, second;
@@ -76,7 +52,11 @@ TEST(PhysicsDeterminism, SameHashTwiceInASecondProcessAndWhateverTheMemory) {
     second = RunScene(scene, steps);
   }
   EXPECT_EQ(first, second);
-  EXPECT_EQ(RunInChildProcess(steps), first);
+  EXPECT_EQ(RunInChildProcess([&] {
+              PhysicsScene scene;
+              return RunScene(scene, steps);
+            }),
+            first);
   EXPECT_EQ(RunInFilledMemory(0x00, steps), first);
   EXPECT_EQ(RunInFilledMemory(0xA5, steps), first);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "race/race.h"
@@ -13,7 +15,10 @@ struct RaceRig {
   Car cars[3];
   RaceRig() {
     race.SlotCount = 3;
-    for (int i = 0; i < 3; ++i) race.Slots[i].Car = &cars[i];
+    for (int i = 0; i < 3; ++i) {
+      race.Slots[i].Car = &cars[i];
+      snprintf(race.Slots[i].Info.Name, sizeof race.Slots[i].Info.Name, "Driver %d", i);
+    }
     CurrentRace = &race;
     CurrentWorld = &world;
   }
@@ -41,11 +46,12 @@ TEST(RaceRules, ResultsGoByLapsThenTimeWithTimePenalties) {
   rig.race.SubmitFinish(1, 6000, 5);   // 6000 + 4500 = 10500: behind slot 0
   rig.race.SubmitFinish(2, 20000, 6);  // more laps: first
   ASSERT_EQ(rig.race.ResultCount, 3);
-  EXPECT_EQ(rig.race.Results[0].Slot, 2);
-  EXPECT_EQ(rig.race.Results[0].Unserved, 2);
-  EXPECT_EQ(rig.race.Results[1].Slot, 0);
-  EXPECT_EQ(rig.race.Results[2].Slot, 1);
+  EXPECT_STREQ(rig.race.Results[0].Name, "Driver 2");
+  EXPECT_EQ(rig.race.Results[0].ResultFlags, RaceResult::DisqualifiedStop) << "an unserved stop-go";
+  EXPECT_STREQ(rig.race.Results[1].Name, "Driver 0");
+  EXPECT_STREQ(rig.race.Results[2].Name, "Driver 1");
   EXPECT_EQ(rig.race.Results[2].Time, 10500);
+  EXPECT_EQ(rig.race.Results[2].ResultFlags, RaceResult::Added45);
   for (const Car& c : rig.cars) EXPECT_EQ(c.ResultFinal, 1);
   rig.race.SubmitFinish(5, 100, 9);  // no such slot
   EXPECT_EQ(rig.race.ResultCount, 3);

@@ -259,8 +259,12 @@ TEST_F(CarSoundTest, DisabledGroupsAreSilent) {
 
 class SceneTest : public CarSoundTest {
  protected:
+  // The drive owns the cars: the race lets go of them before it goes.
+  ~SceneTest() override {
+    for (RacePlayer& slot : race.Slots) slot.Car = nullptr;
+  }
   void Place(int count) {
-    race = Race{};
+    for (RacePlayer& slot : race.Slots) slot.Car = nullptr;
     race.SlotCount = count;
     for (int i = 0; i < count; ++i) {
       Car* car = drive.AddCar(2, 0.0f, 5.0f + 5.0f * (float)i);

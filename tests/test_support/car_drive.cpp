@@ -111,22 +111,24 @@ void CarDrive::Print(const Car& car, FILE* out) const {
   std::fprintf(out, "\n");
 }
 
-uint64_t CarDrive::StateHash() const {
-  uint64_t h = 1469598103934665603ull;
-  for (const auto& car : Cars) {
-    HashBytes(h, &car->Position, sizeof car->Position);
-    HashBytes(h, &car->Orientation, sizeof car->Orientation);
-    HashBytes(h, &car->Velocity, sizeof car->Velocity);
-    HashBytes(h, &car->AngularMomentum, sizeof car->AngularMomentum);
-    HashBytes(h, &car->CarEngine.Speed, sizeof(float));
-    HashBytes(h, &car->CarEngine.CrankAngle, sizeof(float));
-    HashBytes(h, &car->Gear, sizeof car->Gear);
-    for (int i = 0; i < car->WheelCount; ++i) {
-      HashBytes(h, &car->Wheels[i].AngularVelocity, sizeof(float));
-      HashBytes(h, &car->Wheels[i].Compression, sizeof(float));
-      HashBytes(h, &car->Wheels[i].Rotation, sizeof(float));
-    }
+void CarDrive::HashCarState(uint64_t& h, const Car& car) {
+  HashBytes(h, &car.Position, sizeof car.Position);
+  HashBytes(h, &car.Orientation, sizeof car.Orientation);
+  HashBytes(h, &car.Velocity, sizeof car.Velocity);
+  HashBytes(h, &car.AngularMomentum, sizeof car.AngularMomentum);
+  HashBytes(h, &car.CarEngine.Speed, sizeof(float));
+  HashBytes(h, &car.CarEngine.CrankAngle, sizeof(float));
+  HashBytes(h, &car.Gear, sizeof car.Gear);
+  for (int i = 0; i < car.WheelCount; ++i) {
+    HashBytes(h, &car.Wheels[i].AngularVelocity, sizeof(float));
+    HashBytes(h, &car.Wheels[i].Compression, sizeof(float));
+    HashBytes(h, &car.Wheels[i].Rotation, sizeof(float));
   }
+}
+
+uint64_t CarDrive::StateHash() const {
+  uint64_t h = StateHashStart;
+  for (const auto& car : Cars) HashCarState(h, *car);
   return h;
 }
 

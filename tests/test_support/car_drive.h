@@ -49,6 +49,9 @@ class CarDrive {
   // FNV-1a over every car's position, orientation, velocity, momentum,
   // engine and wheel state.
   uint64_t StateHash() const;
+  // Folds one car's state into an FNV-1a register (starting at StateHashStart).
+  static void HashCarState(uint64_t& h, const Car& car);
+  static constexpr uint64_t StateHashStart = 1469598103934665603ull;
   // 1 when any float of the car's state is not finite.
   static int HasNaN(const Car& car);
 

@@ -51,7 +51,7 @@ RigidBody* PhysicsScene::AddBox(float x, float y, float z, float half, float den
   BuildBoxHull(body, half, half, half);
   body.Position = body.NextPosition = FixedVec{FloatToFixed(x), FloatToFixed(y), FloatToFixed(z)};
   body.Orientation = body.NextOrientation = Matrix3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-  body.ComputeShellMass(density);
+  body.ComputeDragArea(density);
   body.ComputeBounds();
   body.Stiffness = 40000.0f;
   body.Friction = 0.7f;

@@ -29,7 +29,7 @@ void MessageLinesTest::SetUp() {
   ConnectionCount = 0;
   TesselState = 0;
   TesselFlags = 0;
-  LogFileName[0] = 0;
+  DebugLogName[0] = 0;
   Now = 100000;
   SetTestClock([] { return Now; }, nullptr);
   Packets.clear();
@@ -44,7 +44,7 @@ void MessageLinesTest::TearDown() {
   ClearTestClock();
   Tessel::SetSendHook(nullptr);
   SetInterfaceSoundHook(nullptr);
-  LogFileName[0] = 0;
+  DebugLogName[0] = 0;
   TesselState = 0;
   ConnectionCount = 0;
 }

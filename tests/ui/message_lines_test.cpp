@@ -113,7 +113,7 @@ TEST_F(MessageLinesTest, MeLinesAndOtherSlashTextsFromPlayers) {
 TEST_F(MessageLinesTest, ContinuationsJoinTheSendersLastLine) {
   SetConnection(0, "Alex");
   SetConnection(1, "Bo");
-  snprintf(LogFileName, sizeof LogFileName, "msg.log");
+  snprintf(DebugLogName, sizeof DebugLogName, "msg.log");
   AddMessage("first", &TextPalette.Green, 0);
   AddMessage("from bo", &TextPalette.Green, 1);
   AddMessage("second", &TextPalette.Green, 0);
@@ -234,7 +234,7 @@ TEST_F(MessageLinesTest, RecallWalksHistoryAndShownLines) {
 }
 
 TEST_F(MessageLinesTest, HiddenLinesAreMaskedInTheLogAndRemoteCopies) {
-  snprintf(LogFileName, sizeof LogFileName, "msg.log");
+  snprintf(DebugLogName, sizeof DebugLogName, "msg.log");
   TesselState = 2;
   struct Case {
     const char* typed;

@@ -1,0 +1,77 @@
+#include "net/join_request.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/debug_log.h"
+#include "net/connection.h"
+#include "net/game_blocks.h"
+#include "net/online_session.h"
+#include "race/race.h"
+#include "race/votes.h"
+#include "ui/message_lines.h"
+
+namespace {
+
+// The refusal of a join request: shown here when it is this computer's own,
+// else the 68-byte text packet to the connection.
+void Refuse(int conn, const char* text) {
+  if (conn == OwnConnIndex) {
+    AddErrorMessage(text);
+    return;
+  }
+  uint8_t packet[68] = {43};
+  snprintf(reinterpret_cast<char*>(packet + 4), 64, "%s", text);
+  SendPacketToConn(conn, packet, sizeof packet);
+}
+
+}  // namespace
+
+void HandleJoinRequest(const uint8_t* packet, int length, int conn) {
+  Race* race = CurrentRace;
+  if (!race || length < 68 || conn < 0 || conn >= ConnectionCount) return;
+  PlayerInfo info;
+  std::memcpy(&info, packet + 4, sizeof info);
+  info.Terminate();
+  info.Connection = (uint8_t)conn;
+  if (race->SlotCount >= MaxPlayers()) return Refuse(conn, "Race is full");
+  if (race->IsNameTaken(info.Name, conn)) return Refuse(conn, "Name is already used");
+  info.PlayerId = (uint8_t)NewPlayerId();
+  uint8_t answer[68] = {4};
+  std::memcpy(answer + 4, &info, sizeof info);
+  QueueGamePacket(answer, sizeof answer);
+}
+
+void HandlePlayerInfo(const uint8_t* packet, int, int) {
+  Race* race = CurrentRace;
+  if (!race) return;
+  PlayerInfo info;
+  std::memcpy(&info, packet + 4, sizeof info);
+  info.Terminate();
+  if (info.Connection >= ConnectionCount) return;
+  const int known = race->IndexOfPlayerId(info.PlayerId) >= 0;
+  race->UpdatePlayer(info);
+  if (!known && OnlineMode == ONLINE_HOST && race->IndexOfPlayerId(info.PlayerId) >= 0)
+    AddMessageFormat("%s^8 joined the session", info.Name);
+}
+
+void HandlePlayerJoin(const uint8_t* packet, int, int conn) {
+  Race* race = CurrentRace;
+  if (!race) return;
+  RacePlayer* slot = race->FindPlayerById(packet[1], nullptr);
+  if (!slot) {
+    WriteDebugLog("Could not add car info - unknown id");
+    return;
+  }
+  // Only the player's own connection, or the host passing it on, sends its car.
+  if (slot->Info.Connection != conn && conn != 0) return;
+  slot->StoreCarChoice(packet);
+  slot->JoinSent = 0;
+  race->LinkCarsToChoices();
+}
+
+void InstallGamePacketHandlers() {
+  SetGamePacketHandler(4, HandlePlayerInfo);
+  SetGamePacketHandler(5, HandlePlayerJoin);
+  SetGamePacketHandler(17, HandleRaceRequest);
+}

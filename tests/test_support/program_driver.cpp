@@ -1,0 +1,107 @@
+#include "test_support/program_driver.h"
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "frame/globals.h"
+#include "frame/win_main.h"
+#include "graphics/screenshot.h"
+#include "platform/clock.h"
+#include "platform/gpu_device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t TestNow = 0;
+uint32_t Now() { return TestNow; }
+void SleepOnTestClock(uint32_t ms) { TestNow += ms; }
+
+void Push(SDL_Event& e) { SDL_PushEvent(&e); }
+
+}  // namespace
+
+ProgramDriver::ProgramDriver(int headless) {
+  GpuBackendChoice = headless ? GPU_BACKEND_HEADLESS : GPU_BACKEND_RECORDING;
+  TestNow = 100000;
+  SetTestClock(Now, SleepOnTestClock);
+}
+
+ProgramDriver::~ProgramDriver() {
+  if (Started) ShutdownProgram();
+  ClearTestClock();
+  GpuBackendChoice = GPU_BACKEND_WINDOW;
+}
+
+int ProgramDriver::Start(const std::string& commandLine) {
+  const fs::path data = fs::path(KIVORA_GAME_DIR) / "data";
+  if (!fs::exists(data / "veh")) return 0;
+  fs::copy(data, fs::path(Folder.Path()) / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  QuitFlag = 0;
+  StartProgram(nullptr, commandLine.c_str(), 1, &Top);
+  Started = Top != nullptr;
+  return Started;
+}
+
+void ProgramDriver::Frames(int count, int ms) {
+  for (int i = 0; i < count && Top && !QuitFlag; ++i) {
+    TestNow += (uint32_t)ms;
+    Top = FramePass(Top);
+  }
+}
+
+void ProgramDriver::Key(int sdlKey, int scanCode) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sdlKey;
+  e.key.keysym.scancode = (SDL_Scancode)scanCode;
+  Push(e);
+  e.type = SDL_KEYUP;
+  Push(e);
+}
+
+void ProgramDriver::Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  Push(e);
+}
+
+void ProgramDriver::MoveMouse(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  Push(e);
+}
+
+void ProgramDriver::Click(int x, int y, int right) {
+  MoveMouse(x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  Push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  Push(e);
+}
+
+int ProgramDriver::SaveBackBuffer(const std::string& path) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadBackBufferPixels(&pixels, &w, &h) || w <= 0 || h <= 0) return 0;
+  std::vector<unsigned char> rgb((size_t)w * (size_t)h * 3);
+  for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
+    rgb[3 * i] = (unsigned char)(pixels[i] >> 16);
+    rgb[3 * i + 1] = (unsigned char)(pixels[i] >> 8);
+    rgb[3 * i + 2] = (unsigned char)pixels[i];
+  }
+  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+}
+
+std::string ProgramDriver::Log() const { return Folder.Read("deb.log"); }

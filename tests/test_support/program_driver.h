@@ -1,0 +1,38 @@
+// The front end driven from a test: the real start-up in this process from a
+// temporary program folder holding the generated game data, frame passes
+// stepped on the test clock, keys, characters and mouse events pushed through
+// the window layer, and the back buffer saved as a PNG file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "test_support/temp_folder.h"
+
+struct Screen;
+
+class ProgramDriver {
+ public:
+  // headless: draw through the off-screen OpenGL surface (else nothing is drawn).
+  explicit ProgramDriver(int headless = 0);
+  ~ProgramDriver();
+  ProgramDriver(const ProgramDriver&) = delete;
+  ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+  // Copies the game data and starts the program; 1 when its first screen runs.
+  int Start(const std::string& commandLine = "");
+  // Frame passes, each `ms` later on the test clock; stops when the program ends.
+  void Frames(int count, int ms = 20);
+  // A key press and release (SDL key code and scan code), a typed text, a click.
+  void Key(int sdlKey, int scanCode);
+  void Text(const char* utf8);
+  void Click(int x, int y, int right = 0);
+  void MoveMouse(int x, int y);
+  // The back buffer as a PNG file; 1 on success.
+  int SaveBackBuffer(const std::string& path);
+  // The debug log written so far.
+  std::string Log() const;
+
+  TempProgramFolder Folder;
+  Screen* Top{};
+  int Started{};
+};
