@@ -24,6 +24,7 @@ const ContentGenerator ContentGenerators[] = {
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
+    {"venues", BuildVenues},
     {"sound samples", BuildSoundSamples},
     {"music", BuildMusic},
 };

@@ -302,7 +302,7 @@ void ShutdownProgram() {
   FreeEnvTexture();
   WriteDebugLog("close sound");
   SoundShutdown();
-  if (HeadTrackerStarted) {
+  if (HeadTrackerState == 0) {
     WriteDebugLog("close TrackIR");
     TrackIRShutdown();
   }
