@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include <arpa/inet.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include "net/online_session.h"
 #include "physics/car_tables.h"
 #include "platform/files.h"
+#include "platform/ip_address.h"
 #include "platform/paths.h"
 #include "race/race.h"
 #include "race/session_commands.h"
@@ -472,13 +471,12 @@ static void MpWord(const CommandLine& line) {
   length = (int)(p - a);
   while (*p == ' ') ++p;
   char address[16];
-  in_addr parsed;
   if (length < 7 || length > 15) {
     ReplyNumbered(line, 44);
     return;
   }
   snprintf(address, sizeof address, "%.*s", length, a);
-  if (inet_pton(AF_INET, address, &parsed) != 1) {
+  if (!ParseIpv4Address(address, nullptr)) {
     ReplyNumbered(line, 44);
     return;
   }
