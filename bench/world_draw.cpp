@@ -41,18 +41,25 @@ std::unique_ptr<World> LoadWithMeshes(const char* venue) {
   return w;
 }
 
-void DrawFrom(benchmark::State& state, double height) {
-  TempProgramFolder folder;
+// The device and the venue with its meshes; null (the state told) when
+// either cannot be made.
+std::unique_ptr<World> Prepare(benchmark::State& state) {
   if (!MakeDevice()) {
     state.SkipWithError("no device");
-    return;
+    return nullptr;
   }
   std::unique_ptr<World> w = LoadWithMeshes("Gravenmoor");
   if (!w) {
     state.SkipWithError("no venue");
     ReleaseD3D();
-    return;
   }
+  return w;
+}
+
+void DrawFrom(benchmark::State& state, double height) {
+  TempProgramFolder folder;
+  std::unique_ptr<World> w = Prepare(state);
+  if (!w) return;
   FixedVec at{};
   float heading = 0;
   w->GetStartPosition(&at, &heading, 0);
@@ -84,16 +91,8 @@ BENCHMARK(BM_WorldDrawFromAbove)->Unit(benchmark::kMicrosecond);
 // The whole rebuild (loader state 17) and its longest slice in ms.
 void BM_WorldRebuild(benchmark::State& state) {
   TempProgramFolder folder;
-  if (!MakeDevice()) {
-    state.SkipWithError("no device");
-    return;
-  }
-  std::unique_ptr<World> w = LoadWithMeshes("Gravenmoor");
-  if (!w) {
-    state.SkipWithError("no venue");
-    ReleaseD3D();
-    return;
-  }
+  std::unique_ptr<World> w = Prepare(state);
+  if (!w) return;
   uint32_t longest = 0;
   for (auto _ : state) {
     w->StartRebuild(1);
