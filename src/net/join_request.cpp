@@ -7,6 +7,7 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
+#include "physics/car.h"
 #include "race/race.h"
 #include "race/votes.h"
 #include "ui/message_lines.h"
@@ -70,8 +71,19 @@ void HandlePlayerJoin(const uint8_t* packet, int, int conn) {
   race->LinkCarsToChoices();
 }
 
+// A penalty for a player's car (from the pit lane's speed check, through
+// the ring offline too): the kind it serves or has added at its crossings.
+static void HandlePenalty(const uint8_t* packet, int, int) {
+  Race* race = CurrentRace;
+  RacePlayer* slot = race ? race->FindPlayerById(packet[1], nullptr) : nullptr;
+  Car* car = slot ? CarInSlot(*race, (int)(slot - race->Slots)) : nullptr;
+  if (!car || packet[2] > 6) return;  // unknown player or no such kind
+  car->PenaltyDue = packet[2];
+}
+
 void InstallGamePacketHandlers() {
   SetGamePacketHandler(4, HandlePlayerInfo);
   SetGamePacketHandler(5, HandlePlayerJoin);
   SetGamePacketHandler(17, HandleRaceRequest);
+  SetGamePacketHandler(66, HandlePenalty);
 }

@@ -65,7 +65,10 @@ int Car::StartsWithTractionOff() const {
 
 void Car::ClearAeroSum() { memset(AeroSum, 0, sizeof AeroSum); }
 
-void Car::ClearStatusFields() { memset(StatusWord, 0, sizeof StatusWord); }
+void Car::ClearStatusFields() {
+  memset(StatusWord, 0, sizeof StatusWord);
+  BackwardSteps = 0;
+}
 
 void Car::ClearNames() {
   memset(ShortName, 0, sizeof ShortName);

@@ -418,6 +418,7 @@ class Car : public RigidBody {
   HumanPose* SeatPoses[4]{};  // front passenger, rear left, rear middle, rear right
   AeroElement Aero[4]{};  // rear wing, front wing, undertray, body
   uint8_t StatusWord[4]{};
+  int32_t BackwardSteps{};  // steps driven backwards along the path, cleared with the status word
   char ShortName[32]{};
   char LongName[64]{};
   uint8_t LightFlash[2]{};
@@ -556,9 +557,10 @@ class Car : public RigidBody {
   PathNode PathNodeCopy;     // the car's own path node record
   // Progress along the path, head turn and speedometer (race/car_progress.cpp).
   SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
-  float PathLateral{};       // metres right of the path, recorded before a reset onto it
-  uint8_t WrongWay{};        // moving against the path's direction
+  float PathLateral{};       // the side offset: metres right of the track position
   float SpeedoSpeed{};       // m/s, from the wheels
+  // SpeedoSpeed follows the ground speed of the wheels (race/speedo_speed.cpp).
+  void SmoothSpeedometer();
   uint8_t LastDamageBytes[MaxWheels][4]{};  // the wheels' damage bytes after the last step
 
   // Timing lines (car_timing.cpp). Times are in steps.

@@ -12,6 +12,9 @@ void ReturnOutOfBoundsCar(Car& car) {
   const int next = f->NextNode();
   float fraction = 0.0f;
   f->Path->Locate(next, car.Position, &fraction, &car.PathLateral);
-  ResetCarToPath(car, f->Path->Nodes[next]);
+  const PathNode& node = f->Path->Nodes[next];
+  car.SetPosition(FixedVec{node.Position.x + FloatToFixed(node.Direction.y * car.PathLateral),
+                           node.Position.y - FloatToFixed(node.Direction.x * car.PathLateral), node.Position.z});
+  ResetCarToPath(car, node);
   f->Node = next;
 }

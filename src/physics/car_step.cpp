@@ -265,5 +265,5 @@ void Car::Step(float dt, float g) {
   // 21. Progress along the path, the ground rule of a hot lap, the speedometer.
   UpdateCarProgress(*this, dt);
   if (CurrentRace && CurrentRace->HotLapMode && CountWheelsOffPath(this) == 0) CurrentRace->InvalidateHotLap(0);
-  if (!SingleStep) SmoothWheelLoad(*this);
+  if (!SingleStep) SmoothSpeedometer();
 }

@@ -24,6 +24,8 @@ float Along(const PathNode& node, const FixedVec& p) {
 
 // The follower keeps its node while the car is near it: at most the margin
 // past the next node, behind its own node or beyond its road limits.
+constexpr float KeepMargin = 20.0f;  // metres
+
 void KeepOrFindPathNode(PathFollower* f, const FixedVec& p) {
   if (!f) return;
   const TrackPath* path = f->Path;
@@ -34,8 +36,8 @@ void KeepOrFindPathNode(PathFollower* f, const FixedVec& p) {
       const PathNode& next = path->Nodes[f->NextNode()];
       float fraction, lateral;
       path->Locate(f->Node, p, &fraction, &lateral);
-      keep = Along(next, p) <= PathFollower::Margin && -Along(own, p) <= PathFollower::Margin &&
-             lateral >= own.LeftLimit - PathFollower::Margin && lateral <= own.RightLimit + PathFollower::Margin;
+      keep = Along(next, p) <= KeepMargin && -Along(own, p) <= KeepMargin &&
+             lateral >= own.LeftLimit - KeepMargin && lateral <= own.RightLimit + KeepMargin;
     }
     if (!keep) f->Reset();
   }

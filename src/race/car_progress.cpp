@@ -6,9 +6,12 @@
 #include "frame/constants.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
+#include "race/car_path_reset.h"
 #include "race/path_follower.h"
 #include "race/race.h"
 #include "world/world.h"
+
+int RaceRunning = 0;
 
 namespace {
 
@@ -17,8 +20,6 @@ constexpr float HeadTurnTime = 0.15f;
 // time (s) from the last step: it aims where the car will be then, arriving
 // with its velocity.
 constexpr float DisplayGlideTime = 0.1f;
-// Below this speed (m/s) a car is never going the wrong way.
-constexpr float WrongWaySpeed = 1.0f;
 
 float HeadTarget(int look) {
   switch (look) {
@@ -48,49 +49,29 @@ void MoveDisplayPosition(Car& car, float dt) {
   }
 }
 
-// Moves the follower from node to node. Outside a corner a point can lie
-// past the end of one segment and before the start of the next: there the
-// follower keeps the node it had, so that it does not swing between the two.
-// A follower far off its segment searches the whole path again.
-void Follow(PathFollower& f, const FixedVec& p, float* fraction, float* lateral) {
-  const TrackPath& path = *f.Path;
-  path.Locate(f.Node, p, fraction, lateral);
-  const int forward = *fraction >= 1.0f;
-  for (int moves = 0; moves < path.NodeCount && (forward ? *fraction >= 1.0f : *fraction < 0.0f); ++moves) {
-    const int from = f.Node;
-    f.Node = forward ? f.NextNode() : (f.Node > 0 ? f.Node - 1 : path.NodeCount - 1);
-    path.Locate(f.Node, p, fraction, lateral);
-    if (forward ? *fraction < 0.0f : *fraction >= 1.0f) {
-      f.Node = from;
-      path.Locate(f.Node, p, fraction, lateral);
-      break;
-    }
+// Passing a timing node: the finish for 0, split k for k (at most three).
+void CrossTimingNodes(Car& car, const TrackPath& path, int node) {
+  const int checkpoints = std::min(4, CurrentWorld->GetCheckpointCount());
+  for (int k = 0; k < checkpoints; ++k) {
+    const int timing = k == 0 ? path.FinishNode : path.SplitNodes[k - 1];
+    if (node == timing) CrossSplit(k + 1, &car, 1);
   }
-  const PathNode& n = path.Nodes[f.Node];
-  if (*lateral < n.LeftLimit - PathFollower::Margin || *lateral > n.RightLimit + PathFollower::Margin) {
-    f.FindPosition(p, 1);
-    if (f.Node >= 0) path.Locate(f.Node, p, fraction, lateral);
+}
+
+void CountHotLapWrongWay(Car& car) {
+  if (RaceRunning) {
+    car.UpdateWrongWayCount();
     return;
   }
-  f.Lost = 0;
+  if (!CurrentRace || !CurrentRace->HotLapMode) return;
+  if (++car.WrongWayCount == 5) CurrentRace->InvalidateHotLap(3);
 }
 
-int LaneOf(const TrackPath& path, int node, float fraction, float lateral) {
-  const PathNode& a = path.Nodes[node];
-  const PathNode& b = path.Nodes[node + 1 < path.NodeCount ? node + 1 : 0];
-  const float t = std::clamp(fraction, 0.0f, 1.0f);
-  const float left = a.LeftLimit + (b.LeftLimit - a.LeftLimit) * t;
-  const float right = a.RightLimit + (b.RightLimit - a.RightLimit) * t;
-  if (!(right > left)) return 3;
-  const float eighths = (lateral - left) / (right - left) * 8.0f;
-  if (!(eighths >= 0.0f)) return 0;
-  return std::min(7, (int)eighths);
-}
-
-// Moving faster than WrongWaySpeed within 60 degrees of the path's reverse.
-int GoesWrongWay(const Car& car, const PathNode& node) {
-  const float speed = Length(car.Velocity);
-  return speed > WrongWaySpeed && Dot(car.Velocity, node.Direction) < -0.5f * speed;
+int LaneOf(float side, float left, float right) {
+  if (!(right - left > 0.0f)) return 0;
+  const float eighths = std::floor(8.0f * (side - left) / (right - left));
+  if (!(eighths >= 0.0f)) return 0;  // also not a number
+  return eighths >= 7.0f ? 7 : (int)eighths;
 }
 
 }  // namespace
@@ -110,14 +91,74 @@ PathFollower* FollowerOnPath(Car& car) {
 void UpdateCarProgress(Car& car, float dt) {
   MoveDisplayPosition(car, dt);
   TurnHead(car, dt);
+  if (car.RemoteCar && car.StateStale == -1) return;  // no state received yet
   PathFollower* f = FollowerOnPath(car);
-  car.WrongWay = 0;
   if (!f || f->EnsurePosition(car.Position)) return;
-  const TrackPath* path = f->Path;
-  float fraction = 0.0f, lateral = 0.0f;
-  Follow(*f, car.Position, &fraction, &lateral);
-  if (f->Node < 0) return;
-  car.RoadLane = LaneOf(*path, f->Node, fraction, lateral);
-  car.WrongWay = (uint8_t)GoesWrongWay(car, path->Nodes[f->Node]);
-  if (car.WrongWay && CurrentRace && CurrentRace->HotLapMode) CurrentRace->InvalidateHotLap(3);
+  const TrackPath& path = *f->Path;
+  const PathNode* nodes = path.Nodes;
+  const int last = path.NodeCount - 1;
+  const int closed = (path.Flags & TrackPath::Closed) != 0;
+  int c = f->Node, x = f->NextNode();
+  auto measure = [&](float* dCur, float* dNext) {
+    c = f->Node;
+    x = f->NextNode();
+    *dCur = DistancePastNode(nodes[c], car.Position);
+    *dNext = DistancePastNode(nodes[x], car.Position);
+  };
+  float dCur, dNext;
+  measure(&dCur, &dNext);
+  const Vec3& v = car.Velocity;
+  const Vec3& dx = nodes[x].Direction;
+  const Vec3& dc = nodes[c].Direction;
+  if (dx.x * v.x + dx.y * v.y + dx.z * v.z > 0.0f) {
+    car.ClearStatusFields();
+    if (dNext > 0.0f) {
+      if (car.WrongWayCount > 0) --car.WrongWayCount;
+      if (!closed && c == last - 1) {
+        if (!car.RemoteCar && dNext > 20.0f) ResetCarToPath(car, nodes[last]);
+      } else {
+        f->Node = x;
+        f->ApplyNodeDeltas(x);
+        measure(&dCur, &dNext);
+        CrossTimingNodes(car, path, f->Node);
+      }
+    }
+  } else if (dc.x * v.x + dc.y * v.y + dc.z * v.z < 0.0f) {
+    const Matrix3& o = car.Orientation;
+    const float facing = o.m[1] * dc.x + o.m[4] * dc.y + o.m[7] * dc.z;
+    if (facing < 0.0f)
+      ++car.BackwardSteps;
+    else if (car.Speed < 1.0f)
+      car.ClearStatusFields();
+    if (dCur < 0.0f) {
+      CountHotLapWrongWay(car);
+      f->ApplyNodeDeltas(c);
+      if (c > 0 || closed) {
+        f->Node = c > 0 ? c - 1 : last;
+        measure(&dCur, &dNext);
+      } else if (!car.RemoteCar && dCur < -20.0f) {
+        ResetCarToPath(car, nodes[0]);
+      }
+    }
+  }
+  if (!(dCur >= 0.0f && dNext <= 0.0f)) {
+    car.WrongWayCount = 0;
+    return;
+  }
+  const float span = dCur - dNext;
+  float fraction = std::fabs(span) > 0.001f ? dCur / span : 0.0f;
+  if (!(fraction >= 0.0f)) fraction = 0.0f;
+  if (fraction > 1.0f) fraction = 1.0f;
+  const PathNode& a = nodes[c];
+  const PathNode& b = nodes[x];
+  car.LapDistance = c == path.FinishNode ? fraction * b.Distance : a.Distance + (b.Distance - a.Distance) * fraction;
+  PathNode& at = car.PathNodeCopy;
+  at.Interpolate(a, b, fraction);
+  const float side = SideOffset(at, car.Position);
+  car.PathLateral = side;
+  car.RoadLane = LaneOf(side, at.LeftLimit, at.RightLimit);
+  if (side < at.LeftLimit - 20.0f || side > at.RightLimit + 20.0f) {
+    if (!car.RemoteCar) ResetCarToPath(car, at);
+    car.WrongWayCount = 0;
+  }
 }

@@ -12,5 +12,3 @@ PathFollower* FollowerOnPath(Car& car);
 
 // Called at the end of every car step.
 void UpdateCarProgress(Car& car, float dt);
-// SpeedoSpeed follows the ground speed of the wheels (m/s).
-void SmoothWheelLoad(Car& car);

@@ -123,6 +123,10 @@ void StopReplayRecording();
 // Race start (restarts too): controls at rest, local and viewed car, slot i
 // at start position i, the physics list refilled.
 void StartRace(GameSession* session, int replay, int joinTime, int joinOffset);
+// A start place on the world's path: 10 x grid number nodes back from the
+// finish, a quarter of the outer limits' sum aside, facing along the path;
+// 0 without a path.
+int GetPathStart(FixedVec* point, float* heading, int gridNumber);
 // Loads the slot's car; 0 when it could not be loaded.
 int CreatePlayerCar(GameSession* session, int slotIndex);
 // The step-by-step work of the frame.

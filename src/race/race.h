@@ -215,3 +215,6 @@ int CountWheelsOffPath(const Car* car);
 extern int ShowSplits;
 // Handles a crossing of timing line `line` (1 the finish line).
 void CrossSplit(int line, Car* car, int countRemoteLaps);
+// Set at the green light of a race session; cleared by a race start and the
+// first finish.
+extern int RaceRunning;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "physics/car.h"
-#include "race/car_progress.h"
 
-void SmoothWheelLoad(Car& car) {
+void Car::SmoothSpeedometer() {
+  Car& car = *this;
   float a = 0.0f;
   if (car.DefFlags & (1u << 14)) {
     for (int i = car.WheelCount - 1; i >= 0; --i) {

@@ -34,9 +34,12 @@ struct PathNode {
   int32_t NodeId{-1};
   IndexList DeltaLists[3];
 
-  // A temporary node at the fraction (0..1) of the way from a to b: position,
-  // direction and limits interpolated, the delta lists copied from a.
+  // A node at the fraction (0..1) of the way from a to b with empty delta
+  // lists (InitInterpolated), or keeping its own (Interpolate): position,
+  // direction (not normalised), edges, limits, line offset and echo bytes
+  // linear, the surface kind of a, the spacing measured, node id -1.
   void InitInterpolated(const PathNode& a, const PathNode& b, float fraction);
+  void Interpolate(const PathNode& a, const PathNode& b, float fraction);
   // Frees the three delta lists of a temporary node.
   void DestroyDeltaLists();
   // Walks the ground across the node: the surface kind under its centre,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "race/car_path_reset.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -141,8 +143,8 @@ struct StraightPath {
   StraightPath() {
     for (int i = 0; i < 50; ++i) {
       nodes[i].Position = FixedVec{0, FloatToFixed(-100.0f + 10.0f * (float)i), 0};
-      nodes[i].LeftLimit = -5.0f;
-      nodes[i].RightLimit = 5.0f;
+      nodes[i].LeftLimit = nodes[i].LeftOuter = -5.0f;
+      nodes[i].RightLimit = nodes[i].RightOuter = 5.0f;
     }
     path.Nodes = nodes;
     path.NodeCount = 50;
@@ -158,12 +160,13 @@ TEST(OutOfBounds, TheCarIsPutBackOnThePathAtTheNextNode) {
       {"above 80 m", 2.0f, 100.0f, 0.0f, 2.0f},
       {"below -20 m", -1.5f, -30.0f, 0.0f, -1.5f},
       {"above 200 m/s", 1.0f, 0.0f, 250.0f, 1.0f},  // z 0: as placed
-      {"beside the road", 9.0f, 100.0f, 0.0f, -99.0f},
+      {"beside the road", 6.5f, 100.0f, 0.0f, -99.0f},  // within the follower's 2 m beyond the edge
   };
   for (const auto& c : cases) {
     CarDrive drive;
     StraightPath straight;
     drive.Scene.Flat->Track.Path = &straight.path;
+    straight.path.LightImageCount = drive.Scene.Flat->Track.LightSchemeCount;
     Car* car = drive.AddCar(0, c.x, 23.0f);
     ASSERT_NE(car, nullptr);
     if (c.z != 0.0f) car->Position.z = FloatToFixed(c.z);
@@ -176,7 +179,8 @@ TEST(OutOfBounds, TheCarIsPutBackOnThePathAtTheNextNode) {
     EXPECT_NEAR(FixedToFloatValue(car->Position.y), 30.0f, 0.05f) << c.what;
     EXPECT_LT(std::fabs(FixedToFloatValue(car->Position.z)), 1.0f) << c.what;
     EXPECT_LT(car->Speed, 0.5f) << c.what;
-    EXPECT_NEAR(car->Orientation.m[4], 1.0f, 1e-3f) << c.what;  // facing along the road
+    // Facing along the road, turned toward its centre by the side offset.
+    EXPECT_NEAR(car->Orientation.m[4], std::cos(ResetHeading(straight.nodes[13], expectX)), 2e-3f) << c.what;
     EXPECT_FALSE(CarDrive::HasNaN(*car)) << c.what;
   }
 }
@@ -186,6 +190,7 @@ TEST(OutOfBounds, WithoutAPathOrOffItTheCarIsRemoved) {
     CarDrive drive;
     StraightPath straight;
     if (withPath) drive.Scene.Flat->Track.Path = &straight.path;
+    straight.path.LightImageCount = drive.Scene.Flat->Track.LightSchemeCount;
     Car* car = drive.AddCar(0, withPath ? 80.0f : 0.0f, 23.0f);  // 80 m aside: lost
     ASSERT_NE(car, nullptr);
     car->Position.z = FloatToFixed(100.0f);
@@ -198,6 +203,7 @@ TEST(OutOfBounds, AResetKeepsARemovedCarRemoved) {
   CarDrive drive;
   StraightPath straight;
   drive.Scene.Flat->Track.Path = &straight.path;
+    straight.path.LightImageCount = drive.Scene.Flat->Track.LightSchemeCount;
   Car* car = drive.AddCar(0, 0.0f, 23.0f);
   ASSERT_NE(car, nullptr);
   car->RemovedFromRace = 1;

@@ -5,6 +5,7 @@
 
 #include "frame/constants.h"
 #include "physics/car.h"
+#include "physics/vec3_ops.h"
 #include "race/car_progress.h"
 #include "race/race.h"
 #include "test_support/car_drive.h"
@@ -36,6 +37,7 @@ struct LoopPath {
     }
     path.Nodes = nodes;
     path.NodeCount = count;
+    path.Flags = TrackPath::Closed;
     path.NodeSpacing = 10.0f;
   }
   // The point s metres round the loop's centre line.
@@ -73,62 +75,58 @@ struct ProgressRig {
   }
 };
 
+// Drives the car round the loop at 25 m/s along the path, one step each
+// 0.25 m; the follower moves as the cross planes pass.
 TEST(CarProgress, FollowsTheNodesRoundTheLoopAndWraps) {
   ProgressRig rig;
   ASSERT_EQ(rig.loop.path.NodeCount, 28);
   std::vector<int> seen;
-  for (float s = 1.0f; s < 2.0f * 280.0f; s += 2.5f) {
+  for (float s = 0.3f; s < 2.0f * 280.0f; s += 0.25f) {
+    const int node = (int)(s / 10.0f) % 28;
     rig.car.Position = rig.loop.At(s);
+    rig.car.Velocity = rig.loop.nodes[node].Direction * 25.0f;
     UpdateCarProgress(rig.car, 0.01f);
-    ASSERT_EQ(rig.car.Follower->Node, (int)(s / 10.0f) % 28) << "at " << s << " m";
-    if (seen.empty() || seen.back() != rig.car.Follower->Node) seen.push_back(rig.car.Follower->Node);
+    ASSERT_EQ(rig.car.Follower->Node, node) << "at " << s << " m";
+    if (seen.empty() || seen.back() != node) seen.push_back(node);
   }
-  // Every node in turn, twice round: 27 is followed by 0.
   ASSERT_EQ(seen.size(), 56u);
-  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], (int)(i % 28));
-  EXPECT_EQ(rig.car.Follower->Path, &rig.loop.path);
   EXPECT_EQ(rig.car.Follower->Lost, 0);
+  EXPECT_EQ(rig.car.RoadLane, 3);  // on the node line: 4 m of 10 from the left
+  // Backwards all the way round: the follower steps back, 0 to 27.
+  for (float s = 2.0f * 280.0f - 0.5f; s > 0.25f; s -= 0.25f) {
+    const int node = (int)(s / 10.0f) % 28;
+    // A metre to the right (outside): at a square corner the centre line of
+    // one side lies in the next node's cross plane.
+    const Vec3& d = rig.loop.nodes[node].Direction;
+    rig.car.Position = rig.loop.At(s);
+    rig.car.Position.x += FloatToFixed(d.y);
+    rig.car.Position.y -= FloatToFixed(d.x);
+    // Round a corner the car moves against both nodes' directions.
+    rig.car.Velocity = (rig.loop.nodes[node].Direction + rig.loop.nodes[(node + 1) % 28].Direction) * -12.5f;
+    UpdateCarProgress(rig.car, 0.01f);
+    ASSERT_EQ(rig.car.Follower->Node, node) << "at " << s << " m";
+  }
 }
 
-TEST(CarProgress, BackwardsJumpsAndLeavingThePath) {
+// Standing still, the follower never moves; a new path starts it afresh.
+TEST(CarProgress, AStillCarKeepsItsNodeAndANewPathFindsItAgain) {
   ProgressRig rig;
   rig.At(1.0f, 55.0f);
   EXPECT_EQ(rig.car.Follower->Node, 5);
-  rig.At(1.0f, 33.0f);  // reversing down the straight
-  EXPECT_EQ(rig.car.Follower->Node, 3);
-  rig.At(-38.0f, 60.0f);  // dropped on the far side: found by a search
-  EXPECT_EQ(rig.car.Follower->Node, 18);
-  rig.At(1.0f, 95.0f);
-  EXPECT_EQ(rig.car.Follower->Node, 9);
-  // Outside the corner: past the end of node 9's segment and before the
-  // start of node 10's. The follower keeps the node it came with.
-  for (int step = 0; step < 3; ++step) {
-    rig.At(3.0f, 103.0f);
-    EXPECT_EQ(rig.car.Follower->Node, 9);
-  }
-  rig.At(-2.0f, 101.0f);
-  EXPECT_EQ(rig.car.Follower->Node, 10);
-  for (int step = 0; step < 3; ++step) {
-    rig.At(3.0f, 103.0f);
-    EXPECT_EQ(rig.car.Follower->Node, 10);
-  }
-  rig.At(300.0f, 300.0f);  // nowhere near the road
-  EXPECT_EQ(rig.car.Follower->Node, -1);
-  EXPECT_EQ(rig.car.Follower->Lost, 1);
-  rig.At(1.0f, 12.0f);  // back on it
-  EXPECT_EQ(rig.car.Follower->Node, 1);
-  EXPECT_EQ(rig.car.Follower->Lost, 0);
+  rig.At(1.0f, 75.0f);
+  EXPECT_EQ(rig.car.Follower->Node, 5);
   rig.car.Follower->Node = 99;  // beyond the path: found again
   rig.At(1.0f, 12.0f);
   EXPECT_EQ(rig.car.Follower->Node, 1);
-  // A world without a path leaves the follower without one.
+  rig.At(300.0f, 300.0f);  // off its segment: the track position stays
+  EXPECT_EQ(rig.car.Follower->Node, 1);
   rig.world.Path = nullptr;
   rig.At(1.0f, 12.0f);
   EXPECT_EQ(rig.car.Follower->Path, nullptr);
   EXPECT_EQ(rig.car.Follower->Node, -1);
 }
 
-TEST(CarProgress, RoadLaneCountsEighthsFromTheLeftEdge) {
+TEST(CarProgress, LaneAndSideOffsetFromTheTrackPosition) {
   ProgressRig rig;
   // On the first straight the road runs from x = -4 to x = 6.
   const struct {
@@ -136,42 +134,46 @@ TEST(CarProgress, RoadLaneCountsEighthsFromTheLeftEdge) {
     int lane;
   } cases[] = {{-9.0f, 0}, {-4.0f, 0}, {-2.8f, 0}, {-2.7f, 1}, {0.9f, 3}, {1.1f, 4}, {4.8f, 7}, {6.0f, 7}, {11.0f, 7}};
   for (const auto& c : cases) {
+    rig.At(1.0f, 45.0f);
     rig.At(c.x, 45.0f);
     EXPECT_EQ(rig.car.RoadLane, c.lane) << "x = " << c.x;
+    EXPECT_NEAR(rig.car.PathLateral, c.x, 1e-4f) << "x = " << c.x;
   }
+  rig.car.Follower->Reset();
   rig.At(-20.0f, 102.0f);  // on the top side the left edge is at y = 96
   EXPECT_EQ(rig.car.RoadLane, 4);
+  EXPECT_EQ(rig.car.Follower->Node, 12);
+  // Equal edges: lane 0 rather than a division by zero.
+  for (PathNode& n : rig.loop.nodes) n.LeftLimit = n.RightLimit = 0.0f;
+  rig.At(-20.0f, 102.0f);
+  EXPECT_EQ(rig.car.RoadLane, 0);
 }
 
-TEST(CarProgress, WrongWayIsMovingAgainstThePath) {
-  ProgressRig rig;
-  const struct {
-    Vec3 velocity;
-    int wrong;
-  } cases[] = {
-      {{0, 20, 0}, 0},     {{0, -20, 0}, 1},   {{-14, -14, 0}, 1},  // 45 degrees off the reverse
-      {{20, -1, 0}, 0},    {{0, -0.9f, 0}, 0},  // sideways; too slow to count
-      {{12, -10, 0}, 1},  {{14, -7, 0}, 0},   // 50 and 63 degrees off the reverse
-  };
-  for (const auto& c : cases) {
-    rig.At(1.0f, 45.0f, c.velocity);
-    EXPECT_EQ(rig.car.WrongWay, c.wrong) << c.velocity.x << ", " << c.velocity.y;
-  }
-  rig.At(-20.0f, 100.0f, Vec3{20, 0, 0});  // the top side runs towards -x
-  EXPECT_EQ(rig.car.WrongWay, 1);
-}
-
-TEST(CarProgress, WrongWaySpoilsTheCurrentHotLapOnly) {
+// A car rolling back past a node while facing forward moves its follower
+// back and, in hot-lap mode, counts: the fifth such step spoils the lap.
+TEST(CarProgress, RollingBackCountsTowardTheHotLapsWrongWaySteps) {
   ProgressRig rig;
   rig.race.HotLapMode = 1;
-  rig.At(1.0f, 45.0f, Vec3{0, 20, 0});
-  EXPECT_EQ(rig.race.CurrentLapValid, 1);
-  rig.At(1.0f, 45.0f, Vec3{0, -20, 0});
+  rig.At(1.0f, 95.0f);
+  ASSERT_EQ(rig.car.Follower->Node, 9);
+  const Vec3 back{0.0f, -3.0f, 0.0f};
+  for (int n = 9; n >= 5; --n) {
+    EXPECT_EQ(rig.race.CurrentLapValid, 1) << n;
+    rig.At(1.0f, 10.0f * (float)n - 0.5f, back);
+    EXPECT_EQ(rig.car.Follower->Node, n - 1);
+    EXPECT_EQ(rig.car.WrongWayCount, 10 - n);
+  }
   EXPECT_EQ(rig.race.CurrentLapValid, 2);
   EXPECT_EQ(rig.race.NextLapValid, 1);
-  rig.race.CurrentLapValid = 1;
+  // Driving forward past a node takes one off the count.
+  rig.At(1.0f, 50.5f, Vec3{0.0f, 3.0f, 0.0f});
+  EXPECT_EQ(rig.car.Follower->Node, 5);
+  EXPECT_EQ(rig.car.WrongWayCount, 4);
+  // Outside the race and hot laps nothing is counted.
   rig.race.HotLapMode = 0;
-  rig.At(1.0f, 45.0f, Vec3{0, -20, 0});
+  rig.race.CurrentLapValid = 1;
+  rig.At(1.0f, 49.5f, back);
+  EXPECT_EQ(rig.car.WrongWayCount, 4);
   EXPECT_EQ(rig.race.CurrentLapValid, 1);
 }
 
@@ -255,7 +257,7 @@ TEST(SpeedoSpeed, FollowsTheGroundSpeedOfTheDrivenOrTheLastFrontWheel) {
       w.AngularVelocity = front ? c.frontSpin : c.rearSpin;
     }
     car->SpeedoSpeed = 4.0f;
-    SmoothWheelLoad(*car);
+    car->SmoothSpeedometer();
     EXPECT_NEAR(car->SpeedoSpeed, 4.0f * 0.95f + c.ground * 0.05f, 1e-4f) << c.what;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "net/game_blocks.h"
+#include "net/join_request.h"
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "race/race.h"
@@ -73,11 +75,14 @@ TEST(RaceRules, TimedRaceEndsForTheLeaderOnceTheTimeIsUp) {
   RaceRig rig;
   rig.race.RaceLength = 192;  // two hours
   rig.cars[1].LapsDone = 10;
-  EXPECT_EQ(IsFinishLap(10, 720000, &rig.cars[0]), 0) << "another car has as many laps";
+  EXPECT_EQ(IsFinishLap(9, 720000, &rig.cars[0]), 0) << "another car has more laps";
+  EXPECT_EQ(IsFinishLap(10, 720000, &rig.cars[0]), 1) << "another car has as many: this one ends it";
   EXPECT_EQ(IsFinishLap(11, 719999, &rig.cars[0]), 0) << "time not up";
   EXPECT_EQ(IsFinishLap(11, 720000, &rig.cars[0]), 1);
   rig.cars[1].Finished = 1;
-  EXPECT_EQ(IsFinishLap(10, 720000, &rig.cars[0]), 1) << "finished cars do not count";
+  EXPECT_EQ(IsFinishLap(9, 720000, &rig.cars[0]), 1) << "finished cars do not count";
+  rig.race.RaceLength = 240;  // beyond the coding: no race to finish
+  EXPECT_EQ(IsFinishLap(11, 720000, &rig.cars[0]), 0);
   rig.race.RaceLength = 12;
   EXPECT_EQ(IsFinishLap(11, 0, &rig.cars[0]), 0);
   EXPECT_EQ(IsFinishLap(12, 0, &rig.cars[0]), 1);
@@ -125,6 +130,28 @@ TEST(RaceRules, WheelsOffThePath) {
   }
   car.Wheels = nullptr;
   car.WheelCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Packet 66 {66, player id, kind, 0} sets the penalty its car serves; an
+// unknown player or kind changes nothing.
+TEST(RaceRules, APenaltyPacketSetsThePlayersPenaltyKind) {
+  RaceRig rig;
+  InstallGamePacketHandlers();
+  for (int i = 0; i < 3; ++i) rig.race.Slots[i].Info.PlayerId = (uint8_t)(10 + i);
+  const struct {
+    uint8_t id, kind;
+    int slot;  // the car that takes it, -1 none
+  } cases[] = {{11, 2, 1}, {12, 6, 2}, {10, 5, 0}, {13, 3, -1}, {11, 7, -1}, {0, 1, -1}};
+  for (const auto& c : cases) {
+    for (Car& car : rig.cars) car.PenaltyDue = 0;
+    const uint8_t block[5] = {4, 66, c.id, c.kind, 0};
+    ProcessGameBlock(0, sizeof block, block);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.cars[i].PenaltyDue, i == c.slot ? c.kind : 0) << (int)c.id << " " << (int)c.kind;
+  }
 }
 
 }  // namespace

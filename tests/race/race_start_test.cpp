@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frame/constants.h"
+#include "race/game_session.h"
+#include "race/path_follower.h"
+#include "race/race.h"
+#include "test_support/session_screen.h"
+#include "world/world.h"
+
+namespace {
+
+void LapRace(Race& race) { race.RaceLength = 3; }
+
+TEST(RaceStart, TheLightsWaitHalfThePlayersPlusSixSeconds) {
+  const struct {
+    int cars, lesson, delay;
+  } cases[] = {{1, 0, 6}, {7, 0, 9}, {12, 0, 12}, {2, 1, 7}};
+  for (const auto& c : cases) {
+    LessonState = c.lesson;
+    SessionScreen rig(c.cars, 0, -1, 0, 0, LapRace);
+    ASSERT_NE(rig.Session, nullptr) << c.cars;
+    EXPECT_EQ(rig.Record->StartDelay, c.delay) << c.cars;
+    // A lap race starts at the first red: the lights count the delay down.
+    EXPECT_EQ(CurrentWorld->LightState, 0) << c.cars;
+    EXPECT_EQ(CurrentWorld->LightRaceLength, 3) << c.cars;
+  }
+  // A lesson of one player keeps the delay it set; a join keeps the host's.
+  LessonState = 1;
+  {
+    SessionScreen rig(1, 0, -1, 0, 0, [](Race& race) {
+      race.RaceLength = 3;
+      race.StartDelay = 2;
+    });
+    EXPECT_EQ(rig.Record->StartDelay, 2);
+    rig.Record->StartDelay = 11;
+    StartRace(rig.Session, 0, 1, 500);
+    EXPECT_EQ(rig.Record->StartDelay, 11);
+  }
+  LessonState = 0;
+  {
+    SessionScreen rig(5, 0, -1, 0, 0, [](Race& race) { race.StartDelay = 40; });
+    EXPECT_EQ(rig.Record->StartDelay, 8);
+    EXPECT_EQ(CurrentWorld->LightState, 4) << "practice: green at once";
+    rig.Record->StartDelay = 13;
+    StartRace(rig.Session, 0, 1, 500);
+    EXPECT_EQ(rig.Record->StartDelay, 13) << "joining";
+  }
+}
+
+TEST(RaceStart, ThePathStartCountsBackFromTheFinishRoundThePath) {
+  SessionScreen rig(1);
+  PathNode nodes[25];
+  TrackPath path;
+  for (int i = 0; i < 25; ++i) {
+    nodes[i].Position = FixedVec{0, FloatToFixed(10.0f * (float)i), 0};
+    nodes[i].Direction = Vec3{0.0f, 1.0f, 0.0f};
+    nodes[i].LeftOuter = -6.0f;
+    nodes[i].RightOuter = 10.0f;  // a quarter of the sum: 1 m right
+  }
+  nodes[3].Direction = Vec3{-1.0f, 0.0f, 0.0f};
+  path.Nodes = nodes;
+  path.NodeCount = 25;
+  path.Flags = TrackPath::Closed;
+  TrackPath* saved = CurrentWorld->Path;
+  CurrentWorld->Path = &path;
+  const struct {
+    int finish, grid, node;
+  } cases[] = {{-1, 0, 0}, {-1, 1, 15}, {8, 0, 8}, {8, 1, 23}, {8, 3, 3}, {8, 7, 13}};
+  for (const auto& c : cases) {
+    path.FinishNode = c.finish;
+    FixedVec point;
+    float heading;
+    ASSERT_EQ(GetPathStart(&point, &heading, c.grid), 1);
+    const Vec3& d = nodes[c.node].Direction;
+    EXPECT_NEAR(FixedToFloatValue(point.y), 10.0f * (float)c.node - d.x, 1e-4f) << c.grid;
+    EXPECT_NEAR(FixedToFloatValue(point.x), d.y, 1e-4f) << c.grid;
+    EXPECT_NEAR(heading, std::atan2(-d.x, d.y), 1e-6f) << c.grid;
+  }
+  CurrentWorld->Path = nullptr;
+  FixedVec point;
+  float heading;
+  EXPECT_EQ(GetPathStart(&point, &heading, 0), 0);
+  CurrentWorld->Path = saved;
+}
+
+// The viewed car is the first local human's, else a remote human's, else
+// the first computer driver's.
+TEST(RaceStart, TheViewedCarIsChosenByKind) {
+  SessionScreen rig(4);
+  Race& race = *rig.Record;
+  const struct {
+    uint8_t kinds[4];
+    int viewed, local;
+  } cases[] = {
+      {{PlayerInfo::LocalAI, PlayerInfo::RemoteAI, PlayerInfo::LocalHuman, PlayerInfo::LocalHuman}, 2, 2},
+      {{PlayerInfo::RemoteAI, PlayerInfo::LocalAI, PlayerInfo::RemoteHuman, PlayerInfo::LocalAI}, 2, -1},
+      {{PlayerInfo::RemoteAI, PlayerInfo::LocalAI, PlayerInfo::RemoteAI, PlayerInfo::LocalAI}, 1, -1},
+      {{PlayerInfo::RemoteAI, PlayerInfo::RemoteAI, PlayerInfo::RemoteAI, PlayerInfo::RemoteAI}, 0, -1},
+  };
+  uint8_t saved[4];
+  for (int i = 0; i < 4; ++i) saved[i] = race.Slots[i].Info.Kind;
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) race.Slots[i].Info.Kind = c.kinds[i];
+    StartRace(rig.Session, 0, 0, 0);
+    EXPECT_EQ(rig.Session->ViewedCar, rig.CarAt(c.viewed)) << c.viewed;
+    EXPECT_EQ(rig.Session->LocalCar, c.local < 0 ? nullptr : rig.CarAt(c.local)) << c.viewed;
+  }
+  for (int i = 0; i < 4; ++i) race.Slots[i].Info.Kind = saved[i];
+  StartRace(rig.Session, 0, 0, 0);
+}
+
+}  // namespace
