@@ -8,7 +8,8 @@
 #include "ui/message_lines.h"
 
 IPClientInfo IPClients[MaxIPClients];
-int IPClientCount = 0;
+std::atomic<int> IPClientCount{0};
+std::mutex IPClientLock;
 int NetworkDebug = 0;
 int (*StreamSend)(int socket, const void* data, int n) = SocketSend;
 
@@ -80,6 +81,7 @@ void FreeIPClientInfo(IPClientInfo& e) {
 }
 
 void RemoveIPClientInfo(int i) {
+  std::lock_guard<std::mutex> hold(IPClientLock);
   if (i < 0 || i >= IPClientCount) return;
   FreeIPClientInfo(IPClients[i]);
   for (int k = i; k + 1 < IPClientCount; ++k) IPClients[k] = IPClients[k + 1];

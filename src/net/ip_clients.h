@@ -4,7 +4,9 @@
 // list of framed packets that could not go out yet. Every TCP message is one
 // length byte (1..255) and that many body bytes.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/net_sockets.h"
 
@@ -40,7 +42,10 @@ struct IPClientInfo {
 };
 
 extern IPClientInfo IPClients[MaxIPClients];
-extern int IPClientCount;  // packed from index 0
+// Packed from index 0. A connect thread writes the entry after the last
+// under the lock and then raises the count.
+extern std::atomic<int> IPClientCount;
+extern std::mutex IPClientLock;
 extern int NetworkDebug;   // diagnostic message lines
 
 // A fresh entry: all zero, socket -1, an empty buffer of its own.

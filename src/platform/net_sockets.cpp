@@ -102,7 +102,7 @@ int TcpAccept(int listener, NetAddress* peer) {
 
 int TcpConnectStart(const NetAddress& to, int* out) {
   *out = NewSocket(SOCK_STREAM);
-  if (*out < 0) return -1;
+  if (*out < 0) return *out = -1;
   const sockaddr_in a = ToSockaddr(to);
   if (connect(*out, (const sockaddr*)&a, sizeof a) == 0) return 1;
   if (errno == EINPROGRESS) return 0;

@@ -26,7 +26,8 @@ enum { IPv4Loopback = 0x7F000001u };
 // non-blocking and closed on exec; TCP sockets send without delay.
 int TcpListen(const NetAddress& at, int backlog);
 int TcpAccept(int listener, NetAddress* peer);  // -1 when none waits
-// Starts a connect: 1 connected, 0 under way (poll for writable), -1 failed.
+// Starts a connect: 1 connected, 0 under way (poll for writable), -1 failed
+// (the socket is then still open, or -1 when none could be opened).
 int TcpConnectStart(const NetAddress& to, int* socketOut);
 // After a connect under way: 1 connected, 0 still under way after waitMs, -1 failed.
 int TcpConnectWait(int socket, int waitMs);
