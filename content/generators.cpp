@@ -24,7 +24,10 @@ const ContentGenerator ContentGenerators[] = {
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
     {"default engines", BuildEngines},
+    {"venues", BuildVenues},
     {"sound samples", BuildSoundSamples},
     {"music", BuildMusic},
+    {"profile defaults", BuildProfileDefaults},
+    {"help file", BuildHelpFile},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

@@ -187,6 +187,7 @@ int DialixDelay;
 char DialixIP[16];
 char DialixPort[8];
 int DialixID;
+char HeadTrackerPath[512];
 }  // namespace Config
 
 using namespace Config;
@@ -377,6 +378,7 @@ const ConfigKey ConfigKeys[CONFIG_KEY_COUNT] = {
   {"Dialix IP ", KIND_TEXT, DialixIP, 0, 0, 16, "0.0.0.0"},
   {"Dialix Port ", KIND_TEXT, DialixPort, 0, 0, 8, "0"},
   {"Dialix ID ", KIND_INT, &DialixID, 0, 65535, 0, "0"},
+  {"Head Tracker Path ", KIND_TEXT, HeadTrackerPath, 0, 0, 512, ""},
 };
 
 const char* const* ConfigKeyTexts() {

@@ -38,7 +38,7 @@ struct ConfigKey {
   const char* Default;
 };
 
-enum { CONFIG_KEY_COUNT = 185 };
+enum { CONFIG_KEY_COUNT = 186 };
 extern const ConfigKey ConfigKeys[CONFIG_KEY_COUNT];
 // The key texts alone, in the same order, for MatchKeyWindow.
 const char* const* ConfigKeyTexts();
@@ -242,6 +242,8 @@ extern int DialixDelay;
 extern char DialixIP[16];
 extern char DialixPort[8];
 extern int DialixID;
+// The head tracker library's folder ("Head Tracker Path "): at most 255 characters, empty for none.
+extern char HeadTrackerPath[512];
 }  // namespace Config
 
 // Names the rest of the program uses for some of the values.

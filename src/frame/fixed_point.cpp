@@ -43,12 +43,22 @@ void InitFixedIdentity() {
   SetFixedTransform(IdentityFixedTransform, IdentityFixedMatrix, FixedZero);
 }
 
+// Kept out of line on purpose: inlined into code that takes the entries back
+// to double (a turn followed by Times), GCC 12's -O3 vectoriser drops their
+// rounding to float, and release builds then step differently from others.
 void Matrix3::Multiply(const Matrix3& other, Matrix3& out) const {
+  // Each entry the double-precision sum a0 b0j + a1 b1j + a2 b2j in that
+  // order; the first two entries of a row at once in a pair of doubles.
+  typedef double Pair __attribute__((vector_size(16)));
+  const Pair b0{other.m[0], other.m[1]}, b1{other.m[3], other.m[4]}, b2{other.m[6], other.m[7]};
   Matrix3 r;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r.m[i * 3 + j] = (float)((double)m[i * 3] * other.m[j] + (double)m[i * 3 + 1] * other.m[3 + j] +
-                               (double)m[i * 3 + 2] * other.m[6 + j]);
+  for (int i = 0; i < 3; ++i) {
+    const double a0 = m[i * 3], a1 = m[i * 3 + 1], a2 = m[i * 3 + 2];
+    const Pair v = Pair{a0, a0} * b0 + Pair{a1, a1} * b1 + Pair{a2, a2} * b2;
+    r.m[i * 3] = (float)v[0];
+    r.m[i * 3 + 1] = (float)v[1];
+    r.m[i * 3 + 2] = (float)(a0 * other.m[2] + a1 * other.m[5] + a2 * other.m[8]);
+  }
   out = r;
 }
 

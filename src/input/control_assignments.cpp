@@ -132,6 +132,8 @@ static float Unit(int f) {
   return a.Invert ? 1.0f - v : v;
 }
 
+void HoldFunctionKeyButtons() { memset(FunctionKeyBytes, 0x80, sizeof FunctionKeyBytes); }
+
 void PollControls() {
   ReadControllers();
   if (!InputInitialised) return;

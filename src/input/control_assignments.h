@@ -56,6 +56,9 @@ void PollControls();
 extern void (*FunctionKeyPress)(int ctrl, int shift, int alt, int key);
 // 1 when control n's button is held; or, with keys allowed, its key.
 int IsControlDown(int n, int keysAllowed);
+// The buttons of CTRL and ALT + F1..F12 count as held: each presses its key
+// only once it has been let go and pressed again.
+void HoldFunctionKeyButtons();
 // Each clears the same key, button or axis from the other controls or functions.
 void AssignKey(int n, int key);
 void AssignButton(int n, int button);

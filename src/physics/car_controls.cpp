@@ -94,7 +94,7 @@ float Car::StepControls(float dt) {
   AutoShiftDelay = std::max(0.0f, AutoShiftDelay - dt);
   // 5-6. Held at the start before green, or before the start of a timed
   // route; the handbrake.
-  ControlsHeld = (CurrentWorld && CurrentWorld->StartLightState < 4) ||
+  ControlsHeld = (CurrentWorld && CurrentWorld->LightState < 4) ||
                  (CurrentRace && CurrentRace->TimedRouteActive && StepCount < RaceStartStep);
   const float handbrake = (float)in[CarInputs::Handbrake] / 65535.0f;
   if (ControlsHeld)

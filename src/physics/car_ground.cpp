@@ -1,7 +1,5 @@
 #include "physics/car_ground.h"
 
-int32_t GetGroundBelow(int32_t, int32_t, int32_t, int) { return 0; }
-
 int TraceGroundNormal(const FixedVec& position, Vec3* normal) {
   // A ray from 2 m above the point 4 m down meets the plane when the point
   // lies less than 2 m above it.

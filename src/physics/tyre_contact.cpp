@@ -46,21 +46,11 @@ inline MatrixColumns ColumnsOf(const Matrix3& m) {
                        __builtin_shufflevector(r0, r2, 2, 4, 7, 7)};
 }
 
-// The columns of a x b, each entry the double-precision sum of Matrix3's
-// Multiply, rounded to float: two entries of a row at once.
+// The columns of a x b (Matrix3's Multiply).
 inline MatrixColumns ColumnsOfProduct(const Matrix3& a, const Matrix3& b) {
-  typedef double Pair __attribute__((vector_size(16)));
-  const Pair b0{b.m[0], b.m[1]}, b1{b.m[3], b.m[4]}, b2{b.m[6], b.m[7]};
-  float r[9];
-  for (int i = 0; i < 3; ++i) {
-    const double a0 = a.m[i * 3], a1 = a.m[i * 3 + 1], a2 = a.m[i * 3 + 2];
-    const Pair v = Pair{a0, a0} * b0 + Pair{a1, a1} * b1 + Pair{a2, a2} * b2;
-    r[i * 3] = (float)v[0];
-    r[i * 3 + 1] = (float)v[1];
-    r[i * 3 + 2] = (float)(a0 * b.m[2] + a1 * b.m[5] + a2 * b.m[8]);
-  }
-  return MatrixColumns{LaneValues{r[0], r[3], r[6], 0.0f}, LaneValues{r[1], r[4], r[7], 0.0f},
-                       LaneValues{r[2], r[5], r[8], 0.0f}};
+  Matrix3 r;
+  a.Multiply(b, r);
+  return ColumnsOf(r);
 }
 
 // m x v in single precision (the tyre model's own products): each row's sum
@@ -300,7 +290,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   wheelForce.z += gravity * Mass;
   const Vec3 f0 = wheelForce;
 
-  // 7-8.
+  // 7-8. Load and contact start from nothing; the slice of tread at the ground and the grip its dirt leaves.
   Load = 0.0f;
   ContactWidth = 0.0f;
   SlipShown = 0.0f;

@@ -24,7 +24,8 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
   const float sidewallCapacity = SidewallCapacity(axle);
 
   LaneValues laneT = Splat(0.0f), laneDepth = Splat(0.0f);
-  float wallT[2] = {0.0f, 0.0f}, dirt = 0.0f;
+  LaneValues wallT = Splat(0.0f);
+  float dirt = 0.0f;
   float air = AirHeat;  // the tyre air takes the heat of every lane and sidewall in turn
   for (int i = 0; i < n; ++i) {
     TyreSegment& s = Segments[i];
@@ -43,12 +44,17 @@ void Wheel::StepTemperatures(const Axle& axle, float dt, float cooling, int sing
       StoreLanes(s.TreadHeat, tread + (q1 - q2));
       for (int l = 0; l < 3; ++l) air += q2[l];
     }
-    for (int side = 0; side < 2; ++side) {
-      const float tw = s.SidewallHeat[side] / sidewallCapacity;
-      wallT[side] += tw;
-      const float q3 = (tw - ta) * kwa;
-      s.SidewallHeat[side] += (Kelvin20 - tw) * kwo - q3;
-      air += q3;
+    {
+      // Both sidewalls at once against the tyre air and the outside air.
+      const LaneValues wall{s.SidewallHeat[0], s.SidewallHeat[1], 0.0f, 0.0f};
+      const LaneValues tw = wall / Splat(sidewallCapacity);
+      wallT += tw;
+      const LaneValues q3 = (tw - Splat(ta)) * Splat(kwa);
+      const LaneValues heat = wall + ((Splat(Kelvin20) - tw) * Splat(kwo) - q3);
+      s.SidewallHeat[0] = heat[0];
+      s.SidewallHeat[1] = heat[1];
+      air += q3[0];
+      air += q3[1];
     }
     dirt += s.Dirt;
   }

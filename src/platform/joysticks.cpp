@@ -1,5 +1,7 @@
 #include "platform/joysticks.h"
 
+#include "platform/joystick_objects.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -128,3 +130,5 @@ unsigned PlatformReadJoystick(int i, JoystickState* state) {
 }
 
 const char* PlatformJoystickError() { return SDL_GetError(); }
+
+SDL_Joystick* PlatformJoystickObject(int i) { return i >= 0 && i < JoystickCount ? Joysticks[i].Joystick : nullptr; }

@@ -9,6 +9,8 @@
 #include "graphics/backdrop_stack.h"
 #include "graphics/d3d_device.h"
 #include "graphics/sky.h"
+#include "input/force_feedback.h"
+#include "input/head_tracker.h"
 #include "frame/main_window.h"
 #include "sound/sound_stream.h"
 #include "net/connection.h"
@@ -20,6 +22,7 @@
 #include "race/game_session.h"
 #include "race/car_progress.h"
 #include "race/game_step.h"
+#include "world/world.h"
 #include "race/race.h"
 #include "race/votes.h"
 
@@ -60,7 +63,10 @@ void RunOnlineSteps(GameSession* session) {
   int ran = 0;
   while (CurrentRace && GameState == 2 && !ExitRequest && (int32_t)(race->StepCounter - target) < 0) {
     // A dedicated host only keeps the count; its cars coast on their states.
-    if (DedicatedMode) CountStep(session);
+    if (DedicatedMode) {
+      if (CurrentWorld) CurrentWorld->Step();
+      CountStep(session);
+    }
     ListNearCars(*session, *race);
     for (int i = 0; i < race->SlotCount; ++i) {
       RacePlayer& slot = race->Slots[i];
@@ -150,7 +156,10 @@ void GameFrame(GameSession* session) {
   }
   const int drivable = session->LocalCar && !GamePaused && !session->ReplayPlayback && (!covered || session->PromptOverGame) &&
                        session->LocalCar->PitState != 1;
-  if (!drivable) session->DriveTime = 0.0f;
+  if (!drivable) {
+    session->DriveTime = 0.0f;
+    if (Config::ControlType == 1) UpdateFFTimeout();
+  }
   if (!covered) session->PromptOverGame = 0;
   if (!session->IntroReplay) {
     const int wanted = covered ? 0 : (Config::ShowNames == 1 || LessonState > 1 || OverlayMode == 2);
@@ -171,6 +180,9 @@ void GameFrame(GameSession* session) {
   ReadLocalControls(session);
   if (OnlineSession) RunOnlineSteps(session);
   else RunOfflineSteps(session);
+  // The wheel pushes back once the car is driven (the time-out above lets go).
+  if (drivable && Config::ControlType == 1 && session->LocalCar && !GamePaused)
+    FrameSteerForce(*session->LocalCar, 1, session->DriveTime);
   if (!TheSession || !session->Running) return;
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
@@ -202,6 +214,10 @@ void ReadLocalControls(GameSession* session) {
   c.LookYaw = session->LookYaw;
   c.LookYawTarget = session->LookYawTarget;
   c.PendingControls = session->PendingControls;
+  ReadHeadTracker(&session->TrackerData);
+  c.TrackerRunning = session->TrackerData.Running;
+  c.TrackerStale = session->TrackerData.Stale;
+  c.TrackerYaw = session->TrackerData.Yaw;
   ReadLocalControls(&c);
   session->Controls = c.Controls;
   session->PendingControls.Clear();

@@ -11,6 +11,8 @@
 #include "graphics/particles.h"
 #include "graphics/shared_textures.h"
 #include "graphics/skid_marks.h"
+#include "input/force_feedback.h"
+#include "input/head_tracker.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
@@ -44,7 +46,7 @@ static const char InGamePicture[] = "game";
 
 // Entering a running race: the cars take what their slots were told of them.
 static void TakeOverRunningRace(Race& race) {
-  if (CurrentWorld) CurrentWorld->StartLightState = 4;  // green
+  if (CurrentWorld) CurrentWorld->LightState = 4;  // green
   const int checkpoints = CurrentWorld ? CurrentWorld->GetCheckpointCount() : 0;
   for (int i = 0; i < race.SlotCount; ++i) {
     Car* car = CarInSlot(race, i);
@@ -130,6 +132,8 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
     SendPacketToHost(ask, 4);
   }
   RaceInterfaceShown = 1;
+  ResetFrameSteerForce();
+  if (!session->IntroReplay) HeadTrackerSessionCreated();
   CreateEnvTexture();
   for (int i = 0; race && i < race->SlotCount; ++i)
     if (Car* car = CarInSlot(*race, i)) car->SetEnvironmentTextures();
@@ -190,6 +194,8 @@ void EndGameSession(GameSession* session) {
   session->Physics.Clear();
   Movara::Close();
   Dialix::Close();
+  if (Config::ControlType == 1) UpdateFFTimeout();
+  HeadTrackerSessionEnded();
   if (session->LogoReleased) LoadNameLogo();
   if (session->Parent) session->Parent->Name = session->SavedBackground;
   for (Screen* s = CurrentScreen; s; s = s->Parent)

@@ -6,19 +6,13 @@
 #include <cstdint>
 
 #include "frame/smooth_value.h"
+#include "input/head_tracker.h"
 #include "input/local_controls.h"
 #include "physics/car.h"
 #include "physics/engine.h"
 #include "physics/physics_list.h"
 
 struct Screen;
-
-// The head tracker's frame as the in-car view reads it.
-struct HeadTrackerFrame {
-  uint16_t Signature;
-  float Yaw, Pitch, Roll;
-  float X, Y, Z;
-};
 
 struct GameSession {
   Screen* Parent;

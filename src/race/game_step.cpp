@@ -9,6 +9,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/single_replay.h"
+#include "world/world.h"
 
 void CountStep(GameSession* session) {
   if (CurrentRace) ++CurrentRace->StepCounter;
@@ -48,6 +49,7 @@ void GameStep(GameSession* session, int framePosition) {
   Race* race = CurrentRace;
   if (race && GameState != 3 && !PacketSendingSuspended) race->StepAIDrivers();
   if (session->ReplayHalted) return;
+  if (CurrentWorld) CurrentWorld->Step();  // wind and start lights
   if (race) {
     if (RecordingSPR) RecordControlChanges(*race);
     else if (GameState == 3) PlaySPRStep(race->StepCounter);

@@ -20,17 +20,6 @@ void PathNode::DestroyDeltaLists() {
   for (IndexList& list : DeltaLists) list.Assign(empty);
 }
 
-void TrackPath::Locate(int i, const FixedVec& p, float* fraction, float* lateral) const {
-  const PathNode& a = Nodes[i];
-  const PathNode& b = Nodes[i + 1 < NodeCount ? i + 1 : 0];
-  double px = ((int64_t)p.x - a.Position.x) / 65536.0, py = ((int64_t)p.y - a.Position.y) / 65536.0;
-  double sx = ((int64_t)b.Position.x - a.Position.x) / 65536.0, sy = ((int64_t)b.Position.y - a.Position.y) / 65536.0;
-  double lengthSq = sx * sx + sy * sy;
-  *fraction = lengthSq > 0.0 ? (float)((px * sx + py * sy) / lengthSq) : 0.0f;
-  double dx = a.Direction.x, dy = a.Direction.y, dl = std::sqrt(dx * dx + dy * dy);
-  *lateral = dl > 0.0 ? (float)((px * dy - py * dx) / dl) : 0.0f;
-}
-
 void PathFollower::Reset() {
   Node = -1;
   Lost = 0;

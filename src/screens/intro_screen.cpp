@@ -23,7 +23,7 @@ static Screen* IntroFrame(Screen* screen) {
   }
   Radio::Poll(0);
   Screen::RunChild(screen);
-  if (Screen::CheckBlocked(screen)) return screen;
+  Screen::CheckBlocked(screen);  // closes the screen when the program is leaving
   return screen;
 }
 

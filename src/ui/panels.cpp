@@ -104,6 +104,17 @@ void QueueFilledRect(float x0, float y0, float x1, float y1, uint32_t argb) {
   CountPanel();
 }
 
+void QueueFilledQuad(const float x[4], const float y[4], uint32_t argb) {
+  if (!D3DDevice) return;
+  UsePanelMaterial(2);
+  int v[4];
+  for (int i = 0; i < 4; ++i) v[i] = AddScreenVertex(x[i], y[i], 0.5f, 0.5f, argb);
+  SelectScreenBatch();
+  AddBatchTriangle(v[0], v[1], v[2]);
+  AddBatchTriangle(v[0], v[2], v[3]);
+  CountPanel();
+}
+
 void QueueTitleTab(const char* text, float x0, float y0, float x1, float y1, int codePage) {
   if (!D3DDevice) return;
   float h = y1 - y0;

@@ -13,6 +13,8 @@ uint32_t PanelColour(int r, int g, int b, int translucent);
 void QueuePanel(const Colour4* colour, int pressed, float x0, float y0, float x1, float y1, int mode, int bigAlpha);
 void DrawPanel(const Colour4* colour, int pressed, float x0, float y0, float x1, float y1, int mode, int bigAlpha);
 void QueueFilledRect(float x0, float y0, float x1, float y1, uint32_t argb);
+// Corners in order around the quad.
+void QueueFilledQuad(const float x[4], const float y[4], uint32_t argb);
 void FlushPanelBatch();
 // The black slanted title tab from the top-left corner of the screen.
 void QueueTitleTab(const char* text, float x0, float y0, float x1, float y1, int codePage);

@@ -5,6 +5,28 @@
 
 #include "ui/message_lines.h"
 #include "physics/rigid_body.h"
+#include "frame/binary_file.h"
+
+int PlacedObject::Read(BinaryFile& file, int) {
+  HeadingRadians = file.ReadFloat();
+  Pitch = file.ReadFloat();
+  Roll = file.ReadFloat();
+  Height = file.ReadFloat();
+  PlacedFlags = file.ReadInt();
+  DuplicatorIndex = (int16_t)file.ReadShort();
+  MarkerIndex = (uint8_t)file.ReadByte();
+  SpareByte = (uint8_t)file.ReadByte();
+  Heading = (uint16_t)RoundToInt(HeadingRadians * 10430.378);
+  PlacedZ = FloatToFixed(Height);
+  return !file.PastEnd;
+}
+
+void PlacedObject::Prepare() {
+  MinX = MaxX = CentreX = X;
+  MinY = MaxY = CentreY = Y;
+  CentreZ = PlacedZ;
+  Radius = 0;
+}
 
 PlacedObject::~PlacedObject() { FreePhysics(this); }
 

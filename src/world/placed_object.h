@@ -4,12 +4,16 @@
 #include <cstdint>
 
 #include "physics/body_profile.h"
-#include "world/world_object.h"
+#include "world/lit_object.h"
 
-class PlacedObject : public WorldObject {
+class PlacedObject : public LitObject {
  public:
+  enum { LampCarrier = 0x20, Marker = 0x40, PitMarker = 0x80, OwnHeading = 0x200 };
+  explicit PlacedObject(int schemes = 0) : LitObject(schemes) {}
   ~PlacedObject() override;
-  int GetType() override { return 1; }
+  int GetType() override { return 4; }
+  int Read(BinaryFile& file, int version) override;
+  void Prepare() override;
 
   // Builds the object's body at its placed position and heading, at rest;
   // drops the body and reports when it has no hull triangle.
@@ -24,4 +28,9 @@ class PlacedObject : public WorldObject {
   float ProfileScale{1.0f};
   float Density{};          // kg per square metre of hull
   float Stiffness{}, Friction{}, Damping{};
+  // From the world file.
+  float HeadingRadians{}, Pitch{}, Roll{}, Height{};  // radians; metres above zero
+  int32_t PlacedFlags{8};
+  int16_t DuplicatorIndex{-1};
+  uint8_t MarkerIndex{}, SpareByte{};
 };

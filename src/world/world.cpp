@@ -2,8 +2,6 @@
 
 #include "physics/rigid_body.h"
 
-World* CurrentWorld = nullptr;
-
 static int CellIndex(int64_t coordinate, int32_t origin, int32_t cellSize) {
   return (int)((coordinate - origin) / cellSize);  // truncated
 }
@@ -12,8 +10,8 @@ int World::GetGridCells(int& colMin, int& colMax, int& rowMin, int& rowMax, int3
                         int32_t radius) const {
   colMin = CellIndex((int64_t)x - radius, GridOriginX, GridCellSize);
   colMax = CellIndex((int64_t)x + radius, GridOriginX, GridCellSize);
-  rowMin = CellIndex((int64_t)y - radius, GridOriginY, GridCellSize);
-  rowMax = CellIndex((int64_t)y + radius, GridOriginY, GridCellSize);
+  rowMin = CellIndex((int64_t)y - radius, GridOriginY, GridCellDepth);
+  rowMax = CellIndex((int64_t)y + radius, GridOriginY, GridCellDepth);
   if (colMax < 0 || rowMax < 0 || colMin >= GridSize || rowMin >= GridSize) return 0;
   auto clamp = [](int& v) { v = v < 0 ? 0 : (v >= GridSize ? GridSize - 1 : v); };
   clamp(colMin);

@@ -3,20 +3,53 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/binary_file.h"
+#include "race/track_path.h"
+#include "world/duplicator.h"
 #include "world/light_scheme.h"
+#include "world/pit_lane_zone.h"
+#include "world/track_materials.h"
 #include "world/world_object.h"
 
 struct Material;
 struct LightMapAtlas;
-struct TrackPath;
+class StartGrid;
+class PlacedObject;
 
-// A pit-lane zone: a rectangle around its centre along its unit direction.
-struct PitLaneZone {
-  int32_t CentreX{}, CentreY{};    // 16.16
-  float Cos{1.0f}, Sin{};           // direction of its length
-  float HalfLength{}, HalfWidth{};  // metres
-  uint8_t SpeedLimit{255};          // km/h
+// A configuration of the venue: its name, its path, and the two values whose
+// product is the number of leading node-grid entries moved to the end when
+// it is reversed.
+struct TrackConfig {
+  char Name[16];
+  TrackPath Path;
+  int32_t ImageRows, ImageColumns;  // default 24 and 6
 };
+
+// A start lamp: its off and on colours and whether it is lit.
+struct StartLamp {
+  Colour4 Off, On;
+  uint8_t Lit;
+};
+
+// The generator of the world's timed effects and the wind: x = 5x + 1
+// modulo 65536, the same on every computer of a race.
+extern uint16_t WorldRandom;
+int WorldRandomDraw();
+// A mean wind for the race's wind setting (1 low, 2 high).
+void PickWind(int windSetting, float* speed, float* direction);
+
+struct CameraZonePoint {
+  int32_t X, Y;  // 16.16
+};
+struct CameraZoneTriangle {
+  int32_t A, B, C, Camera;
+  float Floor;  // metres
+};
+
+// Milliseconds a time-sliced loader state may run a call.
+extern int LoadBudget;
+// The clock the loader measures its budget with (a hook for tests).
+extern uint32_t (*LoaderClock)();
 
 struct GridNode {
   GridNode* Next;
@@ -32,7 +65,101 @@ struct CollisionCell {
 
 class World {
  public:
-  enum { GridSize = 16, MaxGridNodes = 4096 };
+  enum { GridSize = 16, MaxGridNodes = 4096, MaxObjects = 16384, MaxZonePoints = 256, MaxConfigs = 15,
+         MaxStarts = 32, MaxPitZones = 8 };
+  enum { WL_DONE, WL_PATHS, WL_COLOURS, WL_DUPLICATORS, WL_LIGHT_SCHEMES, WL_READING_OBJECTS, WL_LIGHTING_INFO,
+         WL_BUMP_TEXTURES, WL_INITIALISING_COLOURS, WL_CHECK_POINTS, WL_EXTRA_DATA, WL_START_OBJECTS,
+         WL_MAP_SQUARES, WL_PATH_INITIALISATION, WL_AVERAGE_COLOURS, WL_LOADING_TEXTURES, WL_PATH_ADJUSTMENT,
+         WL_REBUILDING };
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Loading: StartLoad, then LoadStep once a frame until it returns 1.
+  int StartLoad(const char* name, const char* venueCode, int buildMeshes, int rebuildParam, int config,
+                int reversed, int lightScheme);
+  void BeginLoad();
+  int LoadStep();
+  bool IsLoading() const { return LoadState >= 1 && LoadState <= 16; }
+  void SetProgressText(const char* text);
+  void Clear();
+  void MakeBumpTexture();
+
+  // Configurations.
+  void SelectConfigData();
+  void SetConfig(int config, int reversed);
+  void ReverseConfig();
+  void CountCheckpoints();
+  void PrepareObjects(int all);
+  void BuildConfigObjects();
+  void RegisterPlacedObject(PlacedObject* object);
+  void BuildMapSquares();
+  int GetStartCount() const;
+  void GetStartPosition(FixedVec* point, float* heading, int index) const;
+  void GetPitPosition(FixedVec* point, float* heading, int index) const;
+  bool IsDirtTrack() const;
+  int FindCameraForPoint(const FixedVec& point) const;
+  void GetPathInfoFileName(char* name, int size) const;
+  void LoadPathInfo();
+  int SavePathInfo() const;
+  // The configuration's own name from the file, "unknown" without one.
+  const char* GetFileConfigName() const;
+  // The track table's name of the configuration, else the file's.
+  const char* GetConfigName() const;
+  // Keeping the paths' object lists in step with the object list: an index
+  // appended to or removed from every path's and node's lists; an object
+  // deleted (the last moves into its slot); a layout's added objects removed.
+  void AppendObjectToPaths(int index);
+  void RemoveObjectFromPaths(int index);
+  void DeleteObject(int index);
+  void RemoveAddedObjects();
+
+  char TrackName[32]{};
+  int32_t LoadState{};
+  int32_t LoadPos{};
+  int32_t Version{};
+  int32_t BuildMeshes{};
+  int32_t RebuildParam{};
+  BinaryFile WorldFile, LightFile;
+  char ProgressText[64]{};
+  char VenueCode[4]{};
+  int32_t LoadFailed{};
+  int32_t ConfigIndex{1};
+  int32_t Reversed{};
+  int32_t ConfigCount{};
+  TrackConfig* Configs{};
+  MaterialList Materials;
+  float CrowdDensity{0.5f};
+  int32_t ObjectsCentreX{}, ObjectsCentreY{}, ObjectsHalfExtent{};
+  float ShadowLength{}, ShadowHeight{};
+  StartGrid* Grid{};  // the configuration's start grid, null when none
+  int StartCount{}, PitCount{}, PitLaneObjectCount{};
+  PlacedObject* Starts[MaxStarts]{};
+  PlacedObject* Pits[MaxStarts]{};
+  PlacedObject* PitLaneObjects[MaxStarts]{};
+  Colour4 LampOn[4]{};
+  int32_t CameraPointCount{}, CameraTriangleCount{};
+  CameraZonePoint CameraPoints[MaxZonePoints]{};
+  CameraZoneTriangle CameraTriangles[MaxZonePoints]{};
+  int32_t AddedObjectCount{};
+  int32_t ObjectCount{};
+  WorldObject** Objects{};  // MaxObjects slots
+  int32_t DuplicatorCount{};
+  Duplicator* Duplicators{};
+  float LodBias[17]{};
+  int32_t GridMaxX{}, GridMaxY{};
+  int32_t GridCellDepth{65536 * 64};
+  int32_t BumpSeed{30168}, BumpCount{32}, BumpRadius{48};
+  int8_t BumpMap[65536]{};
+  uint8_t BumpRamp[256]{};
+  // Paths of the selected configuration: always; with nodes; driving; with
+  // path information.
+  TrackPath* ConfigPath{};
+  TrackPath* NodePath{};
+  TrackPath* DrivingPath{};
+  TrackPath* InfoPath{};
 
   float Gravity{-9.81f};
   // Light schemes and the selected one (0-based).
@@ -53,9 +180,31 @@ class World {
     if (!LightSchemes || LightSchemeIndex < 0 || LightSchemeIndex >= LightSchemeCount) return nullptr;
     return &LightSchemes[LightSchemeIndex];
   }
+  // The wind: mean and current direction (radians) and speed (m/s), their
+  // rates, and the velocity the cars feel (x, y, 0).
+  float WindMeanDir{}, WindDir{}, WindDirRate{};
+  float WindMeanSpeed{}, WindSpeedRoot{}, WindSpeed{}, WindSpeedRate{};
   float Wind[3]{};
-  // The start lights: 0..3 while they count down, 4 once they are green.
-  int StartLightState{4};
+  // The start lights: 0 waiting for the first red, 1..3 reds lit, 4 green.
+  uint32_t LightClock{};  // ms since the lights were set up
+  StartLamp Lamps[4]{};   // l_red1, l_red2, l_red3, l_green
+  uint32_t NextLampTime{};
+  int LightState{4};
+  int32_t LightRaceLength{};  // the race length the lights run for, 0 practice
+
+  // Once a 10 ms step: the wind drifts, the lights run.
+  void Step();
+  // Sets up the lights and the wind for a race of the length and start
+  // delay (seconds) with the wind setting (0 none, 1 low, 2 high); online
+  // the wind arrives by packet instead.
+  void InitWind(int raceLength, int startDelay, int windSetting, int online);
+  // Takes a negative or non-finite value (from other computers) as 0.
+  void SetWind(float speed, float direction);
+  void StartLightsGreen();
+  void SetLamp(int lamp, int on);
+  void ResetStartLights();
+  // The wind vector from the current speed and direction.
+  void UpdateWindVector();
   // Movable placed objects.
   int MovableCount{};
   WorldObject** Movables{};
@@ -78,7 +227,7 @@ class World {
   // Pit lane and timing of the current configuration.
   enum { MaxPitBoxes = 32 };
   int PitZoneCount{};
-  PitLaneZone* PitZones{};
+  PitLaneZone* PitZones[MaxPitZones]{};
   int32_t PitZoneCentreX{}, PitZoneCentreY{};  // 16.16, the zones' common centre
   float PitZoneRadiusSq{};                     // m²; points at or beyond it are in no zone
   int PitBoxCount{};
@@ -86,7 +235,7 @@ class World {
   int32_t CheckpointCount{1};            // timing lines of a lap of the configuration, the finish line too
   int32_t LayoutCheckpointCount{-1};     // the loaded layout's, -1 when it gives none
   uint8_t LapFlag{};                     // set whenever a car completes a lap
-  TrackPath* Path{};                     // the configuration's path, null when none
+  TrackPath* Path{};                     // the configuration's driving path, null when none
 
   // The zone that holds the 16.16 point strictly inside, or null.
   const PitLaneZone* FindPitLaneZone(int32_t x, int32_t y) const;
@@ -97,6 +246,10 @@ class World {
   int GetCheckpointCount() const { return LayoutCheckpointCount >= 0 ? LayoutCheckpointCount : CheckpointCount; }
 
  private:
+  int RunState();
+  int ReadConfigs(BinaryFile& file, int paths);
+  void FreeSquares();
+  WorldObject** squareStore_{};
   GridNode nodes_[MaxGridNodes]{};
   GridNode* freeNodes_{};
   int nodesUsed_{};
@@ -104,6 +257,19 @@ class World {
 
 // The one loaded world, null when none.
 extern World* CurrentWorld;
+
+// A ray against the solid surfaces of the map square holding its start: the
+// segment runs from start - vector to start. True on a hit.
+bool TraceTrackRay(const FixedVec& start, const FixedVec& vector, HitBlock& hit);
+// Height (16.16) of the ground below the point: from the top, a ray from
+// height 0 50 m down; else from 2 m above to 2 m below. 0 without a hit or
+// without a session.
+int32_t GetGroundBelow(int32_t x, int32_t y, int32_t z, int fromTop);
+// Whether a game session exists; null counts as none.
+extern bool (*HasGameSession)();
+// Makes the object of the record at the file's position; null when the type
+// has no class or the record is damaged.
+WorldObject* CreateWorldObject(BinaryFile& file, int version, int schemes);
 
 // The loaded world's pit-lane speed limit, 255 without a world or a limit.
 inline int WorldSpeedLimit() { return CurrentWorld ? CurrentWorld->GetSpeedLimit() : 255; }

@@ -51,7 +51,7 @@ TEST(CarControls, TheCarWaitsForTheStart) {
   ASSERT_NE(car, nullptr);
   drive.Step(20);
   World& world = *CurrentWorld;
-  world.StartLightState = 2;
+  world.LightState = 2;
   CarDrive::SetInputs(*car, 1.0f, 0.0f, 0.0f);
   drive.Step(50);
   EXPECT_EQ(car->ControlsHeld, 1);
@@ -59,7 +59,7 @@ TEST(CarControls, TheCarWaitsForTheStart) {
   EXPECT_EQ(car->Handbrake, 1.0f);
   EXPECT_EQ(car->ClutchRampLeft, car->ClutchRampTime);
   EXPECT_LT(car->Speed, 0.5f);
-  world.StartLightState = 4;
+  world.LightState = 4;
   CarDrive::SetInputs(*car, 0.0f, 0.0f, 0.0f);
   drive.Step();
   EXPECT_EQ(car->ControlsHeld, 0);

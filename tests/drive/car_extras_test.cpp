@@ -166,7 +166,7 @@ TEST(TyreEffects, DustFromASlideOnLooseGround) {
   for (int loose : {0, 1}) {
     SCOPED_TRACE(loose);
     CarDrive drive;
-    drive.Scene.Flat->Road.Flags = (uint8_t)loose;
+    drive.Scene.Flat->Road->Flags = (uint8_t)loose;
     Car& car = *drive.AddCar(FindCarCode("KM7"));
     drive.Step(100);
     car.Velocity = Forward(car) * 20.0f;

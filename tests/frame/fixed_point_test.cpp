@@ -303,6 +303,34 @@ TEST_F(FixedPoint, FloatMatrices) {
 
 // Every constant has its stated bits, and each derived one is its formula
 // evaluated in double from the float operands and rounded once.
+// The product is the fixed simulation's: every entry the double-precision
+// sum a0 b0j + a1 b1j + a2 b2j in that order, rounded once to float, bit for
+// bit, over matrices with entries of every size and sign.
+TEST(FloatMatrixProduct, EachEntryIsTheOrderedDoubleSum) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return std::ldexp((float)(int32_t)seed / 2147483648.0f, (int)(seed >> 28) - 8);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    Matrix3 a, b, out;
+    for (float& v : a.m) v = next();
+    for (float& v : b.m) v = next();
+    a.Multiply(b, out);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const float expected = (float)((double)a.m[i * 3] * b.m[j] + (double)a.m[i * 3 + 1] * b.m[3 + j] +
+                                       (double)a.m[i * 3 + 2] * b.m[6 + j]);
+        ASSERT_EQ(std::bit_cast<uint32_t>(out.m[i * 3 + j]), std::bit_cast<uint32_t>(expected))
+            << round << " " << i << " " << j;
+      }
+    // The result may be written over an operand.
+    Matrix3 c = a;
+    c.Multiply(b, c);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(c.m[i], out.m[i]);
+  }
+}
+
 TEST(Constants, BitPatternsAndFormulas) {
   struct Case {
     float value;

@@ -30,4 +30,9 @@ struct SkyWorld {
     world.SkyRadius = radius;
     world.SkyHeight = height;
   }
+  // The scheme is the fixture's, not the world's to free.
+  ~SkyWorld() {
+    world.LightSchemes = nullptr;
+    world.LightSchemeCount = 0;
+  }
 };

@@ -136,7 +136,7 @@ TEST(CarFlags, TheLappedCarsOwnStateGatesTheBlueFlag) {
     FlagRig rig;
     PitLaneZone zone{0, FloatToFixed(205.0f), 0.0f, 1.0f, 20.0f, 10.0f, 60};
     if (c.inPits) {
-      rig.world.PitZones = &zone;
+      rig.world.PitZones[0] = &zone;
       rig.world.PitZoneCount = 1;
       rig.world.PitZoneCentreY = zone.CentreY;
       rig.world.PitZoneRadiusSq = 1000.0f;

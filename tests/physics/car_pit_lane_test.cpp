@@ -208,7 +208,7 @@ TEST(CarPitLane, TheCarStepPenalisesSpeedingInThePitLane) {
   ASSERT_NE(car, nullptr);
   PitLaneZone zone{0, FloatToFixed(60.0f), 0.0f, 1.0f, 50.0f, 6.0f, 30};
   World& world = drive.Scene.Flat->Track;
-  world.PitZones = &zone;
+  world.PitZones[0] = &zone;
   world.PitZoneCount = 1;
   world.PitZoneRadiusSq = 1.0e6f;
   drive.Scene.RaceRecord.SlotCount = 1;

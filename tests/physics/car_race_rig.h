@@ -83,7 +83,7 @@ class CarRaceRig {
 // A pit lane along y through the origin, 100 m by 10 m, limit 80 km/h.
 struct PitLaneRig : CarRaceRig {
   explicit PitLaneRig(Car* useCar = nullptr) : CarRaceRig(useCar) {
-    world.PitZones = &zone;
+    world.PitZones[0] = &zone;
     world.PitZoneCount = 1;
     world.PitZoneRadiusSq = 1.0e6f;
   }

@@ -210,7 +210,7 @@ TEST(OutOfBounds, AResetKeepsARemovedCarRemoved) {
 TEST(CarStepEnd, AHotLapIsSpoiltWithThreeWheelsOffTheRoad) {
   for (int kind : {0, 3, 4}) {
     CarDrive drive;
-    drive.Scene.Flat->Road.Kind = (uint8_t)kind;
+    drive.Scene.Flat->Road->Kind = (uint8_t)kind;
     Car* car = drive.AddCar(0);
     ASSERT_NE(car, nullptr);
     Race& race = drive.Scene.RaceRecord;

@@ -7,7 +7,7 @@
 #include "physics/rigid_body.h"
 #include "physics/tyre_grip.h"
 #include "physics/vec3_ops.h"
-#include "world/flat_world.h"
+#include "test_support/flat_world.h"
 
 namespace {
 

@@ -102,7 +102,9 @@ TEST(RigidBody, BodyBelowTwentyMetresLeavesTheList) {
   PhysicsScene scene;
   // The ground ends at x = 100 m; the box lies wholly beyond its edge but near
   // enough that the ground is gathered, so the bare plane is not used.
-  scene.Flat->Ground.MaxX = 100 * 65536;
+  delete scene.Flat;
+  scene.Flat = new FlatWorld(100.0f);
+  CurrentWorld = &scene.Flat->Track;
   RigidBody* box = scene.AddBox(100.6f, 0.0f, 1.0f);
   int steps = 0;
   while (Listed(scene.List, box) && steps < 500) {

@@ -161,7 +161,7 @@ TEST(GameSession, EnteringARunningRaceTakesWhatTheSlotsWereTold) {
   EXPECT_EQ(second->ImpactCount, 1);
   EXPECT_EQ(second->StepCount, 4000);
   EXPECT_EQ(second->LapsDone, 7);
-  EXPECT_EQ(rig.Drive.Scene.Flat->Track.StartLightState, 4) << "green";
+  EXPECT_EQ(rig.Drive.Scene.Flat->Track.LightState, 4) << "green";
   EXPECT_EQ(rig.Record->StepCounter, 4000u) << "the counter of the running race stands";
 }
 

@@ -7,7 +7,7 @@
 #include "physics/physics_list.h"
 #include "physics/rigid_body.h"
 #include "race/race.h"
-#include "world/flat_world.h"
+#include "test_support/flat_world.h"
 
 // Contact points and hull of a box of half-sizes hx, hy, hz around the origin.
 void BuildBoxHull(RigidBody& body, float hx, float hy, float hz);

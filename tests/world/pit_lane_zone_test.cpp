@@ -15,7 +15,8 @@ struct PitWorld {
   PitWorld() {
     zones[0] = PitLaneZone{M(100), M(0), 1.0f, 0.0f, 10.0f, 3.0f, 80};
     zones[1] = PitLaneZone{M(100), M(30), 0.0f, 1.0f, 5.0f, 2.0f, 60};
-    world.PitZones = zones;
+    world.PitZones[0] = &zones[0];
+    world.PitZones[1] = &zones[1];
     world.PitZoneCount = 2;
     world.PitZoneCentreX = M(100);
     world.PitZoneCentreY = M(10);

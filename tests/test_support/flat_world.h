@@ -1,18 +1,20 @@
-// The least track world: flat ground at height 0 with one road surface over
-// the whole 16 x 16 grid (1024 m square around the origin), and movable
-// placed objects that rest in the movable-object grid. Used headless, by the
-// tests and benchmarks of the physics.
+// The physics test world: a flat road patch at height 0, 1024 m square
+// around the origin by default, written as a world file and loaded through
+// the track loader like a venue, with movable placed objects that rest in
+// the movable-object grid. Used headless, by the tests and benchmarks of the
+// physics.
 #pragma once
 
-#include "world/ground_object.h"
 #include "world/placed_object.h"
+#include "world/surface_object.h"
 #include "world/world.h"
 
 class FlatWorld {
  public:
   enum { MaxMovables = 256 };
 
-  FlatWorld();
+  // The road's east edge may be moved in (metres) to test its end.
+  explicit FlatWorld(float eastEdge = 512.0f);
   ~FlatWorld();
   FlatWorld(const FlatWorld&) = delete;
   FlatWorld& operator=(const FlatWorld&) = delete;
@@ -22,9 +24,8 @@ class FlatWorld {
   PlacedObject* AddMovable(const BodyProfile& profile, float x, float y, float z, float density = 20.0f);
 
   World Track;
-  SurfaceRecord Road{};  // kind 0, flags 0
-  GroundObject Ground;
-  WorldObject* GroundList[1]{};
+  SurfaceObject* Ground{};  // the road patch
+  SurfaceRecord* Road{};    // its surface: kind 0, flags 0
   PlacedObject Objects[MaxMovables];
   WorldObject* MovableList[MaxMovables]{};
 };

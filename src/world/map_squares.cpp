@@ -1,0 +1,82 @@
+// The map squares of the selected configuration and the ray tests through them.
+#include <cstring>
+
+#include "physics/rigid_body.h"
+#include "race/game_session.h"
+#include "world/surface_object.h"
+#include "world/world.h"
+
+// Ground heights and the start of the race timing belong to a running
+// session; tests that step cars on a venue without one point this elsewhere.
+static bool SessionRunning() { return TheSession != nullptr; }
+bool (*HasGameSession)() = SessionRunning;
+
+void World::FreeSquares() {
+  delete[] squareStore_;
+  squareStore_ = nullptr;
+  for (CollisionCell& cell : CollisionGrid) cell = CollisionCell{};
+}
+
+void World::BuildMapSquares() {
+  FreeSquares();
+  for (int i = 0; i < ObjectCount; ++i)
+    if (Objects[i]->GetType() == 9) static_cast<SurfaceObject*>(Objects[i])->Number = i;
+  // Two passes: count, then fill one shared store.
+  int total = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    int used = 0;
+    for (int row = 0; row < GridSize; ++row)
+      for (int col = 0; col < GridSize; ++col) {
+        CollisionCell& cell = CollisionGrid[row * GridSize + col];
+        const int64_t x0 = GridOriginX + (int64_t)col * GridCellSize, x1 = x0 + GridCellSize;
+        const int64_t y0 = GridOriginY + (int64_t)row * GridCellDepth, y1 = y0 + GridCellDepth;
+        int count = 0;
+        for (int i = 0; i < ObjectCount; ++i) {
+          WorldObject* o = Objects[i];
+          if (!o->InConfig(ConfigIndex) || !o->IsSolid()) continue;
+          if (o->MaxX < x0 || o->MinX > x1 || o->MaxY < y0 || o->MinY > y1) continue;
+          if (pass == 1) squareStore_[used + count] = o;
+          ++count;
+        }
+        if (pass == 1) {
+          cell.SolidCount = (uint16_t)count;
+          cell.Solids = count ? &squareStore_[used] : nullptr;
+          cell.PostCount = 0;
+          cell.Posts = nullptr;
+        }
+        used += count;
+      }
+    total = used;
+    if (pass == 0) {
+      if (!total) return;
+      squareStore_ = new WorldObject*[total];
+    }
+  }
+}
+
+bool TraceTrackRay(const FixedVec& start, const FixedVec& vector, HitBlock& hit) {
+  hit.TouchedSurface = nullptr;
+  hit.Best = 0;
+  hit.Spare = 0;
+  const World* w = CurrentWorld;
+  if (!w || start.x < w->GridOriginX || start.y < w->GridOriginY || start.x >= w->GridMaxX || start.y >= w->GridMaxY)
+    return false;
+  const int col = (int)(((int64_t)start.x - w->GridOriginX) / w->GridCellSize);
+  const int row = (int)(((int64_t)start.y - w->GridOriginY) / w->GridCellDepth);
+  if (col < 0 || row < 0 || col >= World::GridSize || row >= World::GridSize) return false;
+  const CollisionCell& cell = w->CollisionGrid[row * World::GridSize + col];
+  for (int i = 0; i < cell.SolidCount; ++i) {
+    WorldObject* o = cell.Solids[i];
+    if (!(start.x > o->MinX && start.x < o->MaxX && start.y > o->MinY && start.y < o->MaxY)) continue;
+    o->Collide(start, vector, hit, nullptr, nullptr, nullptr, nullptr);
+  }
+  return hit.TouchedSurface != nullptr;
+}
+
+int32_t GetGroundBelow(int32_t x, int32_t y, int32_t z, int fromTop) {
+  if (!HasGameSession || !HasGameSession()) return 0;
+  HitBlock hit{};
+  const bool found = fromTop ? TraceTrackRay(FixedVec{x, y, 0}, FixedVec{0, 0, -50 * 65536}, hit)
+                             : TraceTrackRay(FixedVec{x, y, z - 2 * 65536}, FixedVec{0, 0, -4 * 65536}, hit);
+  return found ? hit.HitPosition.z : 0;
+}

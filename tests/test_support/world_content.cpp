@@ -1,0 +1,6 @@
+// The content builder's world writer and venue builder, for the tests'
+// worlds (object-file models are written only where a test sets the model
+// writer).
+#include "../../content/content_files.cpp"
+#include "../../content/venue_builder.cpp"
+#include "../../content/world_writer.cpp"
