@@ -1,5 +1,7 @@
 #include "platform/net_sockets.h"
 
+#include "platform/ip_address.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -196,15 +198,12 @@ int PollSockets(SocketPoll* list, int n, int timeoutMs) {
   return r;
 }
 
-int ParseIPv4(const char* text, uint32_t* ip) {
-  in_addr a{};
-  if (!text || inet_pton(AF_INET, text, &a) != 1) return 0;
-  *ip = ntohl(a.s_addr);
-  return 1;
-}
-
 int ResolveIPv4(const char* host, uint32_t* ip) {
-  if (ParseIPv4(host, ip)) return 1;
+  uint32_t parsed = 0;
+  if (ParseIpv4Address(host, &parsed)) {
+    *ip = ntohl(parsed);
+    return 1;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;

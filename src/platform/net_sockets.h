@@ -52,7 +52,6 @@ struct SocketPoll {
 // One poll; the number of sockets with news, -1 on failure.
 int PollSockets(SocketPoll* list, int n, int timeoutMs);
 
-// "a.b.c.d" to an address: 1 done. Resolve also looks names up.
-int ParseIPv4(const char* text, uint32_t* ip);
+// A dotted address or a name looked up, in host order: 1 done.
 int ResolveIPv4(const char* host, uint32_t* ip);
 void FormatIPv4(uint32_t ip, char out[16]);
