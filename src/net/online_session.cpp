@@ -1,6 +1,9 @@
 #include "net/online_session.h"
 
+#include <cstring>
+
 #include "net/connection.h"
+#include "net/ip_clients.h"
 #include "net/join_request.h"
 
 int OnlineMode = ONLINE_NONE;
@@ -12,6 +15,12 @@ char HostReplyText[128] = {};
 int ExecuteHostCommand(const char*, int) { return 0; }
 void SendPacketToConn(int index, const void* data, int length) {
   if (OnlinePacketHook) OnlinePacketHook(index, data, length);
+  if (length < 1 || length > 254) return;
+  uint8_t framed[256];
+  framed[0] = (uint8_t)(length + 1);
+  framed[1] = 1;  // one game packet
+  std::memcpy(framed + 2, data, (size_t)length);
+  SendToConnQueued(index, framed, 0);
 }
 int OdometerReports = 0;
 int LoggedInToMaster = 0;

@@ -8,7 +8,7 @@
 
 #include "frame/config_keys.h"
 #include "physics/car.h"
-#include "physics/car_state_record.h"
+#include "physics/pos_packet.h"
 #include "physics/physics_list.h"
 #include "physics/vec3_ops.h"
 #include "race/path_follower.h"
@@ -21,15 +21,10 @@ int Never() { return 0; }
 const Car* NoCar() { return nullptr; }
 int NotNear(const Car&) { return 0; }
 
-int Get16(const uint8_t* p) { return p[0] | p[1] << 8; }
-int GetI16(const uint8_t* p) { return (int16_t)(uint16_t)Get16(p); }
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-float GetFloat(const uint8_t* p) {
-  const uint32_t v = Get32(p);
-  float f;
-  std::memcpy(&f, &v, 4);
-  return std::isfinite(f) ? f : 0.0f;
-}
+int Get16(const uint8_t* p) { return PosGet16(p); }
+int GetI16(const uint8_t* p) { return PosGetI16(p); }
+uint32_t Get32(const uint8_t* p) { return PosGet32(p); }
+float GetFloat(const uint8_t* p) { return PosGetFloat(p); }
 Vec3 GetAxis(const uint8_t* p) {
   return Vec3{GetI16(p) / 32767.0f, GetI16(p + 2) / 32767.0f, GetI16(p + 4) / 32767.0f};
 }
@@ -109,6 +104,8 @@ int Car::StepRemoteOutside(float dt) {
 }
 
 void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
+  // A record with broken numbers or a flattened orientation never arrived.
+  if (!PosPacketUsable(r)) return;
   LastStateStep = StepCount;
   if (StepCount < StateStartStep + 100) return;
   const int lag = StepCount - recordStep;
@@ -161,8 +158,8 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
     const int limiter = r[10] >> 3 & 1;
     if (limiter != (PitLimiter != 0)) PitLimiter = limiter ? WorldSpeedLimit() : 0;
     if (PitLimiter == 255) PitLimiter = 0;
-    in[CarInputs::Clutch] = (uint16_t)((r[10] >> 4 & 3) * 65535 / 3);
-    in[CarInputs::Handbrake] = (uint16_t)((r[10] >> 6 & 3) * 65535 / 3);
+    in[CarInputs::Clutch] = (uint16_t)((r[10] >> 4 & 3) * 21845);
+    in[CarInputs::Handbrake] = (uint16_t)((r[10] >> 6 & 3) * 21845);
     in[CarInputs::Steer] = (uint16_t)Get16(r + 4);
     in[CarInputs::Throttle] = (uint16_t)(r[6] * 65535 / 255);
     in[CarInputs::Brake] = (uint16_t)(r[7] * 65535 / 255);
@@ -185,18 +182,18 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
     const float speed = std::clamp(GetFloat(r + 36), 0.0f, 200.0f);
     auto far = [](int32_t a, int32_t b) { return std::abs((int64_t)a - b) > 0x1000; };
     if (far(at.x, Position.x) || far(at.y, Position.y) || far(at.z, Position.z) || speed > 0.1f || Speed > 0.1f) {
-      const Vec3 Y = Normalised(GetAxis(r + 24));
-      const Vec3 X = Normalised(Cross(Y, Normalised(GetAxis(r + 30))));
-      const Vec3 Z = Cross(X, Y);
-      if (Length(X) > 0.5f && Length(Y) > 0.5f)
-        Orientation = Matrix3{{X.x, Y.x, Z.x, X.y, Y.y, Z.y, X.z, Y.z, Z.z}};
+      // The third column from the first two, the second squared to the first.
+      const Vec3 X = Normalised(GetAxis(r + 24));
+      const Vec3 Z = Normalised(Cross(X, GetAxis(r + 30)));
+      const Vec3 Y = Cross(Z, X);
+      Orientation = Matrix3{{X.x, Y.x, Z.x, X.y, Y.y, Z.y, X.z, Y.z, Z.z}};
       SetPosition(at);
       Speed = speed;
-      Velocity = UnpackStateDirection(Get32(r + 40)) * speed;
-      AngularMomentum = UnpackStateDirection(Get32(r + 44)) * GetFloat(r + 48);
+      Velocity = UnpackUnitVector(Get32(r + 40), speed);
+      AngularVelocity = UnpackUnitVector(Get32(r + 48), std::clamp(GetFloat(r + 44), 0.0f, 1000.0f));
       Vec3 local;
-      Orientation.TransposeTimesVec(AngularMomentum, local);
-      AngularVelocity = Times(Orientation, Times(InverseInertia, local));
+      Orientation.TransposeTimesVec(AngularVelocity, local);
+      AngularMomentum = Times(Orientation, Times(Inertia, local));
       const float spin = Length(AngularVelocity);
       if (!(spin <= 100.0f)) {
         const float k = std::isfinite(spin) ? 100.0f / spin : 0.0f;
@@ -215,7 +212,7 @@ void Car::ApplyStateRecord(const uint8_t* r, int recordStep, int isViewed) {
       applied = 1;
     }
   }
-  std::memcpy(LastState, r, CarStateRecordSize);
+  std::memcpy(LastState, r, PosPacketSize);
   StaleSeconds = lag < 1 ? 0.0f : (float)lag * 0.01f;
   if (applied) {
     if (replay) {

@@ -9,7 +9,7 @@
 #include "graphics/skid_marks.h"
 #include "physics/car_effects.h"
 #include "physics/car_remote.h"
-#include "physics/car_state_record.h"
+#include "physics/pos_packet.h"
 #include "physics/car_step_services.h"
 #include "physics/car_tables.h"
 #include "physics/tyre_capacities.h"
@@ -242,7 +242,7 @@ struct RemotePair {
   CarDrive Drive;
   Car* Local{};
   Car* Remote{};
-  uint8_t Record[CarStateRecordSize]{};
+  uint8_t Record[PosPacketSize]{};
   RemotePair() {
     Local = Drive.AddCar(FindCarCode("VNA"), 0.0f, 0.0f);
     Remote = Drive.AddCar(FindCarCode("VNA"), 20.0f, 0.0f);
@@ -252,7 +252,7 @@ struct RemotePair {
       CarDrive::SetInputs(*Local, 0.7f, 0.0f, 0.2f, s == 0);
       Drive.Step();
     }
-    BuildCarStateRecord(*Local, 3, Record);
+    EncodePosPacket(*Local, 0, 3, Record);
     Remote->StepCount = Local->StepCount;
   }
 };
@@ -274,9 +274,40 @@ TEST(RemoteCar, AStateRecordPlacesTheCar) {
   EXPECT_NEAR(r.CarEngine.Speed, p.Local->CarEngine.Speed, 0.1f);
   EXPECT_EQ(r.Inputs.Values[CarInputs::Steer], p.Local->Inputs.Values[CarInputs::Steer]);
   EXPECT_EQ(r.SmoothStarted, 1);
-  EXPECT_EQ(std::memcmp(r.LastState, p.Record, CarStateRecordSize), 0);
+  EXPECT_EQ(std::memcmp(r.LastState, p.Record, PosPacketSize), 0);
   for (int i = 0; i < r.WheelCount; ++i)
     EXPECT_NEAR(r.Wheels[i].AngularVelocity, p.Local->Wheels[i].AngularVelocity, 0.2f) << i;
+}
+
+// A record with a broken number or a flattened orientation is not received at
+// all; a sender at rest within 1/16 m of where the car stands leaves it there.
+TEST(RemoteCar, BrokenRecordsAreDroppedAndARestingCarStays) {
+  RemotePair p;
+  Car& r = *p.Remote;
+  const FixedVec before = r.Position;
+  const int lastStep = r.LastStateStep;
+  uint8_t bad[PosPacketSize];
+  std::memcpy(bad, p.Record, sizeof bad);
+  const float nan = NAN;
+  std::memcpy(bad + 36, &nan, 4);
+  r.ApplyStateRecord(bad, r.StepCount, 0);
+  std::memcpy(bad, p.Record, sizeof bad);
+  std::memset(bad + 24, 0, 12);
+  r.ApplyStateRecord(bad, r.StepCount, 0);
+  EXPECT_EQ(r.StateStale, -1);
+  EXPECT_EQ(r.LastStateStep, lastStep);
+  EXPECT_EQ(std::memcmp(&r.Position, &before, sizeof before), 0);
+  // A resting copy of the remote car itself, 1/32 m along x.
+  Car& still = r;
+  still.Velocity = still.AngularVelocity = Vec3{};
+  still.Speed = 0.0f;
+  uint8_t rest[PosPacketSize];
+  EncodePosPacket(still, 0, 3, rest);
+  const int32_t x = (int32_t)PosGet32(rest + 12) + 2048;
+  for (int i = 0; i < 4; ++i) rest[12 + i] = (uint8_t)(x >> (8 * i));
+  r.ApplyStateRecord(rest, r.StepCount, 0);
+  EXPECT_EQ(r.StateStale, 0);
+  EXPECT_EQ(std::memcmp(&r.Position, &before, sizeof before), 0);
 }
 
 // States count only from 100 steps after the car's start step; the first
@@ -386,7 +417,7 @@ TEST(RemoteCar, FarCarsTakeOneStep) {
     RemotePair p;
     ViewedLocal = p.Local;
     NearList = c.nearList;
-    uint8_t record[CarStateRecordSize];
+    uint8_t record[PosPacketSize];
     std::memcpy(record, p.Record, sizeof record);
     const int32_t x = (int32_t)(record[12] | record[13] << 8 | record[14] << 16 | (uint32_t)record[15] << 24) +
                       FloatToFixed(c.distance);

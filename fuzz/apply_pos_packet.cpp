@@ -8,7 +8,7 @@
 #include "frame/fixed_point.h"
 #include "fuzz_support.h"
 #include "physics/car.h"
-#include "physics/car_state_record.h"
+#include "physics/pos_packet.h"
 #include "input/force_curves.h"
 #include "physics/tyre_grip.h"
 
@@ -21,18 +21,22 @@ int Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int ready = (BuildTrigTables(), BuildForceCurves(), BuildTyreGripTable(), 1);
   (void)ready;
-  if (size < CarStateRecordSize + 1) return 0;
+  if (size < PosPacketSize + 1) return 0;
   Car car;
   if (!car.LoadDefinition("VN GT", 0, 0, 0, nullptr, 0, nullptr, 0, "FUZZ", 0, "DEFAULT", 0)) return 0;
   car.RemoteCar = 1;
   car.StepCount = 200;
-  car.ApplyStateRecord(data, car.StepCount - (data[CarStateRecordSize] & 15), 1);
+  const int before = car.LastStateStep;
+  car.ApplyStateRecord(data, car.StepCount - (data[PosPacketSize] & 15), 1);
+  // A record that is not usable leaves no trace.
+  if (!PosPacketUsable(data)) FUZZ_CHECK(car.LastStateStep == before);
   for (int s = 0; s < 3; ++s) {
     car.PrepareStep(0.01f);
     car.CollideWorld(0.01f, 0);
     car.Step(0.01f, -9.81f);
     ++car.StepCount;
   }
-  FUZZ_CHECK(Finite(car.Velocity) && Finite(car.AngularMomentum));
+  FUZZ_CHECK(Finite(car.Velocity) && Finite(car.AngularMomentum) && Finite(car.AngularVelocity));
+  for (float v : car.Orientation.m) FUZZ_CHECK(std::isfinite(v));
   return 0;
 }
