@@ -67,6 +67,7 @@
 #include "ui/soft_fill.h"
 #include "ui/ui_elements.h"
 #include "world/env_texture.h"
+#include "world/world.h"
 
 EObject* VehicleObjects[FAMILY_COUNT] = {};
 void (*InstanceRequestHook)(const char* request, char* answer, int size) = HandleInstanceRequest;
@@ -292,6 +293,8 @@ void ShutdownProgram() {
   DeleteFileA("data\\spr\\temp_spr.spr");
   DeleteFileA("data\\mpr\\temp_mpr.mpr");
   Tessel::Shutdown();
+  delete CurrentWorld;
+  CurrentWorld = nullptr;
   WriteDebugLog("free objects");
   FreeVehicleObjects();
   WriteDebugLog("free languages");

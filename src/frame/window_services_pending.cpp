@@ -15,6 +15,4 @@ void StartWorldPreload() {}
 void RebuildWorldsAfterModeChange() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
-int EntryScreen::CanQueueRequest() { return 0; }
-int EntryScreen::QueueRequest(const char*, int) { return 0; }
 void GarageScreen::RefreshLists() {}

@@ -1,6 +1,5 @@
 #include "screens/screen_services.h"
 
-int EntryScreen::OpenSetup() { return 0; }
 int SetupScreen::IsCurrent() { return 0; }
 void SetupScreen::JoinRace() {}
 void SetupScreen::Spectate() {}
