@@ -25,6 +25,9 @@
 #include "test_support/car_drive.h"
 
 static std::atomic<long> Allocations;
+// The replaced operators pair malloc with free among themselves; GCC cannot
+// see that and warns of a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t n) {
   ++Allocations;
   if (void* p = malloc(n ? n : 1)) return p;

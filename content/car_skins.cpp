@@ -35,15 +35,12 @@ void Lift(const Colour4& c, unsigned char out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = (unsigned char)(v[k] * 255 / 160 > 255 ? 255 : v[k] * 255 / 160);
 }
 
-int PaintCar(int index) {
-  Car car;
-  if (!car.LoadDefinition(CarTable[index].Name, 0, -1, 0, nullptr, 0, nullptr, 0, "", 1, "", 0) ||
-      car.ColourCount < 1)
-    return 0;
-  const ColourScheme& scheme = car.ColourSchemes[0];
+}  // namespace
+
+int PaintCarSkin(int index, const Colour4& trimColour, const char* schemeName) {
   const unsigned char light[3] = {236, 236, 236}, dark[3] = {40, 40, 44};
   unsigned char trim[3];
-  Lift(scheme.First[1], trim);
+  Lift(trimColour, trim);
   Picture p;
   p.Fill(0, 0, 1, 1, light);
   // Rear and front views: a band of trim at bumper height.
@@ -57,17 +54,35 @@ int PaintCar(int index) {
     p.Fill(0.0f, band + 0.23f, 1.0f, band + 0.25f, dark);
   }
   char path[64];
-  snprintf(path, sizeof path, "data\\skins\\%s_%s.jpg", CarTable[index].Code, scheme.Name);
+  snprintf(path, sizeof path, "data\\skins\\%s_%s.jpg", CarTable[index].Code, schemeName);
   return p.Save(path);
+}
+
+int PaintHelmetSkin(const char* name, const unsigned char base[3], const unsigned char upper[3],
+                    const unsigned char lower[3]) {
+  Picture p;
+  p.Fill(0, 0, 1, 1, base);
+  p.Fill(0, 0.40f, 1, 0.48f, upper);
+  p.Fill(0, 0.52f, 1, 0.60f, lower);
+  char path[64];
+  snprintf(path, sizeof path, "data\\skins\\HEL_%s.jpg", name);
+  return p.Save(path);
+}
+
+namespace {
+
+int PaintCar(int index) {
+  Car car;
+  if (!car.LoadDefinition(CarTable[index].Name, 0, -1, 0, nullptr, 0, nullptr, 0, "", 1, "", 0) ||
+      car.ColourCount < 1)
+    return 0;
+  const ColourScheme& scheme = car.ColourSchemes[0];
+  return PaintCarSkin(index, scheme.First[1], scheme.Name);
 }
 
 int PaintHelmet() {
   const unsigned char white[3] = {240, 240, 240}, red[3] = {200, 30, 30}, blue[3] = {30, 60, 170};
-  Picture p;
-  p.Fill(0, 0, 1, 1, white);
-  p.Fill(0, 0.40f, 1, 0.48f, red);
-  p.Fill(0, 0.52f, 1, 0.60f, blue);
-  return p.Save("data\\skins\\HEL_DEFAULT.jpg");
+  return PaintHelmetSkin("DEFAULT", white, red, blue);
 }
 
 }  // namespace

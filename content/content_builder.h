@@ -24,6 +24,8 @@ int BuildPictures(const ContentContext& context);
 int BuildHumanSystem(const ContentContext& context);
 int BuildDriverMoves(const ContentContext& context);
 int BuildHelmet(const ContentContext& context);
+int BuildProfileDefaults(const ContentContext& context);
+int BuildHelpFile(const ContentContext& context);
 int BuildVenues(const ContentContext& context);
 int BuildSoundSamples(const ContentContext& context);
 int BuildMusic(const ContentContext& context);

@@ -27,5 +27,7 @@ const ContentGenerator ContentGenerators[] = {
     {"venues", BuildVenues},
     {"sound samples", BuildSoundSamples},
     {"music", BuildMusic},
+    {"profile defaults", BuildProfileDefaults},
+    {"help file", BuildHelpFile},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "frame/text_helpers.h"
 #include "graphics/object_file.h"
 #include "world/lit_object.h"
 #include "world/pit_lane_zone.h"
@@ -24,8 +25,8 @@ void Float(BinaryFile& f, float v) {
 }
 
 void Name(BinaryFile& f, const char* name, int n) {
-  char buffer[32]{};
-  strncpy(buffer, name, n - 1);
+  char buffer[32];
+  CopyStringPadded(buffer, name, n);
   f.WriteBytes(buffer, n);
 }
 

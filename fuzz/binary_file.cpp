@@ -23,6 +23,9 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "platform/paths.h"
+#include "screens/driver_names.h"
+#include "screens/fkey_messages.h"
+#include "screens/player_profile.h"
 #include "ui/colours.h"
 #include "ui/font.h"
 
@@ -38,6 +41,7 @@ static void ReadFont(const FuzzFile& file);
 static void ReadColourScheme(const FuzzFile& file);
 static void ReadObjectFile(const FuzzFile& file);
 static void ReadControlsImage(const FuzzFile& file);
+static void ReadPlayerFiles(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -53,6 +57,8 @@ static const FormatReader FormatReaders[] = {
     {"KVOCON", ReadControlsImage},
     {"ZNCALI", ReadControlsImage},
     {"KVOKBS", ReadControlsImage},
+    {"KVOPLY", ReadPlayerFiles},
+    {"ZNAINM", ReadPlayerFiles},
 };
 
 static const int kReaderVersion = 200;
@@ -188,6 +194,20 @@ static void ReadControlsImage(const FuzzFile& file) {
     ReadKeyboardSteering(&f, values);
   }
   f.Close();
+}
+
+// The profile, driver names and function-key messages from memory (their own
+// target checks more).
+static void ReadPlayerFiles(const FuzzFile& file) {
+  if (file.Image[0] == 'K') {
+    PlayerProfileRecord record = {};
+    PlayerProfile::ReadImage(file.Image, (int)file.Size, &record);
+    return;
+  }
+  AINameEntry names[AI_NAME_COUNT] = {};
+  ReadAINamesImage(file.Image, (int)file.Size, names);
+  char texts[FKeyMessageCount][FKeyMessageSize] = {};
+  ReadFKeyMessagesImage(file.Image, (int)file.Size, texts);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

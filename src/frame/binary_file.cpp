@@ -36,8 +36,7 @@ void BinaryFile::Reset() {
   ReadEnd = nullptr;
   PastEnd = 0;
   WriteFailed = 0;
-  TargetPath.clear();
-  TemporaryPath.clear();
+  Replacement = ReplacingFile{};
 }
 
 const char* BinaryFile::OpenStream(Screen*, const char* path, const char* magic, int* reserved,
@@ -124,7 +123,8 @@ int BinaryFile::Create(Screen* screen, const char* path, const char* magic, int 
     ShowFailure(screen, "Id length not 6", nullptr);
     return 0;
   }
-  Stream = BeginReplacement(path, &TargetPath, &TemporaryPath);
+  BeginReplacingFile(&Replacement, path, "wb");
+  Stream = Replacement.File;
   if (!Stream) {
     ShowFailure(screen, kCouldNotCreate, path);
     return 0;
@@ -137,8 +137,12 @@ int BinaryFile::Create(Screen* screen, const char* path, const char* magic, int 
 
 int BinaryFile::Close() {
   int result = 0;
-  if (Mode == StreamMode && Stream && !TemporaryPath.empty()) {
-    result = FinishReplacement(Stream, !WriteFailed, TargetPath, TemporaryPath);
+  if (Mode == StreamMode && Replacement.File) {
+    if (WriteFailed) {
+      AbandonReplacingFile(&Replacement);
+    } else {
+      result = FinishReplacingFile(&Replacement);
+    }
   } else if (Mode == StreamMode && Stream) {
     fclose(Stream);
     result = 1;
@@ -158,7 +162,7 @@ int BinaryFile::Close() {
 int BinaryFile::NextByte() {
   int c = -1;
   if (Mode == StreamMode) {
-    if (Stream && TemporaryPath.empty()) c = getc(Stream);
+    if (Stream && !Replacement.File) c = getc(Stream);
   } else if (ReadPtr && ReadPtr < ReadEnd) {
     c = *ReadPtr++;
   }
@@ -209,7 +213,7 @@ int BinaryFile::ReadBlock(void* buffer, int n) {
   if (!out || n <= 0) return 0;
   size_t got = 0;
   if (Mode == StreamMode) {
-    if (Stream && TemporaryPath.empty()) got = fread(out, 1, (size_t)n, Stream);
+    if (Stream && !Replacement.File) got = fread(out, 1, (size_t)n, Stream);
   } else if (ReadPtr && ReadPtr < ReadEnd) {
     got = (size_t)(ReadEnd - ReadPtr);
     if (got > (size_t)n) got = (size_t)n;
@@ -225,7 +229,7 @@ int BinaryFile::ReadBlock(void* buffer, int n) {
 
 void BinaryFile::Put(const void* data, size_t n) {
   if (WriteFailed) return;
-  if (Mode != StreamMode || !Stream || TemporaryPath.empty() || fwrite(data, 1, n, Stream) != n)
+  if (Mode != StreamMode || !Replacement.File || fwrite(data, 1, n, Stream) != n)
     WriteFailed = 1;
 }
 

@@ -11,7 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <string>
+
+#include "frame/replace_file.h"
 
 struct Screen;
 
@@ -27,7 +28,7 @@ struct BinaryFile {
   const unsigned char* ReadEnd = nullptr;  // end of the body or image
   int PastEnd = 0;      // a read wanted bytes beyond the end (until the next open)
   int WriteFailed = 0;  // a write to a created file failed (Close then keeps the old file)
-  std::string TargetPath, TemporaryPath;  // native paths of a created file
+  ReplacingFile Replacement;  // the file beside a created one, which Close puts in its place
 
   // Opens and checks a file; with stream non-zero it stays in stream mode at
   // offset 8, otherwise the body is loaded and the file closed. A failure is

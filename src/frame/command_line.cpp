@@ -74,8 +74,6 @@ void FailF(const char* format, Args... args) {
   CommandLineFailed();
 }
 
-void CopyField(char* field, int size, const char* value) { CopyStringPadded(field, value, size); }
-
 // A number of the option within min..max, else out of bounds.
 bool ReadNumber(const char* value, const char* option, int min, int max, int* out) {
   int v = 0;
@@ -145,7 +143,7 @@ void SetTrack(const char* value) {
     Fail("Unknown track config");
     return;
   }
-  CopyField(MapName, sizeof MapName, venue.Name);
+  CopyStringPadded(MapName, venue.Name, sizeof MapName);
   ConfigIndex = config;
   Flip = reversed ? 1 : 0;
 }
@@ -166,32 +164,32 @@ void ApplyOption(int option, const char* value, const char* name) {
       memset(GamePass, 0, sizeof GamePass);
       if (strlen(value) > 31)
         snprintf(CommandLineNotice, sizeof CommandLineNotice, "Host name truncated to 31 characters");
-      CopyField(GameName, sizeof GameName, value);
+      CopyStringPadded(GameName, value, sizeof GameName);
       break;
     case OPT_JOIN:
       if (!CheckLength(value, 31, "Host name is too long")) return;
       StartMode = 3;
       memset(ServerPass, 0, sizeof ServerPass);
-      CopyField(ServerName, sizeof ServerName, value);
+      CopyStringPadded(ServerName, value, sizeof ServerName);
       break;
     case OPT_USEMASTER:
       if (ReadWord(value, name, MasterWords, 3, &v)) ConnToMaster = v;
       break;
     case OPT_PASS:
       if (CheckLength(value, 15, "Password is too long"))
-        CopyField(joining ? ServerPass : GamePass, 16, value);
+        CopyStringPadded(joining ? ServerPass : GamePass, value, 16);
       break;
     case OPT_ADMIN:
       if (CheckLength(value, 15, "Admin password is too long"))
-        CopyField(joining ? ServerPass : GameAdmin, 16, value);
+        CopyStringPadded(joining ? ServerPass : GameAdmin, value, 16);
       break;
     case OPT_IP:
       if (CheckLength(value, 15, "IP address is too long"))
-        CopyField(joining ? ServerIP : GameIP, 16, value);
+        CopyStringPadded(joining ? ServerIP : GameIP, value, 16);
       break;
     case OPT_PORT:
       if (CheckLength(value, 5, "Port is too long"))
-        CopyField(joining ? ServerPort : GamePort, 8, value);
+        CopyStringPadded(joining ? ServerPort : GamePort, value, 8);
       break;
     case OPT_TRACK:
       SetTrack(value);
@@ -285,7 +283,7 @@ void ApplyOption(int option, const char* value, const char* name) {
       break;
     case OPT_TRACKS:
       CheckFileOption(value, "Tracks filename is too long", "Tracks file not found");
-      if (!Failed) CopyField(TrackListFileName, sizeof TrackListFileName, value);
+      if (!Failed) CopyStringPadded(TrackListFileName, value, sizeof TrackListFileName);
       break;
     case OPT_LOG: {
       if (!CheckLength(value, 31, "Log filename is too long")) return;
@@ -295,7 +293,7 @@ void ApplyOption(int option, const char* value, const char* name) {
         return;
       }
       fclose(f);
-      CopyField(DebugLogName, sizeof DebugLogName, value);
+      CopyStringPadded(DebugLogName, value, sizeof DebugLogName);
       DeleteFileA(DebugLogName);
       LogVersion();
       break;

@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include <arpa/inet.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +19,13 @@
 #include "net/online_session.h"
 #include "physics/car_tables.h"
 #include "platform/files.h"
+#include "platform/ip_address.h"
 #include "platform/paths.h"
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "remote/telemetry_outputs.h"
 #include "remote/tessel.h"
+#include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
 #include "screens/player_profile.h"
 #include "screens/screen_services.h"
@@ -471,13 +471,12 @@ static void MpWord(const CommandLine& line) {
   length = (int)(p - a);
   while (*p == ' ') ++p;
   char address[16];
-  in_addr parsed;
   if (length < 7 || length > 15) {
     ReplyNumbered(line, 44);
     return;
   }
   snprintf(address, sizeof address, "%.*s", length, a);
-  if (inet_pton(AF_INET, address, &parsed) != 1) {
+  if (!ParseIpv4Address(address, nullptr)) {
     ReplyNumbered(line, 44);
     return;
   }
@@ -521,16 +520,16 @@ static void AiWord(const CommandLine& line) {
   }
   int found = -1;
   for (int i = 0; i < AI_NAME_COUNT && found < 0; ++i)
-    if (AINames[i][0] && strcasecmp(AINames[i], line.Argument) == 0) found = i;
+    if (AINames[i].Name[0] && strcasecmp(AINames[i].Name, line.Argument) == 0) found = i;
   if (found < 0) {
     Reply(line, "Unknown AI driver");
     return;
   }
-  if (AIDriverInRace(AINames[found])) {
+  if (AIDriverInRace(AINames[found].Name)) {
     Reply(line, "Driver already in race");
     return;
   }
-  CopyStringPadded(CurrentAIName, AINames[found], AI_NAME_SIZE);
+  CopyStringPadded(CurrentAIName, AINames[found].Name, AI_NAME_SIZE);
   SendAIJoinRequest();
 }
 

@@ -1,82 +1,40 @@
 #include "frame/file_helpers.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame/file_streams.h"
+#include "frame/replace_file.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/folders.h"
 
 // Minutes from 1 January 1601 to 1 January 1970.
 static const uint32_t kMinutesTo1970 = 194074560u;
 
-// Matches * (any run) and ? (any one character) without regard to case.
-static bool WildcardMatch(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?' ||
-               tolower((unsigned char)*pattern) == tolower((unsigned char)*name)) {
-      ++pattern;
-      ++name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == 0;
-}
-
-static uint32_t WriteMinutes(const std::string& logical) {
-  long minutes = 0;
-  if (!FileWriteMinutes(logical.c_str(), &minutes)) return 0;
-  return (uint32_t)minutes + kMinutesTo1970;
-}
-
 uint32_t FileTimeMinutes(const char* path) {
   if (!path || !*path) return 0;
-  std::string logical(path);
-  size_t slash = logical.find_last_of("\\/");
-  std::string folder = slash == std::string::npos ? std::string() : logical.substr(0, slash);
-  std::string pattern = slash == std::string::npos ? logical : logical.substr(slash + 1);
-  if (pattern.find_first_of("*?") == std::string::npos) {
+  const char* name = path + strlen(path);
+  while (name > path && name[-1] != '\\' && name[-1] != '/') --name;
+  long minutes = 0;
+  if (!strpbrk(name, "*?")) {
     FILE* f = OpenRegularFile(path);
     if (!f) return 0;
     fclose(f);
-    return WriteMinutes(logical);
+    if (!FileWriteMinutes(path, &minutes)) return 0;
+  } else {
+    std::vector<FolderFile> found = FindFiles(path);
+    if (found.empty()) return 0;
+    minutes = (long)(found.front().WriteSeconds / 60);
   }
-  std::string native = NativePath(folder.c_str());
-  DIR* dir = opendir(native.c_str());
-  if (!dir) return 0;
-  std::string first;
-  while (dirent* entry = readdir(dir)) {
-    if (!WildcardMatch(pattern.c_str(), entry->d_name)) continue;
-    struct stat st{};
-    if (stat((native + "/" + entry->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (first.empty() || strcasecmp(entry->d_name, first.c_str()) < 0) first = entry->d_name;
-  }
-  closedir(dir);
-  if (first.empty()) return 0;
-  return WriteMinutes(folder.empty() ? first : folder + "\\" + first);
+  return (uint32_t)minutes + kMinutesTo1970;
 }
 
 uint32_t FileSize(const char* path) {
   FILE* f = OpenRegularFile(path);
   if (!f) return 0;
-  struct stat st{};
-  uint32_t size = fstat(fileno(f), &st) == 0 ? (uint32_t)st.st_size : 0;
+  uint64_t bytes = 0;
+  uint32_t size = IsRegularFileStream(f, &bytes) ? (uint32_t)bytes : 0;
   fclose(f);
   return size;
 }
@@ -103,11 +61,7 @@ static int ReadWholeFile(const char* path, std::vector<unsigned char>* data) {
 int CopyFileData(const char* source, const char* destination) {
   std::vector<unsigned char> data;
   if (!ReadWholeFile(source, &data)) return 0;
-  std::string target, temporary;
-  FILE* out = BeginReplacement(destination, &target, &temporary);
-  if (!out) return 0;
-  int ok = data.empty() || fwrite(data.data(), 1, data.size(), out) == data.size();
-  return FinishReplacement(out, ok, target, temporary);
+  return ReplaceFileContents(destination, data.data(), data.size());
 }
 
 int CompareFiles(const char* first, const char* second) {

@@ -1,23 +1,5 @@
-// Programs started by the exec command: no shell, the child reaped by a
-// thread of its own so that no zombie stays behind.
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
+// Programs started by the exec command go through the platform's spawn,
+// unless a test or fuzzer puts its own in.
 #include "frame/text_commands.h"
-
-extern char** environ;
-
-int SpawnProgram(char* const* argv) {
-  if (!argv || !argv[0]) return 0;
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 0;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-  return 1;
-}
 
 int (*StartProgram)(char* const* argv) = SpawnProgram;

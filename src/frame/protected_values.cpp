@@ -1,15 +1,12 @@
 #include "frame/protected_values.h"
 
-#include <fcntl.h>
-#include <pwd.h>
 #include <sodium.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/environment.h"
+#include "platform/private_files.h"
 
 static const char Marker[] = "~kvo1~";
 static const int MarkerLength = sizeof Marker - 1;
@@ -26,62 +23,28 @@ void SetProtectedKeyFile(const char* path) {
 
 const char* ProtectedKeyFile() {
   static std::string path;
-  const char* env = getenv("KIVORA_SECRET_KEY_FILE");
-  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const char* env = EnvironmentValue("KIVORA_SECRET_KEY_FILE");
   if (!KeyPathOverride.empty()) {
     path = KeyPathOverride;
   } else if (env && *env) {
     path = env;
-  } else if (xdg && xdg[0] == '/') {
-    path = std::string(xdg) + "/kivora/secret.key";
   } else {
-    const char* home = getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    path = home ? std::string(home) + "/.config/kivora/secret.key" : std::string();
+    std::string folder = UserConfigFolder();
+    path = folder.empty() ? std::string() : folder + "/kivora/secret.key";
   }
   return path.c_str();
 }
 
 static bool ReadKeyFile(const std::string& path, unsigned char* key) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  unsigned char buffer[crypto_secretbox_KEYBYTES + 1];
-  ssize_t n = read(fd, buffer, sizeof buffer);
-  close(fd);
-  bool ok = n == (ssize_t)crypto_secretbox_KEYBYTES;
-  if (ok) memcpy(key, buffer, crypto_secretbox_KEYBYTES);
-  sodium_memzero(buffer, sizeof buffer);
-  return ok;
+  return ReadPrivateFile(path.c_str(), key, crypto_secretbox_KEYBYTES) == 1;
 }
 
-// Makes the folders of the key file, readable by the user only.
-static void MakeParentFolders(const std::string& path) {
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
-    std::string folder = path.substr(0, i);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return;
-  }
-}
-
-// A new key is written to a temporary file of mode 0600 and linked to its
-// name, so a crash never leaves a short key and two copies never make two.
+// A new key reaches its name whole or not at all; when another copy of the
+// program was first, its key is the one used.
 static bool CreateKeyFile(const std::string& path, unsigned char* key) {
-  MakeParentFolders(path);
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
   randombytes_buf(key, crypto_secretbox_KEYBYTES);
-  bool ok = fchmod(fd, 0600) == 0 &&
-            write(fd, key, crypto_secretbox_KEYBYTES) == (ssize_t)crypto_secretbox_KEYBYTES &&
-            fsync(fd) == 0;
-  close(fd);
-  if (ok) ok = link(temp.c_str(), path.c_str()) == 0;
-  unlink(temp.c_str());
-  if (!ok) return ReadKeyFile(path, key);  // another copy was first
-  return true;
+  if (CreatePrivateFile(path.c_str(), key, crypto_secretbox_KEYBYTES)) return true;
+  return ReadKeyFile(path, key);
 }
 
 static bool GetKey(bool create, unsigned char* key) {

@@ -1,34 +1,31 @@
 #include "frame/replace_file.h"
 
-#include <sys/stat.h>
-
-#include <cstring>
-
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/file_replace.h"
 
 void BeginReplacingFile(ReplacingFile* file, const char* logical, const char* mode) {
-  memset(file, 0, sizeof *file);
-  snprintf(file->Target, sizeof file->Target, "%s", logical);
-  snprintf(file->Temporary, sizeof file->Temporary, "%s.tmp", file->Target);
-  file->File = OpenFile(file->Temporary, mode);
+  file->Target.clear();
+  file->Temporary.clear();
+  file->File = OpenReplacement(logical, mode, &file->Target, &file->Temporary);
 }
 
 int FinishReplacingFile(ReplacingFile* file) {
-  if (!file->File) return 0;
-  bool ok = !ferror(file->File) && SyncFile(file->File);
-  struct stat old{};
-  if (ok && stat(NativePath(file->Target).c_str(), &old) == 0)
-    fchmod(fileno(file->File), old.st_mode & 07777);
-  if (fclose(file->File) != 0) ok = false;
+  int ok = CloseReplacement(file->File, 1, file->Target, file->Temporary);
   file->File = nullptr;
-  if (ok) ok = MoveFileReplace(file->Temporary, file->Target) == 1;
-  if (!ok) DeleteFileA(file->Temporary);
-  return ok ? 1 : 0;
+  return ok;
 }
 
 void AbandonReplacingFile(ReplacingFile* file) {
-  if (file->File) fclose(file->File);
+  CloseReplacement(file->File, 0, file->Target, file->Temporary);
   file->File = nullptr;
-  DeleteFileA(file->Temporary);
+}
+
+int ReplaceFileContents(const char* logical, const void* data, size_t size) {
+  ReplacingFile out;
+  BeginReplacingFile(&out, logical, "wb");
+  if (!out.File) return 0;
+  if (size && fwrite(data, 1, size, out.File) != size) {
+    AbandonReplacingFile(&out);
+    return 0;
+  }
+  return FinishReplacingFile(&out);
 }

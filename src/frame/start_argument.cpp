@@ -1,7 +1,6 @@
 #include "frame/start_argument.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -47,11 +46,6 @@ int KindOfText(const char* text) {
   return 0;
 }
 
-bool IsExistingFile(const char* path) {
-  struct stat st{};
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 int Refuse(const char* text) {
   ShowErrorBox(text);
   return 0;
@@ -83,18 +77,6 @@ Compare CompareWithTarget(const std::string& source, const char* target) {
   fclose(f);
   if (!ok) return COMPARE_FAILED;
   return old == source ? SAME : DIFFERENT;
-}
-
-// Through a temporary file and a rename: a failed copy leaves the old file.
-bool CopyToTarget(const std::string& data, const char* target) {
-  ReplacingFile out;
-  BeginReplacingFile(&out, target, "wb");
-  if (!out.File) return false;
-  if (fwrite(data.data(), 1, data.size(), out.File) != data.size()) {
-    AbandonReplacingFile(&out);
-    return false;
-  }
-  return FinishReplacingFile(&out) == 1;
 }
 
 }  // namespace
@@ -129,7 +111,7 @@ int HandleStartArgument(const char* text) {
   if (!text || !*text) return 1;
   // A path beginning with a slash is a file argument only when it names an
   // existing file; otherwise the text is options.
-  if (text[0] == '/' && !IsExistingFile(text)) return 1;
+  if (text[0] == '/' && !RegularFileExistsAt(text)) return 1;
   int kind = KindOfText(text);
   if (!kind) return 1;
   const FileKind& fk = FileKinds[kind - 1];
@@ -187,7 +169,8 @@ int HandleStartArgument(const char* text) {
     snprintf(folder, sizeof folder, "data\\%s", fk.Folder);
     CreateDirectoryA("data");
     CreateDirectoryA(folder);
-    if (!CopyToTarget(data, target)) return Refuse("Error copying file");
+    // A failed copy leaves the old file as it was.
+    if (!ReplaceFileContents(target, data.data(), data.size())) return Refuse("Error copying file");
   }
 
   char request[96];

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/processes.h"  // SpawnProgram
+
 struct Screen;
 
 // Where a line comes from (the flags of ExecuteTextCommand). A line from
@@ -41,6 +43,6 @@ void RunScript(const char* name);
 void SendChatLine(const char* text);
 
 // Starts a program without a shell from its words (argv null-terminated);
-// 1 when started. Tests and fuzzers put their own in.
+// 1 when started. SpawnProgram (platform/processes.h) unless tests and
+// fuzzers put their own in.
 extern int (*StartProgram)(char* const* argv);
-int SpawnProgram(char* const* argv);

@@ -45,6 +45,7 @@
 #include "input/force_curves.h"
 #include "physics/tyre_grip.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/gpu_device.h"
 #include "platform/instance_link.h"
@@ -54,6 +55,7 @@
 #include "race/game_session.h"
 #include "remote/tessel.h"
 #include "screens/driver_names.h"
+#include "screens/fkey_messages.h"
 #include "screens/intro_screen.h"
 #include "screens/player_profile.h"
 #include "sound/music_stream.h"
@@ -69,7 +71,6 @@
 #include "world/env_texture.h"
 #include "world/world.h"
 
-EObject* VehicleObjects[FAMILY_COUNT] = {};
 void (*InstanceRequestHook)(const char* request, char* answer, int size) = HandleInstanceRequest;
 
 static int OtherCopyRunning = 0;
@@ -523,7 +524,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 // KIVORA_GPU chooses how the program draws: "window" (the default), "headless"
 // (an off-screen OpenGL surface) or "recording" (nothing is drawn; for tests).
 static void ChooseGpuBackend() {
-  const char* choice = getenv("KIVORA_GPU");
+  const char* choice = EnvironmentValue("KIVORA_GPU");
   if (!choice) return;
   if (strcmp(choice, "headless") == 0) GpuBackendChoice = GPU_BACKEND_HEADLESS;
   else if (strcmp(choice, "recording") == 0) GpuBackendChoice = GPU_BACKEND_RECORDING;

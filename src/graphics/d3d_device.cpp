@@ -17,6 +17,7 @@
 #include "graphics/vertex_buffers.h"
 #include "graphics/vertex_shaders.h"
 #include "platform/clock.h"
+#include "platform/platform_log.h"
 
 GpuSystem* D3DObject = nullptr;
 int D3DState = 0;
@@ -51,6 +52,7 @@ static void FreeModeLists() {
 int PreInitialiseD3D(int useHardwareVertexProcessing, int depthFormatChoice, int hazeEffect, int verticalSync,
                      int adapterIndex) {
   if (D3DState != 0) return 0;
+  SetPlatformLog(WriteDebugLog);
   D3DObject = CreateGpuSystem();
   if (!D3DObject) return -1;
   UseHardwareVertexProcessing = useHardwareVertexProcessing;

@@ -46,8 +46,4 @@ void DeleteAllMeshes() {
 
 void ReleaseAllMeshes() { DeleteAllMeshes(); }
 
-void VisitMeshes() {
-  for (Mesh* m : Registry()) (void)m;
-}
-
 int MeshCount() { return (int)Registry().size(); }

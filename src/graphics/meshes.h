@@ -97,7 +97,6 @@ void ReleaseMesh(Mesh* mesh);
 void UnregisterMesh(Mesh* mesh);
 void DeleteAllMeshes();
 void ReleaseAllMeshes();
-void VisitMeshes();
 int MeshCount();
 
 void SetShadowTextureStage(int stage, int caster);

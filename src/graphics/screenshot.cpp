@@ -2,8 +2,8 @@
 
 #include <stb_image_write.h>
 
+#include "frame/replace_file.h"
 #include "graphics/d3d_device.h"
-#include "platform/paths.h"
 
 static uint32_t Expand(uint32_t format, const uint8_t* p) {
   uint32_t v;
@@ -49,6 +49,11 @@ int SaveScreenshot(const char* path) {
     rgb[i * 3 + 1] = (uint8_t)(pixels[i] >> 8);
     rgb[i * 3 + 2] = (uint8_t)pixels[i];
   }
-  std::string native = NativePath(path);
-  return stbi_write_bmp(native.c_str(), w, h, 3, rgb.data()) ? 0 : GPUERR_INVALIDCALL;
+  std::vector<uint8_t> bmp;
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = (std::vector<uint8_t>*)context;
+    bytes->insert(bytes->end(), (uint8_t*)data, (uint8_t*)data + size);
+  };
+  if (!stbi_write_bmp_to_func(append, &bmp, w, h, 3, rgb.data())) return GPUERR_INVALIDCALL;
+  return ReplaceFileContents(path, bmp.data(), bmp.size()) ? 0 : GPUERR_INVALIDCALL;
 }

@@ -9,6 +9,7 @@
 #include "frame/config_keys.h"
 #include "frame/config_shared_values.h"
 #include "frame/debug_log.h"
+#include "frame/replace_file.h"
 #include "graphics/cube_textures.h"
 #include "graphics/dds_files.h"
 #include "graphics/picture_decode.h"
@@ -24,17 +25,6 @@ int NoMipMaps = 0;
 int DxtSupported = 1;
 
 namespace {
-
-bool WriteFileAtomically(const char* path, const std::vector<uint8_t>& bytes) {
-  std::string temp = std::string(path) + ".tmp";
-  FILE* f = OpenFile(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = fclose(f) == 0 && ok;
-  if (ok) ok = MoveFileReplace(temp.c_str(), path) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
-}
 
 void Finish(Texture* t, GpuTexture* made, int width, int height) {
   ReplaceTextureImage(t, made);
@@ -148,7 +138,8 @@ bool WriteCache(const char* cachePath, const uint8_t* pixels, int side, int alph
     HalvePixels(work.data(), &w, &h, alphaKind != 0);
   }
   CreateDirectoryA("data\\dds");  // a missing cache folder is made, an existing one kept
-  return WriteFileAtomically(cachePath, BuildDdsFile(format, side, side, levels));
+  const std::vector<uint8_t> file = BuildDdsFile(format, side, side, levels);
+  return ReplaceFileContents(cachePath, file.data(), file.size()) == 1;
 }
 
 int LoadRawTexture(Texture* t, const char* path) {

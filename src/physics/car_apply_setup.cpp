@@ -112,7 +112,7 @@ void Car::ApplySetup(int quick) {
       x.PressureRight = (uint16_t)std::clamp<int>(x.PressureRight, pmin, std::max(pmin, pmax));
     }
   }
-  // 5.
+  // 5. Suspension mounts onto the axles, the final drive and the torque split.
   ApplyPointsToAxles();
   FinalDrive = SetupRatio(s.FinalDrive);
   FrontTorqueShare = s.TorqueSplit / 100.0f;
@@ -167,7 +167,7 @@ void Car::ApplySetup(int quick) {
       }
     }
   }
-  // 9.
+  // 9. The engine within the limits of the car's type.
   CarEngine.ClampParams(TypeIndex);
   // 10. Wheels onto their axles.
   for (int i = 0; i < WheelCount; ++i) {
@@ -203,7 +203,7 @@ void Car::ApplySetup(int quick) {
     AxleTorqueFactor[0] = AxleTorqueFactor[1] = 1.0f;
   }
   if (t.DriveLayout != 4) DriveLayout = (uint8_t)t.DriveLayout;
-  // 13.
+  // 13. Drivetrain efficiency by the layout, and the number of gears.
   DrivetrainEfficiency = (FixedRearAlignment || TypeIndex == 0) ? 0.9f : DriveLayout == 3 ? 0.8f : 0.85f;
   GearCount = std::clamp<int>(GearCount, t.MinGears, t.MaxGears);
   // 14. Wheel masses and suspension.
@@ -223,7 +223,7 @@ void Car::ApplySetup(int quick) {
   // 15. Heat-model constants and the air in the tyres.
   for (Axle& a : Axles) CarSeam::SetAxleHeatConstants(a, RemoteCar);
   for (int i = 0; i < WheelCount; ++i) CarSeam::SetTyreAirMass(Wheels[i], Axles[Wheels[i].AxleIndex]);
-  // 16.
+  // 16. Mass, centre and inertia (a quick apply keeps them).
   if (!quick) {
     BuildMassProperties(1);
     BuildMassProperties(2);
@@ -242,7 +242,7 @@ void Car::ApplySetup(int quick) {
     Aero[3].Position = Vec3{CarCentreOfMass.x, 0.0f, CarCentreOfMass.z};
     Aero[3].Factor = 0.5f;
   }
-  // 20.
+  // 20. Sums of the aerodynamic elements, and the steering scale.
   ClearAeroSum();
   for (const AeroElement& a : Aero) {
     if (!(a.Flags & 1)) continue;
@@ -295,10 +295,10 @@ void Car::ApplySetup(int quick) {
     x.AntiRoll = none ? 0.0f : std::clamp(x.AntiRoll, 0.0f, rmax);
   }
   ResetWheelState();
-  // 25.
+  // 25. The axis the engine spins about.
   const float spin = (DefFlags & DefEngineSpinPositive) ? 1.0f : -1.0f;
   EngineSpinAxis = (DefFlags & DefEngineSideways) ? Vec3{spin, 0.0f, 0.0f} : Vec3{0.0f, spin, 0.0f};
-  // 26.
+  // 26. The top speed estimate, and the live values the driver may change start from the setup.
   const float v = std::cbrt(CarEngine.MaxPower * DrivetrainEfficiency / AeroSum[0]);
   TopSpeedEstimate = v < 200.0f ? v : 200.0f;
   LiveWords[0] = LiveWords[1] = 0;

@@ -147,12 +147,10 @@ void Car::BuildMassProperties(int pass) {
     if (l.A == l.B) {
       AddLinkMass(a, ma, l, pass);
     } else {
-      const float rod = l.RodMass;
       AddLinkMass(a, b, l, pass);
       const float first = l.RodMass;
       AddLinkMass(ma, mb, l, pass);
       if (pass == 1) l.RodMass = first;
-      (void)rod;
     }
   }
   if (Model) AddWingMasses(*this, Model, FixedVec{}, pass);

@@ -91,7 +91,7 @@ void Car::Step(float dt, float g) {
       SetLampState(0, 0);
     }
   }
-  // 4.
+  // 4. The drive ratio of the gear, and whether the car has come to a stop.
   e.TotalRatio = RatioOfGear(Gear) * FinalDrive;
   const int stoppedChanged = UpdateStoppedFlag();
   // 5. Race side: stop packets, reports, pit lane and pit stops.
@@ -102,13 +102,13 @@ void Car::Step(float dt, float g) {
   SteerRequest = SteerAngleFromInput(Inputs.Values[CarInputs::Steer]);
   // 8. Aerodynamics.
   ComputeAero();
-  // 9.
+  // 9. The engine stops when the tank is dry; a gear change is counted for its sound.
   if (e.Running && Fuel <= 0.0f) e.Stop();
   if (Gear != LastShiftGear) {
     if (Gear != 1 && SoundOn) ++ShiftSoundCount;
     LastShiftGear = Gear;
   }
-  // 10.
+  // 10. Traction control decides for this step, and the ratio of a gear it may have changed.
   TcFactor = 1.0f;
   DecideTractionControl();
   e.TotalRatio = RatioOfGear(Gear) * FinalDrive;
@@ -227,7 +227,7 @@ void Car::Step(float dt, float g) {
   }
   Fuel = std::max(0.0f, Fuel - fuelUse);
   FuelUsed = StepFuel = fuelUse;
-  // 13.
+  // 13. Traction control's throttle cut, then the motion is applied.
   if (TcActive) {
     if (HasTractionControl & 2)
       e.Throttle = TcThrottle;
@@ -242,7 +242,7 @@ void Car::Step(float dt, float g) {
     for (int i = 0; i < WheelCount; ++i) Wheels[i].StepTemperatures(Axles[Wheels[i].AxleIndex ? 1 : 0], dt, cooling, RemoteCar);
     StepTyreEffects();
   }
-  // 15.
+  // 15. Speed and the smoothed acceleration.
   Speed = Length(Velocity);
   Acceleration = 0.94f * Acceleration + 0.06f / Mass * Length(ForceSum);
   // 16. Race flags.
@@ -257,9 +257,9 @@ void Car::Step(float dt, float g) {
   }
   // 18. Out of bounds: back onto the path, or removed without one.
   if (Position.z < -0x140000 || Position.z > 0x500000 || Speed > 200.0f || !(Speed == Speed)) ReturnOutOfBoundsCar(*this);
-  // 19.
+  // 19. Wheel damage noted; online, the car's condition sent now and then.
   QueuePeriodicCondition(*this);
-  // 20.
+  // 20. G forces along the car's axes.
   const float weight = Mass * 9.81f;
   for (int a = 0; a < 3; ++a) GForce[a] = Dot(Column(Orientation, a), SmoothForce) / weight;
   // 21. Progress along the path, the ground rule of a hot lap, the speedometer.

@@ -13,6 +13,8 @@ const CarTableEntry CarTable[CAR_COUNT] = {
 const char* const FamilyTable[FAMILY_COUNT] = {"PD", "VN", "KM", "TQ", "JW", "BY",
                                                "NE", "HO", "GU", "CA", "F8", "F1"};
 
+EObject* VehicleObjects[FAMILY_COUNT] = {};
+
 #include <cstring>
 #include <strings.h>
 

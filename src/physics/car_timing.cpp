@@ -83,7 +83,7 @@ void CheckQualifyingEnd(Car& car, const Race& race) {
 int Car::CrossTimingLine(int line) {
   Race* race = CurrentRace;
   if (!race) return 0;
-  // 1.
+  // 1. A finished car times nothing more in a timed route or outside a race.
   if (Finished && (race->TimedRouteActive || !IsRaceSession())) return 0;
   RacePlayer* slot = FindRaceSlot();
   if (!slot) return 0;
@@ -111,7 +111,7 @@ int Car::CrossTimingLine(int line) {
     ++TimingState;
     return 1;
   }
-  // 3.
+  // 3. The first crossing after the start begins the lap distance and fuel count.
   if (RaceStartFlag) {
     RaceStartFlag = 0;
     LapDistance = 0.0;
@@ -181,7 +181,7 @@ int Car::CrossTimingLine(int line) {
       if (!online) race->SubmitLapTime(slotIndex, BestLap, TotalTime + TimePenalty);
     }
   }
-  // 7.
+  // 7. Online the lap is sent to the others; offline it is reported and shown.
   if (online) {
     uint8_t packet[12] = {39, slot->Info.PlayerId, (uint8_t)LapsDone, (uint8_t)(LapsDone >> 8)};
     PutLittle32(packet + 4, LapTime);

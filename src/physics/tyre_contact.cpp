@@ -290,7 +290,7 @@ void Wheel::StepTyre(const Axle& axle, const Matrix3& bodyAxes, const Vec3& hub,
   wheelForce.z += gravity * Mass;
   const Vec3 f0 = wheelForce;
 
-  // 7-8.
+  // 7-8. Load and contact start from nothing; the slice of tread at the ground and the grip its dirt leaves.
   Load = 0.0f;
   ContactWidth = 0.0f;
   SlipShown = 0.0f;

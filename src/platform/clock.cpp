@@ -54,3 +54,9 @@ WallTime GetUtcWallTime() {
   gmtime_r(&now, &t);
   return FromTm(t);
 }
+WallTime UtcWallTimeAt(int64_t seconds) {
+  time_t at = (time_t)seconds;
+  tm t{};
+  gmtime_r(&at, &t);
+  return FromTm(t);
+}

@@ -19,3 +19,5 @@ struct WallTime {
 };
 WallTime GetLocalWallTime();
 WallTime GetUtcWallTime();
+// The UTC wall time of a moment in seconds since 1970.
+WallTime UtcWallTimeAt(int64_t seconds);

@@ -17,6 +17,18 @@ int FileExists(const char* logical) {
   return stat(NativePath(logical).c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
 }
 
+int RegularFileExistsAt(const char* native) {
+  struct stat st{};
+  return native && stat(native, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+int IsRegularFileStream(FILE* f, uint64_t* size) {
+  struct stat st{};
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (size) *size = (uint64_t)st.st_size;
+  return 1;
+}
+
 int DeleteFileA(const char* logical) { return unlink(NativePath(logical).c_str()) == 0 ? 1 : 0; }
 
 int CreateDirectoryA(const char* logical) {

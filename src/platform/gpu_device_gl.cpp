@@ -10,10 +10,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "frame/debug_log.h"
 #include "platform/gl_functions.h"
 #include "platform/gpu_device_gl.h"
 #include "platform/gpu_device_glsl.h"
+#include "platform/platform_log.h"
 
 #ifndef GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
 #define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
@@ -148,7 +148,7 @@ GLuint Compile(GLenum kind, const std::string& text) {
   if (!ok) {
     char log[1024];
     Gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
-    WriteDebugLogF("shader compile failed : %.100s", log);
+    PlatformLogF("shader compile failed : %.100s", log);
     Gl.DeleteShader(s);
     return 0;
   }
@@ -524,7 +524,7 @@ class GlBackend : public GpuBackend {
         GLint ok = 0;
         Gl.GetProgramiv(p.program, GL_LINK_STATUS, &ok);
         if (!ok) {
-          WriteDebugLog("shader link failed");
+          PlatformLogF("shader link failed");
           Gl.DeleteProgram(p.program);
           p.program = 0;
         }

@@ -12,6 +12,7 @@
 #include "frame/main_window.h"
 #include "graphics/backdrop_stack.h"
 #include "input/controls_file.h"
+#include "screens/fkey_messages.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
 #include "ui/ui_elements.h"
@@ -37,6 +38,7 @@ static void CloseScreen(ControlsScreen* s) {
     SaveControls();
     SaveCalibration();
   }
+  SaveFKeyMessages();
   free(s);
 }
 

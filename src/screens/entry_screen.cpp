@@ -9,6 +9,7 @@
 #include "frame/start_argument.h"
 #include "frame/text_commands.h"
 #include "race/game_session.h"
+#include "screens/credits_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
@@ -113,9 +114,11 @@ Screen* EntryScreen::Update(Screen* screen) {
     delete CurrentWorld;
     CurrentWorld = nullptr;
     TheEntryScreen = nullptr;
+    Screen* parent = screen->Parent;
     free(s);
-    // The credits follow the menu once they exist; until then the program ends.
-    return nullptr;
+    // The credits close the program, except on a dedicated host or when it is ending.
+    if (DedicatedMode >= 2 || ExitState != 0 || QuitFlag) return nullptr;
+    return CreditsScreen::Create(parent);
   }
   if (screen->Child) {
     Screen::RunChild(screen);

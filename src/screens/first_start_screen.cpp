@@ -7,7 +7,9 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "screens/controls_screen.h"
+#include "screens/credits_screen.h"
 #include "screens/entry_screen.h"
+#include "screens/help_screen.h"
 #include "screens/menu_keys.h"
 #include "sound/music_player.h"
 #include "ui/menu_rows.h"
@@ -15,16 +17,23 @@
 #include "ui/ui_elements.h"
 #include "world/world.h"
 
-// The pages whose screens come with later work are plain titled pages; the
-// controls page is the controls screen in its first-start form.
+// The pages whose screens come with later work (player, garage) are plain
+// titled pages; the agreement and the tips are help sections, the controls
+// page the controls screen in its first-start form.
 static TextId PageTitle(int step) {
   static const TextId Titles[5] = {T_3a_playrbtn, T_3a_userfind, T_3a_garagbtn, T_3a_tit_cont, T_3a_fivetips};
   return Titles[step];
 }
 
 static void OpenPage(FirstStartScreen* s) {
-  if (s->Step == 3) Screen::SetChild(&s->Head, ControlsScreen::Create(&s->Head, 1));
-  else SetCurrentScreen(&s->Head);
+  if (s->Step == 1 || s->Step == 4) {
+    const char* section = s->Step == 1 ? "agreement" : "first_tips";
+    Screen::SetChild(&s->Head, HelpScreen::Create(&s->Head, Text(PageTitle(s->Step)), section, 1));
+  } else if (s->Step == 3) {
+    Screen::SetChild(&s->Head, ControlsScreen::Create(&s->Head, 1));
+  } else {
+    SetCurrentScreen(&s->Head);
+  }
 }
 
 Screen* FirstStartScreen::Create(Screen* parent) {
@@ -65,11 +74,11 @@ Screen* FirstStartScreen::Update(Screen* screen) {
       return entry;
     }
     if (s->Step < 0) {
-      // The credits follow once they exist; until then the program ends.
+      Screen* parent = screen->Parent;
       delete CurrentWorld;
       CurrentWorld = nullptr;
       free(s);
-      return nullptr;
+      return CreditsScreen::Create(parent);
     }
     OpenPage(s);
   }

@@ -1,5 +1,5 @@
 // The first run's pages: player, agreement, garage, controls and five tips,
-// with "back" and "next"; the entry screen follows, "exit" ends the program.
+// with "back" and "next"; the entry screen follows, "exit" shows the credits.
 #pragma once
 #include <cstdint>
 

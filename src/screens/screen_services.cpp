@@ -1,18 +1,27 @@
 #include "screens/screen_services.h"
 
+#include "frame/text_helpers.h"
+#include "screens/driver_names.h"
+#include "screens/player_profile.h"
+
 int SetupScreen::IsCurrent() { return 0; }
 void SetupScreen::JoinRace() {}
 void SetupScreen::Spectate() {}
 int GarageScreen::SetColourScheme(const char*) { return 0; }
 
-static int GearOptions[3] = {};
-void GetGearShiftOption(int** autoClutch, int** cut, int** blip) {
-  *autoClutch = &GearOptions[0];
-  *cut = &GearOptions[1];
-  *blip = &GearOptions[2];
-}
+void GetGearShiftOption(int** autoClutch, int** cut, int** blip) { PlayerProfile::GetShiftAids(autoClutch, cut, blip); }
 
-char AINames[AI_NAME_COUNT][AI_NAME_SIZE] = {};
 char CurrentAIName[AI_NAME_SIZE] = {};
 int AIDriverInRace(const char*) { return 0; }
-void PickNextAIName() {}
+
+static int NextAIName = 0;
+int PickNextAIName() {
+  for (int n = 0; n < AI_NAME_COUNT; ++n) {
+    const int i = (NextAIName + n) % AI_NAME_COUNT;
+    if (AIDriverInRace(AINames[i].Name)) continue;
+    CopyStringPadded(CurrentAIName, AINames[i].Name, AI_NAME_SIZE);
+    NextAIName = (i + 1) % AI_NAME_COUNT;
+    return 1;
+  }
+  return 0;
+}

@@ -14,13 +14,15 @@ namespace GarageScreen {
 int SetColourScheme(const char* name);
 }
 
-// The current car's gear-shift options (auto-clutch, cut, blip); null
-// pointers when there is no car.
+// The gear-shift aids (auto-clutch, cut, blip) of the current shift kind,
+// kept in the player profile.
 void GetGearShiftOption(int** autoClutch, int** cut, int** blip);
 
-enum { AI_NAME_COUNT = 12, AI_NAME_SIZE = 36 };
-extern char AINames[AI_NAME_COUNT][AI_NAME_SIZE];
+// The computer driver that joins next (its name from AINames, driver_names.h).
+enum { AI_NAME_SIZE = 36 };
 extern char CurrentAIName[AI_NAME_SIZE];
 // 1 when an AI driver of that name is in the race.
 int AIDriverInRace(const char* name);
-void PickNextAIName();
+// The next of the 12 computer-driver names that no player of the race uses
+// becomes the current AI name; 0 when all are in use.
+int PickNextAIName();

@@ -42,13 +42,6 @@ void Radio::Clear() {
   RecentCount = 0;
 }
 
-static void ForgetRecent(int track) {
-  int n = 0;
-  for (int i = 0; i < RecentCount; ++i)
-    if (Recent[i] != track) Recent[n++] = Recent[i];
-  RecentCount = n;
-}
-
 static int IsRecent(int track) {
   for (int i = 0; i < RecentCount; ++i)
     if (Recent[i] == track) return 1;
@@ -58,7 +51,8 @@ static int IsRecent(int track) {
 static int TrackFileExists(int track) {
   if (!IsPlainFileName(Tracks[track].Name)) return 0;
   char path[160];
-  snprintf(path, sizeof path, "%sdata\\ogg\\%s.ogg", Config::MusicPath, Tracks[track].Name);
+  if (snprintf(path, sizeof path, "%sdata\\ogg\\%s.ogg", Config::MusicPath, Tracks[track].Name) >= (int)sizeof path)
+    return 0;  // a music folder too long for a path
   return TrackFileCheck ? TrackFileCheck(path) : FileExists(path);
 }
 

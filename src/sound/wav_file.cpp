@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "frame/replace_file.h"
 #include "platform/files.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -124,7 +125,10 @@ static void PutU16(uint8_t* p, uint16_t v) {
 }
 
 int WriteWav(Screen* owner, const char* path, int frames, int channels, const int16_t* values) {
-  FILE* f = OpenFile(path, "wb");
+  // A failed save leaves the old file as it was.
+  ReplacingFile out;
+  BeginReplacingFile(&out, path, "wb");
+  FILE* f = out.File;
   if (!f) {
     ShowWavFailure(owner, "Could not create file :", path);
     return 0;
@@ -150,7 +154,10 @@ int WriteWav(Screen* owner, const char* path, int frames, int channels, const in
     PutU16(b, (uint16_t)values[i]);
     ok = fwrite(b, 1, 2, f) == 2;
   }
-  if (fclose(f) != 0) ok = 0;
+  if (!ok)
+    AbandonReplacingFile(&out);
+  else
+    ok = FinishReplacingFile(&out);
   if (!ok) ShowWavFailure(owner, "Could not create file :", path);
   return ok;
 }

@@ -1,6 +1,7 @@
-// The desktop clipboard (through SDL2, in UTF-8) and the conversions between
-// UTF-8 and the Windows code pages of the font's pages.
+// The desktop clipboard (platform/clipboard.h, in UTF-8) and the conversions
+// between UTF-8 and the Windows code pages of the font's pages.
 #pragma once
+#include "platform/clipboard.h"  // PutClipboardText, ReadClipboardText
 
 // The Windows code page of font page n (1252 for page 0).
 int WindowsCodePageOf(int page);
@@ -11,8 +12,3 @@ int CodePageToUtf8(int codePage, const char* bytes, int n, char* out, int size);
 // Converts UTF-8 to the code page; unconvertible characters become '?'.
 int Utf8ToCodePage(int codePage, const char* utf8, char* out, int size);
 
-// 1 when the text was put on the clipboard.
-int PutClipboardText(const char* utf8);
-// Copies the clipboard's text (at most size - 1 bytes, zero-terminated); 0
-// when there is none or the clipboard cannot be read.
-int ReadClipboardText(char* utf8, int size);

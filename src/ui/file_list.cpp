@@ -1,109 +1,42 @@
 #include "ui/file_list.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <string>
-#include <vector>
 
-#include "platform/paths.h"
+#include "frame/text_helpers.h"
+#include "platform/clock.h"
 #include "ui/language.h"
 
 void (*FileListBetweenPasses)() = nullptr;
 
-int MatchFilePattern(const char* pattern, const char* name) {
-  const char* star = nullptr;  // the last '*' seen, and where its run ends
-  const char* resume = nullptr;
-  while (*name) {
-    unsigned char p = (unsigned char)*pattern, c = (unsigned char)*name;
-    if (p == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (p && (p == '?' || tolower(p) == tolower(c))) {
-      pattern++;
-      name++;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return 0;
-    }
-  }
-  while (*pattern == '*') pattern++;
-  return *pattern == 0;
-}
-
 namespace {
-
-// At most n - 1 characters of text, zero-terminated.
-void CopyText(char* out, size_t n, const char* text) {
-  size_t length = strnlen(text, n - 1);
-  memcpy(out, text, length);
-  out[length] = 0;
-}
-
-struct FoundFile {
-  std::string Name;
-  struct timespec WriteTime;
-};
-
-// The regular files of the pattern's folder whose names match its last part,
-// in name order.
-std::vector<FoundFile> SearchFiles(const char* pattern) {
-  std::vector<FoundFile> found;
-  std::string logical(pattern);
-  size_t cut = logical.find_last_of("\\/");
-  std::string folder = cut == std::string::npos ? "." : logical.substr(0, cut);
-  std::string mask = cut == std::string::npos ? logical : logical.substr(cut + 1);
-  std::string native = NativePath(folder.empty() ? "\\" : folder.c_str());
-  DIR* dir = opendir(native.c_str());
-  if (!dir) return found;
-  while (dirent* e = readdir(dir)) {
-    if (!MatchFilePattern(mask.c_str(), e->d_name)) continue;
-    struct stat st{};
-    std::string full = native + "/" + e->d_name;
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({e->d_name, st.st_mtim});
-  }
-  closedir(dir);
-  std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {
-    int c = strcasecmp(a.Name.c_str(), b.Name.c_str());
-    return c ? c < 0 : a.Name < b.Name;
-  });
-  return found;
-}
 
 int EndsInStar(const char* pattern) {
   size_t n = strlen(pattern);
   return n && pattern[n - 1] == '*';
 }
 
-void FillEntry(FileListEntry& entry, const FoundFile& file, int keepExtension, int maxNameLength, int mark) {
+void FillEntry(FileListEntry& entry, const FolderFile& file, int keepExtension, int maxNameLength, int mark) {
   entry = FileListEntry{};
-  CopyText(entry.Name, (size_t)maxNameLength, file.Name.c_str());
+  CopyStringPadded(entry.Name, file.Name.c_str(), maxNameLength);
   if (!keepExtension) {
     char* dot = strrchr(entry.Name, '.');
     if (dot) *dot = 0;
   }
-  CopyText(entry.DisplayName, sizeof entry.DisplayName, entry.Name);
-  time_t seconds = file.WriteTime.tv_sec;
-  struct tm t{};
-  gmtime_r(&seconds, &t);
-  snprintf(entry.Time, sizeof entry.Time, "%.2d:%.2d.%.2d", t.tm_hour % 100, t.tm_min % 100, t.tm_sec % 100);
-  snprintf(entry.Date, sizeof entry.Date, "%d/%d/%.2d", t.tm_mday % 100, (t.tm_mon + 1) % 100, t.tm_year % 100);
-  entry.FileTime = (uint64_t)((int64_t)seconds + 11644473600LL) * 10000000ULL + (uint64_t)file.WriteTime.tv_nsec / 100;
+  CopyStringPadded(entry.DisplayName, entry.Name, sizeof entry.DisplayName);
+  WallTime t = UtcWallTimeAt(file.WriteSeconds);
+  snprintf(entry.Time, sizeof entry.Time, "%.2d:%.2d.%.2d", t.Hour % 100, t.Minute % 100, t.Second % 100);
+  snprintf(entry.Date, sizeof entry.Date, "%d/%d/%.2d", t.Day % 100, t.Month % 100, (t.Year - 1900) % 100);
+  entry.FileTime = (uint64_t)(file.WriteSeconds + 11644473600LL) * 10000000ULL + (uint64_t)file.WriteNanoseconds / 100;
   entry.Mark = (uint8_t)mark;
 }
 
 // Cuts name at its last dot into out (n bytes).
 void WithoutExtension(const char* name, char* out, size_t n) {
-  CopyText(out, n, name ? name : "");
+  CopyStringPadded(out, name, (int)n);
   char* dot = strrchr(out, '.');
   if (dot) *dot = 0;
 }
@@ -137,7 +70,7 @@ int FileList::Scan(const char* pattern, int byDate, int maxNameLength, const cha
   int counted = 0;
   for (const char* p : patterns)
     if (p)
-      for (const FoundFile& file : SearchFiles(p))
+      for (const FolderFile& file : FindFiles(p))
         if (Accept(file.Name.c_str(), excludePrefix, strict)) counted++;
   if (!counted) return 0;
   if (FileListBetweenPasses) FileListBetweenPasses();
@@ -148,7 +81,7 @@ int FileList::Scan(const char* pattern, int byDate, int maxNameLength, const cha
   for (int which = 0; which < 2 && filled < counted; which++) {
     const char* p = patterns[which];
     if (!p) continue;
-    for (const FoundFile& file : SearchFiles(p)) {
+    for (const FolderFile& file : FindFiles(p)) {
       if (filled >= counted) break;
       if (!Accept(file.Name.c_str(), excludePrefix, strict)) continue;
       FileListEntry entry;
@@ -178,7 +111,7 @@ void FileList::FillDisplayNames() {
   for (int i = 0; i < Count; i++) {
     char name[40] = "";
     ReadLanguageName(Entries[i].Name, name);
-    CopyText(Entries[i].DisplayName, sizeof Entries[i].DisplayName, name[0] ? name : Entries[i].Name);
+    CopyStringPadded(Entries[i].DisplayName, name[0] ? name : Entries[i].Name, sizeof Entries[i].DisplayName);
   }
 }
 

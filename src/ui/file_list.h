@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/folders.h"  // MatchFilePattern
+
 struct FileListEntry {
   char Name[64];         // without the extension unless the pattern ends in '*'
   char DisplayName[32];  // languages: the language's own name; else the name
@@ -38,10 +40,6 @@ struct FileList {
   int Select(const char* fileName);
   int FindPrefix(const char* text) const;
 };
-
-// 1 when name matches pattern ('*' any run, '?' any one character), without
-// regard to case.
-int MatchFilePattern(const char* pattern, const char* name);
 
 // Called by Scan between its counting and its filling pass (tests).
 extern void (*FileListBetweenPasses)();

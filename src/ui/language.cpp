@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/config_keys.h"
+#include "frame/replace_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "ui/colours.h"
@@ -88,7 +89,9 @@ void ResetTextTable() {
 
 void WriteEnglishFile() {
   CreateDirectoryA("data\\language");  // fails harmlessly when it exists
-  FILE* f = OpenFile("data\\language\\English.txt", "wb");
+  ReplacingFile out;
+  BeginReplacingFile(&out, "data\\language\\English.txt", "wb");
+  FILE* f = out.File;
   if (!f) {
     Message("Could not create English file", &TextPalette.LightRed);
     return;
@@ -107,7 +110,7 @@ void WriteEnglishFile() {
     const char* text = entry.English[0] == ' ' ? entry.English + 1 : entry.English;
     fprintf(f, "%s %s\r\n", entry.Key, text);
   }
-  if (fclose(f) != 0) Message("Could not create English file", &TextPalette.LightRed);
+  if (!FinishReplacingFile(&out)) Message("Could not create English file", &TextPalette.LightRed);
 }
 
 static int TranslateLine(char* line, void*) {

@@ -9,6 +9,7 @@
 #include "frame/main_window.h"
 #include "frame/text_commands.h"
 #include "frame/text_helpers.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screens/fkey_messages.h"
@@ -143,7 +144,11 @@ void TextEntryDialog::Finish(intptr_t value) {
       State = 4;
       return;
     }
-    if (havePath && PathOf(*this, OldName, other, sizeof other)) MoveFileReplace(other, path);
+    // A file made under the new name since the look above is never replaced.
+    if (havePath && PathOf(*this, OldName, other, sizeof other) && MoveFileNoReplace(other, path) == 0) {
+      State = 4;
+      return;
+    }
     State = 0;
     RefreshFileList();
     return;

@@ -11,6 +11,7 @@
 
 #include "platform/message_box.h"
 #include "test_support/file_size_limit.h"
+#include "test_support/replacement_leftovers.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(BinaryFileTest, RoundTripInEveryMode) {
   ASSERT_EQ(out.Close(), 1);
   const std::string image = folder_.Read("data/test.bin");
   EXPECT_EQ(image, Header("KVOTST", 5) + std::string((const char*)kBody, sizeof kBody));
-  EXPECT_FALSE(Exists("data/test.bin.tmp"));
+  EXPECT_FALSE(ReplacementLeftBehind(folder_.Path() + "/data/test.bin"));
 
   for (int stream = 0; stream < 2; ++stream) {
     BinaryFile in;
@@ -295,7 +296,7 @@ TEST_F(BinaryFileTest, FailedWriteKeepsTheOldFile) {
       EXPECT_EQ(f.Close(), 0);
     }
     EXPECT_EQ(folder_.Read("setup.set"), "OLD CONTENTS");
-    EXPECT_FALSE(Exists("setup.set.tmp"));
+    EXPECT_FALSE(ReplacementLeftBehind(folder_.Path() + "/setup.set"));
   }
   // Without a limit the same save replaces the file and keeps its permissions.
   BinaryFile f;

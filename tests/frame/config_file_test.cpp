@@ -12,6 +12,7 @@
 #include "frame/config_reader.h"
 #include "frame/config_shared_values.h"
 #include "frame/globals.h"
+#include "test_support/replacement_leftovers.h"
 
 using namespace Config;
 
@@ -230,7 +231,7 @@ TEST_F(ConfigFileTest, EveryKeyRoundTrips) {
   EXPECT_NE(text.find("Min Frame Time 100\n"), std::string::npos);
   EXPECT_EQ(text.find("Server Pass v83\n"), std::string::npos);
   EXPECT_EQ(text.find("v87"), std::string::npos);
-  EXPECT_EQ(folder_.Read("cfg.txt.tmp"), "");
+  EXPECT_FALSE(ReplacementLeftBehind(folder_.Path() + "/cfg.txt"));
 }
 
 TEST_F(ConfigFileTest, WriterSpecialCases) {

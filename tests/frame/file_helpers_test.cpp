@@ -8,6 +8,7 @@
 #include <string>
 
 #include "test_support/file_size_limit.h"
+#include "test_support/replacement_leftovers.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(FileHelpersTest, CopyReplacesOnlyWhenComplete) {
     EXPECT_EQ(CopyFileData("source", "dest"), 0);
   }
   EXPECT_EQ(folder_.Read("dest"), "OLD");
-  EXPECT_FALSE(std::filesystem::exists(Native("dest.tmp")));
+  EXPECT_FALSE(ReplacementLeftBehind(Native("dest")));
   EXPECT_EQ(CopyFileData("source", "nofolder\\dest"), 0);
 
   EXPECT_EQ(CopyFileData("source", "dest"), 1);

@@ -4,6 +4,7 @@
 
 #include "frame/start_argument.h"
 #include "platform/message_box.h"
+#include "test_support/replacement_leftovers.h"
 #include "test_support/temp_folder.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_F(StartArgumentTest, ReplayIsCopiedAndRequestedWhenNoCopyRuns) {
   EXPECT_EQ(FileRequestKind, FILE_REQUEST_SPR);
   EXPECT_STREQ(FileRequestText, "race.spr");
   EXPECT_EQ(incoming_.Read("data/spr/race.spr"), incoming_.Read("in/race.spr"));
-  EXPECT_EQ(incoming_.Read("data/spr/race.spr.tmp"), "");
+  EXPECT_FALSE(ReplacementLeftBehind(incoming_.Path() + "/data/spr/race.spr"));
   // The same file again needs no copy and still opens.
   EXPECT_EQ(HandleStartArgument(("\"" + In("race.spr") + "\"").c_str()), 1);
 }

@@ -222,3 +222,38 @@ TEST(StartUp, ControlsAndCalibrationAreSavedAndReadBack) {
   }
   EXPECT_EQ(folder.Read("data/misc/DEFAULT.con"), later);
 }
+
+// The profile named by "Ply Name " is read at start-up and saved with the
+// configuration at shutdown, in the current version.
+TEST(StartUp, ThePlayersProfileIsReadAtStartAndSavedAtTheEnd) {
+  TempProgramFolder folder;
+  if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
+  {
+    RunningProgram first;
+    ASSERT_TRUE(first.Start(folder));
+    EXPECT_EQ(first.Stop(), 0);
+  }
+  std::string config = folder.Read("cfg.txt");
+  const size_t at = config.find("Ply Name \n");
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, 10, "Ply Name Tester\n");
+  folder.Write("cfg.txt", config);
+  // A version 5 profile: driver figure 40, horn 3, helmet "RED_LID".
+  std::string old = std::string("KVOPLY\0\5", 8) + std::string(4, '\0') + std::string("\x28\0\0\0", 4);
+  old += std::string("\3", 1) + std::string(15, '\0') + std::string(256, '\0') + std::string(4, '\0');
+  old += std::string("RED_LID") + std::string(9, '\0') + std::string(8, '\0') + std::string("\x13\0\0\0", 4);
+  for (int i = 0; i < 19; ++i) old += std::string("\xff\xff\xff\xff", 4) + std::string("Mine") + std::string(12, '\0');
+  folder.Write("data/misc/Tester.ply", old);
+  {
+    RunningProgram second;
+    ASSERT_TRUE(second.Start(folder));
+    EXPECT_EQ(second.Stop(), 0);
+  }
+  const std::string saved = folder.Read("data/misc/Tester.ply");
+  ASSERT_EQ(saved.size(), 32u + 288u + 19u * 52u);
+  EXPECT_EQ(saved[7], 6);
+  EXPECT_EQ(saved[12], 40);
+  EXPECT_EQ(saved[16], 3);
+  EXPECT_EQ(saved.substr(32 + 260, 8), std::string("RED_LID\0", 8));
+  EXPECT_EQ(saved.substr(32 + 288 + 4, 4), "Mine");
+}

@@ -1,6 +1,9 @@
 #include <string>
 
+#include "frame/text_commands.h"
+#include "screens/fkey_messages.h"
 #include "test_support/last_message.h"
+#include "test_support/temp_folder.h"
 #include "frame/mouse_clip.h"
 #include "window_fixture.h"
 
@@ -90,6 +93,19 @@ TEST_F(KeyTest, FunctionKeysGiveMessageNumbers) {
     EXPECT_EQ(PendingFKeyMessage, c.Pending) << c.Key << " ctrl " << c.Ctrl << " alt " << c.Alt;
   }
   EXPECT_TRUE(Keys().empty());
+}
+
+// With no messages file the defaults are loaded: F1 says ":)" and ALT + F4
+// holds "/exit".
+TEST_F(KeyTest, TheDefaultMessagesOfTheFunctionKeys) {
+  TempProgramFolder folder;
+  LoadFKeyMessages();
+  EXPECT_STREQ(FKeyMessages[23], "/exit");
+  ResetFloodTimers();
+  SimulateKeyPress(0, 0, 0, 112);
+  EXPECT_STREQ(LastMessageText(), ":)");
+  EXPECT_TRUE(Keys().empty());
+  SetDefaultFKeyMessages();
 }
 
 TEST_F(KeyTest, InformationDisplayKeys) {

@@ -69,14 +69,18 @@ TEST(FrontEndRoad, IntroLoadsTheLastVenueThenTheMenuOffersItsChoices) {
   ASSERT_TRUE(Press(program, "Training"));
   EXPECT_EQ(program.Top, &TheEntryScreen->Head);
 
-  // "exit" asks first; "no" keeps the menu, "yes" ends the program.
+  // "exit" asks first; "no" keeps the menu, "yes" shows the credits, whose
+  // click ends the program.
   ASSERT_TRUE(Press(program, "exit"));
   EXPECT_NE(program.Top->Child, nullptr) << "Exit program? is asked";
   ASSERT_TRUE(Press(program, "no"));
   EXPECT_EQ(program.Top->Child, nullptr);
   ASSERT_TRUE(Press(program, "exit"));
   ASSERT_TRUE(Press(program, "yes"));
-  program.Frames(2, 20);
+  ASSERT_NE(program.Top, nullptr);
+  EXPECT_EQ(TheEntryScreen, nullptr);
+  program.Click(10, 10);
+  program.Frames(3, 20);
   EXPECT_EQ(program.Top, nullptr) << "the program ends";
 }
 
@@ -127,7 +131,7 @@ TEST(FrontEndRoad, FirstRunWalksItsPagesToTheMenu) {
   }
 }
 
-TEST(FrontEndRoad, ExitOnTheAgreementEndsTheProgram) {
+TEST(FrontEndRoad, ExitOnTheAgreementShowsTheCreditsThenEnds) {
   ProgramDriver program(1);
   program.Folder.Write("cfg.txt", "KVO First Run 1\nEditor Options 4\n");
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
@@ -135,6 +139,8 @@ TEST(FrontEndRoad, ExitOnTheAgreementEndsTheProgram) {
   ASSERT_TRUE(Press(program, "next"));
   ASSERT_TRUE(program.Shows("agree"));
   ASSERT_TRUE(Press(program, "exit")) << "the agreement page leaves by exit";
-  program.Frames(2, 20);
+  ASSERT_NE(program.Top, nullptr) << "the credits";
+  program.Click(10, 10);
+  program.Frames(3, 20);
   EXPECT_EQ(program.Top, nullptr);
 }

@@ -15,6 +15,7 @@
 #include "graphics/texture_files.h"
 #include "graphics/texture_images.h"
 #include "graphics/textures.h"
+#include "test_support/replacement_leftovers.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(TextureFilesTest, DamagedPicturesGiveTheDefaultTextureAndNothingHalfMade)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->texture, nullptr);
     EXPECT_FALSE(Exists("data/dds/" + name + ".dds"));
-    EXPECT_FALSE(Exists("data/dds/" + name + ".dds.tmp"));
+    EXPECT_FALSE(ReplacementLeftBehind(folder_.Path() + "/data/dds/" + name + ".dds"));
   }
   Texture* missing = nullptr;
   EXPECT_EQ(LoadTextureByName("nothing.jpg", FMT_R5G6B5, &missing), -2);

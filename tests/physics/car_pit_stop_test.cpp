@@ -213,9 +213,10 @@ TEST(CarPitStop, OnlineTheStopGoesToTheHost) {
     ASSERT_EQ(s.rig->Packets().size(), 1u + changed);
     EXPECT_EQ(s.rig->Packets()[0], Bytes({60, CarRaceRig::PlayerId, !changed, 0}));
     if (changed) {
-      std::vector<uint8_t> setup = Bytes({67, CarRaceRig::PlayerId, 0, 0});
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(&chosen);
-      setup.insert(setup.end(), p, p + sizeof(CarSetup));
+      std::vector<uint8_t> setup(4 + sizeof(CarSetup), 0);
+      setup[0] = 67;
+      setup[1] = CarRaceRig::PlayerId;
+      std::memcpy(setup.data() + 4, &chosen, sizeof(CarSetup));
       EXPECT_EQ(s.rig->Packets()[1], setup);
     }
     EXPECT_EQ(PacketLog::BlocksSent(), 1);

@@ -17,7 +17,7 @@ void MarkRing() {
 int BlocksWritten() {
   const int16_t* ring = AudioStreamRing();
   int n = 0;
-  for (int b = 0; b < AudioStreamFrames / StreamBlockFrames; ++b) n += ring[b * StreamBlockFrames * 2] != 0x3333;
+  for (int b = 0; b < (int)AudioStreamFrames / (int)StreamBlockFrames; ++b) n += ring[b * StreamBlockFrames * 2] != 0x3333;
   return n;
 }
 
@@ -96,7 +96,7 @@ TEST_F(SoundStreamTest, OffAndOnRestartsWithAClearedRing) {
   EXPECT_EQ(StreamRunning, 1);
   EXPECT_EQ(AudioStreamCursor(), 0);
   EXPECT_EQ(StreamFillCursor, 4851);
-  EXPECT_EQ(BlocksWritten(), AudioStreamFrames / StreamBlockFrames);  // all zero
+  EXPECT_EQ(BlocksWritten(), (int)AudioStreamFrames / (int)StreamBlockFrames);  // all zero
 }
 
 TEST_F(SoundStreamTest, QueuedInterfaceSounds) {

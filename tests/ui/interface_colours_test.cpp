@@ -2,6 +2,7 @@
 
 #include "test_support/temp_folder.h"
 #include "ui/interface_colours.h"
+#include "test_support/replacement_leftovers.h"
 
 TEST(InterfaceColours, DefaultsFileValuesAndARoundTripThroughATemporaryFile) {
   TempProgramFolder folder;
@@ -21,7 +22,7 @@ TEST(InterfaceColours, DefaultsFileValuesAndARoundTripThroughATemporaryFile) {
   ASSERT_EQ(SaveInterfaceColours(), 1);
   std::string text = folder.Read("interface_cfg.txt");
   EXPECT_EQ(text.substr(0, 17), "Big Opacity 0.12\n");
-  EXPECT_EQ(folder.Read("interface_cfg.txt.tmp"), "");
+  EXPECT_FALSE(ReplacementLeftBehind(folder.Path() + "/interface_cfg.txt"));
   SetInterfaceColourDefaults();
   LoadInterfaceColours();
   EXPECT_FLOAT_EQ(BigOpacity, 0.12f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interface_fixture.h"
+#include "screens/help_screen.h"
 #include "ui/menu_rows.h"
 
 namespace {
@@ -290,8 +291,16 @@ TEST_F(ElementsTest, HelpLinksCarryTheirSectionNames) {
   EXPECT_STREQ(WordPtr<const char>(links[0]->Value), "Window while connecting :");
   EXPECT_STREQ(WordPtr<const char>(links[1]->Param1), "wing_help");
   EXPECT_EQ(links[0]->Callback, OpenHelpText);
-  // Until the help file is read no help screen opens, and nothing breaks.
+  // The link opens the help screen of its section over the row's screen,
+  // titled with the row's label; closed, the next frame frees it.
   Click((links[0]->X0 + links[0]->X1) / 2, (links[0]->Y0 + links[0]->Y1) / 2);
+  Screen* help = CurrentScreen;
+  ASSERT_NE(help, &screen_.Head);
+  EXPECT_EQ(screen_.Head.Child, help);
+  EXPECT_STREQ(((HelpScreenRecord*)help)->Title, "Window while connecting :");
+  Screen::Close(help);
+  Frame();
+  EXPECT_EQ(screen_.Head.Child, nullptr);
   EXPECT_EQ(CurrentScreen, &screen_.Head);
 }
 

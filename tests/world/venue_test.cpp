@@ -98,7 +98,9 @@ TEST(Venues, EveryConfigurationDirectionAndSchemeLoadsWithItsTableCounts) {
               const PathNode& n = w->DrivingPath->Nodes[follower.Node];
               EXPECT_GE(lateral, n.LeftLimit - 2.0f) << slot << " pit " << pit;
               EXPECT_LE(lateral, n.RightLimit + 2.0f) << slot << " pit " << pit;
-              if (pit) EXPECT_NE(w->FindPitLaneZone(p.x, p.y), nullptr) << slot;
+              if (pit) {
+                EXPECT_NE(w->FindPitLaneZone(p.x, p.y), nullptr) << slot;
+              }
             }
           if (!path) {
             reversed = 1;  // no other direction

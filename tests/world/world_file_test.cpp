@@ -45,7 +45,7 @@ void MakeTestWorld(World* w) {
   w->LightSchemes[1].TimeOfDay = 5;
   TrackConfig* configs = new TrackConfig[2]();
   for (int i = 0; i < 2; ++i) {
-    snprintf(configs[i].Name, 16, "Config %d", i + 1);
+    snprintf(configs[i].Name, 16, "Config %d", (i + 1) & 7);
     configs[i].ImageRows = 24, configs[i].ImageColumns = 6;
   }
   delete[] w->Configs;
@@ -300,7 +300,9 @@ TEST(WorldLoader, ObjectsAreReadInBudgetSlicesOfAtLeastOne) {
     while (w->LoadState == World::WL_READING_OBJECTS) {
       w->LoadStep();
       const int read = w->ObjectCount - previous;
-      if (w->LoadState == World::WL_READING_OBJECTS) EXPECT_EQ(read, slice == 10 ? 1 : 3);
+      if (w->LoadState == World::WL_READING_OBJECTS) {
+        EXPECT_EQ(read, slice == 10 ? 1 : 3);
+      }
       previous = w->ObjectCount;
     }
     EXPECT_EQ(w->LoadState, World::WL_LIGHTING_INFO);
