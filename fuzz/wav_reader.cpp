@@ -3,6 +3,8 @@
 #include "fuzz_support.h"
 #include "sound/wav_file.h"
 
+static volatile int ValueSink;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"input.wav"};
   static int made = (MakeFuzzProgramFolder("kivora_fuzz_wav", kNames, 1), 1);
@@ -15,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadWav(nullptr, path, mixDown, 1 << 20, loopPad, &w)) {
       FUZZ_CHECK(w.Values != nullptr && w.Count > 0 && w.Count <= (1 << 20));
       FUZZ_CHECK(!w.Stereo || (w.Count % 2 == 0 && !mixDown));
-      volatile int sum = 0;
+      // Every value is read, so a count past the samples meets the sanitizer.
+      int sum = 0;
       for (int i = 0; i < w.Count; ++i) sum += w.Values[i];
+      ValueSink = sum;
     } else {
       FUZZ_CHECK(w.Values == nullptr && w.Count == 0);
     }

@@ -24,6 +24,7 @@
 #include "race/race.h"
 #include "screens/driver_names.h"
 #include "screens/player_profile.h"
+#include "world/world.h"
 
 uint32_t CarDataChallenge = 0;
 
@@ -119,8 +120,8 @@ void LoadAICarChoice(CarChoice* choice, int nameIndex) {
   const int savedSetup = Config::SetupIndex, savedColours = Config::ColoursIndex;
   char savedName[sizeof Config::ColoursName];
   std::memcpy(savedName, Config::ColoursName, sizeof savedName);
-  // Setup 1 suits dirt tracks; until the world tells them apart every track takes 0.
-  if (!Config::AIUsePlySetup) Config::SetupIndex = 0;
+  // The built-in setups: 1 suits dirt tracks, 0 the rest.
+  if (!Config::AIUsePlySetup) Config::SetupIndex = CurrentWorld && CurrentWorld->IsDirtTrack() ? 1 : 0;
   const char* driver = DriverName(nameIndex);
   char path[96];
   const int index = FindCarName(Config::SelectedCar);
