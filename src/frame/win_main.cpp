@@ -69,6 +69,7 @@
 #include "ui/soft_fill.h"
 #include "ui/ui_elements.h"
 #include "world/env_texture.h"
+#include "world/world.h"
 
 void (*InstanceRequestHook)(const char* request, char* answer, int size) = HandleInstanceRequest;
 
@@ -293,6 +294,8 @@ void ShutdownProgram() {
   DeleteFileA("data\\spr\\temp_spr.spr");
   DeleteFileA("data\\mpr\\temp_mpr.mpr");
   Tessel::Shutdown();
+  delete CurrentWorld;
+  CurrentWorld = nullptr;
   WriteDebugLog("free objects");
   FreeVehicleObjects();
   WriteDebugLog("free languages");

@@ -12,6 +12,4 @@ void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
-int EntryScreen::CanQueueRequest() { return 0; }
-int EntryScreen::QueueRequest(const char*, int) { return 0; }
 void GarageScreen::RefreshLists() {}

@@ -1,6 +1,7 @@
 // Calls the window's message handlers make into subsystems that are still
 // being completed; each moves to its owner's header as it lands.
 #pragma once
+#include "screens/entry_screen.h"
 #include "sound/interface_sound.h"
 
 // Online: the host console, position requests, network debug output and the host's exit.
@@ -19,10 +20,6 @@ void RefreshSessionGraphics();
 void SetViewPixelRange(int top, int bottom);
 void RebuildScreenPreviews();
 // Front-end screens.
-namespace EntryScreen {
-int CanQueueRequest();
-int QueueRequest(const char* text, int multiplayer);
-}  // namespace EntryScreen
 namespace GarageScreen {
 void RefreshLists();
 }

@@ -4,7 +4,6 @@
 #include "screens/driver_names.h"
 #include "screens/player_profile.h"
 
-int EntryScreen::OpenSetup() { return 0; }
 int SetupScreen::IsCurrent() { return 0; }
 void SetupScreen::JoinRace() {}
 void SetupScreen::Spectate() {}

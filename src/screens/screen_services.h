@@ -2,9 +2,8 @@
 // screens land: the setup screen is never open, no garage exists).
 #pragma once
 
-namespace EntryScreen {
-int OpenSetup();
-}
+#include "screens/entry_screen.h"
+
 namespace SetupScreen {
 // 1 while the setup screen is the current screen and can take commands.
 int IsCurrent();

@@ -154,6 +154,9 @@ TEST(StartUp, FullStartAndShutdownOnTerm) {
   RunningProgram first;
   if (!fs::exists(fs::path(KIVORA_GAME_DIR) / "data" / "veh")) GTEST_SKIP() << "no generated data";
   ASSERT_TRUE(first.Start(folder, {"/tessel=0/log=deb.log"})) << folder.Read("deb.log");
+  // The sound starts once the intro has loaded the last venue.
+  for (int i = 0; i < 300 && folder.Read("deb.log").find("init sound\n") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(first.Stop(), 0);
   std::string log = folder.Read("deb.log");
   for (const char* error : {"Can't open", "Could not"}) EXPECT_EQ(log.find(error), std::string::npos) << log;

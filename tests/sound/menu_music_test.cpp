@@ -51,9 +51,10 @@ TEST(MenuMusic, TheMenuChannelIsHeardOnTheDiskDriver) {
                     "SDL_DISKAUDIOFILE='" + heard + "' KIVORA_SECRET_KEY_FILE='" + folder.Path() + "/secret.key'";
   for (const char* keep : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "HOME", "PATH"})
     if (const char* v = getenv(keep)) env += std::string(" ") + keep + "='" + v + "'";
-  // Five seconds on the menus once started, then SIGTERM.
+  // Five seconds on the menus once the intro has loaded the venue and started
+  // the sound, then SIGTERM.
   const std::string cmd = "cd / && env -i " + env + " '" + folder.Path() + "/kivora' >'" + folder.Path() +
-                          "/out.txt' 2>&1 & pid=$!; for i in $(seq 1 300); do grep -q 'end of initialisation' '" +
+                          "/out.txt' 2>&1 & pid=$!; for i in $(seq 1 300); do grep -q 'init sound' '" +
                           folder.Path() + "/deb.log' 2>/dev/null && break; sleep 0.1; done; sleep 5; kill -TERM $pid; wait $pid";
   const int raw = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw)) << folder.Read("out.txt");

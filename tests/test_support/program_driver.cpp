@@ -10,6 +10,7 @@
 #include "frame/globals.h"
 #include "frame/win_main.h"
 #include "graphics/screenshot.h"
+#include "ui/ui_elements.h"
 #include "platform/clock.h"
 #include "platform/gpu_device.h"
 
@@ -23,6 +24,18 @@ void SleepOnTestClock(uint32_t ms) { TestNow += ms; }
 
 void Push(SDL_Event& e) { SDL_PushEvent(&e); }
 
+// The clickable element of the last frame that shows the text, topmost first.
+const UIElement* ElementWithText(const char* text) {
+  for (int i = ElementCount - 1; i >= 0; --i) {
+    const UIElement& e = ElementList[i];
+    const int button = e.Kind == EK_BUTTON || e.Kind == EK_BUTTON_PARAM || e.Kind == EK_COLOURED_BUTTON;
+    if (!e.Owner || !e.Text || !button) continue;
+    const char* shown = (const char*)e.Text;
+    if (!strcmp(shown, text)) return &e;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ProgramDriver::ProgramDriver(int headless) {
@@ -32,7 +45,13 @@ ProgramDriver::ProgramDriver(int headless) {
 }
 
 ProgramDriver::~ProgramDriver() {
-  if (Started) ShutdownProgram();
+  if (Started) {
+    // The screens close as on a window close, freeing themselves.
+    ExitState = 1;
+    for (int i = 0; i < 8 && Top; ++i) Top = FramePass(Top);
+    ExitState = 0;
+    ShutdownProgram();
+  }
   ClearTestClock();
   GpuBackendChoice = GPU_BACKEND_WINDOW;
 }
@@ -90,6 +109,17 @@ void ProgramDriver::Click(int x, int y, int right) {
   e.type = SDL_MOUSEBUTTONUP;
   Push(e);
 }
+
+int ProgramDriver::ClickText(const char* text, int right) {
+  const UIElement* e = ElementWithText(text);
+  if (!e) return 0;
+  const float x = (e->X0 + e->X1) * 0.5f, y = (e->Y0 + e->Y1) * 0.5f;
+  const float halfW = (float)DisplayWidth / 2, halfH = (float)DisplayHeight / 2;
+  Click((int)(halfW + x * halfW), (int)(halfH + y * halfH), right);
+  return 1;
+}
+
+int ProgramDriver::Shows(const char* text) const { return ElementWithText(text) != nullptr; }
 
 int ProgramDriver::SaveBackBuffer(const std::string& path) {
   std::vector<uint32_t> pixels;

@@ -27,6 +27,11 @@ class ProgramDriver {
   void Text(const char* utf8);
   void Click(int x, int y, int right = 0);
   void MoveMouse(int x, int y);
+  // A click on the middle of the last frame's interface element that shows
+  // this text; 0 when no element shows it.
+  int ClickText(const char* text, int right = 0);
+  // 1 when an element of the last frame shows this text.
+  int Shows(const char* text) const;
   // The back buffer as a PNG file; 1 on success.
   int SaveBackBuffer(const std::string& path);
   // The debug log written so far.
