@@ -23,11 +23,14 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "platform/paths.h"
+#include "race/race.h"
+#include "race/race_config.h"
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
 #include "screens/player_profile.h"
 #include "ui/colours.h"
 #include "ui/font.h"
+#include "world/world.h"
 
 struct FuzzFile {
   const char* Path;            // logical path of the file below the program folder
@@ -42,6 +45,7 @@ static void ReadColourScheme(const FuzzFile& file);
 static void ReadObjectFile(const FuzzFile& file);
 static void ReadControlsImage(const FuzzFile& file);
 static void ReadPlayerFiles(const FuzzFile& file);
+static void ReadRaceSetup(const FuzzFile& file);
 
 struct FormatReader {
   const char* Magic;
@@ -59,6 +63,7 @@ static const FormatReader FormatReaders[] = {
     {"KVOKBS", ReadControlsImage},
     {"KVOPLY", ReadPlayerFiles},
     {"ZNAINM", ReadPlayerFiles},
+    {"KVOGSC", ReadRaceSetup},
 };
 
 static const int kReaderVersion = 200;
@@ -208,6 +213,20 @@ static void ReadPlayerFiles(const FuzzFile& file) {
   ReadAINamesImage(file.Image, (int)file.Size, names);
   char texts[FKeyMessageCount][FKeyMessageSize] = {};
   ReadFKeyMessagesImage(file.Image, (int)file.Size, texts);
+}
+
+// The race configuration on an empty venue of one configuration (its own
+// target checks more).
+static void ReadRaceSetup(const FuzzFile& file) {
+  World world;
+  world.ConfigCount = 1;
+  world.LightSchemeCount = 1;
+  CurrentWorld = &world;
+  Race race;
+  ReadRaceConfig(&race, file.Path, nullptr);
+  CurrentWorld = nullptr;
+  world.ConfigCount = 0;  // counts without loaded parts
+  world.LightSchemeCount = 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
