@@ -52,6 +52,13 @@ struct ConfigRig {
   }
   std::string File() const { return folder.Read("data/misc/cfg.rac"); }
   void SetFile(const std::string& bytes) const { folder.Write("data/misc/cfg.rac", bytes); }
+  // Writes the race, then changes one byte of the file.
+  void WriteWithByte(int offset, int value) {
+    ASSERT_EQ(WriteRaceConfig(&race, RaceConfigPath, nullptr), 1);
+    std::string bytes = File();
+    bytes[offset] = (char)value;
+    SetFile(bytes);
+  }
 };
 
 // Fills a race of computer drivers with every field of their records set.
@@ -159,10 +166,7 @@ TEST(RaceConfig, EachRefusalShowsItsText) {
     SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.offset));
     ConfigRig rig;
     FillRace(rig.race, 2);
-    ASSERT_EQ(WriteRaceConfig(&rig.race, RaceConfigPath, nullptr), 1);
-    std::string bytes = rig.File();
-    bytes[c.offset] = (char)c.value;
-    rig.SetFile(bytes);
+    rig.WriteWithByte(c.offset, c.value);
     rig.race.SlotCount = 1;
     EXPECT_EQ(rig.Read(), c.text);
     EXPECT_EQ(ReadRaceConfig(&rig.race, RaceConfigPath, nullptr), 0);
@@ -172,10 +176,7 @@ TEST(RaceConfig, EachRefusalShowsItsText) {
   // A wrong record version empties the player list.
   ConfigRig rig;
   FillRace(rig.race, 2);
-  ASSERT_EQ(WriteRaceConfig(&rig.race, RaceConfigPath, nullptr), 1);
-  std::string bytes = rig.File();
-  bytes[kRecordVersion] = 9;
-  rig.SetFile(bytes);
+  rig.WriteWithByte(kRecordVersion, 9);
   rig.Read();
   EXPECT_EQ(rig.race.SlotCount, 0);
   EXPECT_EQ(rig.race.SelectedPlayer, 0);
@@ -184,10 +185,7 @@ TEST(RaceConfig, EachRefusalShowsItsText) {
 TEST(RaceConfig, SelectedPlayerOutsideTheCountBecomesNone) {
   ConfigRig rig;
   FillRace(rig.race, 2);
-  ASSERT_EQ(WriteRaceConfig(&rig.race, RaceConfigPath, nullptr), 1);
-  std::string bytes = rig.File();
-  bytes[kSelected] = 2;
-  rig.SetFile(bytes);
+  rig.WriteWithByte(kSelected, 2);
   EXPECT_EQ(rig.Read(), "");
   EXPECT_EQ(rig.race.SelectedPlayer, -1);
 }
