@@ -54,11 +54,12 @@ void World::Clear() {
   TextureNameCount = 0;
   RebuildSubState = 0;
   LoadState = WL_DONE;
-  for (int i = 0; i < ConfigCount; ++i) FreePath(&Configs[i].Path);
+  // A count may stand without its array (a load refused before it was read).
+  for (int i = 0; Configs && i < ConfigCount; ++i) FreePath(&Configs[i].Path);
   delete[] Configs;
   Configs = nullptr;
   ConfigCount = 0;
-  for (int i = 0; i < DuplicatorCount; ++i) Duplicators[i].Free();
+  for (int i = 0; Duplicators && i < DuplicatorCount; ++i) Duplicators[i].Free();
   delete[] Duplicators;
   Duplicators = nullptr;
   DuplicatorCount = 0;
