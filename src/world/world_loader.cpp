@@ -63,7 +63,7 @@ void World::Clear() {
   delete[] Duplicators;
   Duplicators = nullptr;
   DuplicatorCount = 0;
-  for (int i = 0; i < ObjectCount; ++i) delete Objects[i];
+  for (int i = 0; Objects && i < ObjectCount; ++i) delete Objects[i];
   ObjectCount = 0;
   AddedObjectCount = 0;
   delete[] LightSchemes;
