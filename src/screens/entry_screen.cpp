@@ -11,6 +11,7 @@
 #include "race/game_session.h"
 #include "screens/credits_screen.h"
 #include "screens/intro_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
 #include "ui/colours.h"
@@ -53,15 +54,15 @@ int EntryScreen::QueueRequest(const char* name, int multiplayer) {
   return 1;
 }
 
-// The race setup screen comes with the race setup; until then its choice
-// says so on the information line.
-static void OpenSetupScreen(EntryScreen*) {
-  AddMessagePair(Text(T_3a_spselect), " : race setup not available yet", &TextPalette.LightCyan);
+// The race setup screen over the menu: single player, or hot lapping.
+static void OpenSetupScreen(EntryScreen* s, int hotLap) {
+  HotLapFlag = hotLap;
+  Screen::SetChild(&s->Head, SetupScreen::Create(&s->Head));
 }
 
 int EntryScreen::OpenSetup() {
   if (!CanQueueRequest()) return 0;
-  OpenSetupScreen(TheEntryScreen);
+  OpenSetupScreen(TheEntryScreen, 0);
   return 1;
 }
 
@@ -76,7 +77,7 @@ void EntryScreen::OnChoice(Screen* owner, intptr_t, intptr_t value) {
     case 1:
     case 6:
       if (CurrentWorld && !CurrentWorld->IsLoading()) {
-        OpenSetupScreen(s);
+        OpenSetupScreen(s, (int)value == 6);
       } else {
         s->AfterChild = (int)value == 1 ? 1 : 2;
         Screen::SetChild(owner, TrackScreen::Create(owner));
@@ -129,10 +130,7 @@ Screen* EntryScreen::Update(Screen* screen) {
       const int after = s->AfterChild;
       s->AfterChild = 0;
       s->ChildRan = 0;
-      if (CurrentWorld) {
-        (void)after;
-        OpenSetupScreen(s);
-      }
+      if (CurrentWorld) OpenSetupScreen(s, after == 2);
       return screen;
     }
     s->ChildRan = 0;

@@ -83,6 +83,17 @@ void ProgramDriver::Key(int sdlKey, int scanCode) {
   Push(e);
 }
 
+static void PushKey(int type, int sdlKey, int scanCode) {
+  SDL_Event e{};
+  e.type = (uint32_t)type;
+  e.key.keysym.sym = sdlKey;
+  e.key.keysym.scancode = (SDL_Scancode)scanCode;
+  Push(e);
+}
+
+void ProgramDriver::HoldKey(int sdlKey, int scanCode) { PushKey(SDL_KEYDOWN, sdlKey, scanCode); }
+void ProgramDriver::ReleaseKey(int sdlKey, int scanCode) { PushKey(SDL_KEYUP, sdlKey, scanCode); }
+
 void ProgramDriver::Text(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;

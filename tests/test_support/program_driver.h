@@ -24,6 +24,9 @@ class ProgramDriver {
   void Frames(int count, int ms = 20);
   // A key press and release (SDL key code and scan code), a typed text, a click.
   void Key(int sdlKey, int scanCode);
+  // A key held down until its release.
+  void HoldKey(int sdlKey, int scanCode);
+  void ReleaseKey(int sdlKey, int scanCode);
   void Text(const char* utf8);
   void Click(int x, int y, int right = 0);
   void MoveMouse(int x, int y);

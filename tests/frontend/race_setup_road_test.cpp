@@ -1,0 +1,186 @@
+// The single-player road through the real program: the menu, the race setup
+// screen, computer drivers added, GO, the race on the venue's grid driven by
+// a held key, back to the setup screen, and the grid kept in cfg.rac.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <string>
+
+#include "frame/config_keys.h"
+#include "frame/fixed_point.h"
+#include "frame/screen.h"
+#include "input/control_assignments.h"
+#include "net/connection.h"
+#include "physics/car.h"
+#include "race/game_session.h"
+#include "race/race.h"
+#include "screens/entry_screen.h"
+#include "screens/setup_screen.h"
+#include "test_support/program_driver.h"
+#include "world/world.h"
+
+namespace {
+
+int RunUntil(ProgramDriver& program, bool (*done)(ProgramDriver&), int limit = 400) {
+  for (int i = 0; i < limit && program.Top; ++i) {
+    if (done(program)) return 1;
+    program.Frames(1, 20);
+  }
+  return 0;
+}
+
+bool AtMenu(ProgramDriver& p) { return TheEntryScreen && p.Top == &TheEntryScreen->Head && !p.Top->Child && p.Shows("Single player"); }
+bool ShowsGo(ProgramDriver& p) { return p.Shows("GO"); }
+bool Racing(ProgramDriver&) { return TheSession != nullptr; }
+bool NotRacing(ProgramDriver&) { return TheSession == nullptr; }
+
+// A click takes effect in the frame after the one that reads it.
+int Press(ProgramDriver& program, const char* text) {
+  if (!program.ClickText(text)) return 0;
+  program.Frames(2, 20);
+  return 1;
+}
+
+int SlotsOfKind(int kind) {
+  int n = 0;
+  for (int i = 0; CurrentRace && i < CurrentRace->SlotCount; ++i) n += CurrentRace->Slots[i].Info.Kind == kind;
+  return n;
+}
+
+float Metres(int32_t fixed) { return FixedToFloatValue(fixed); }
+
+}  // namespace
+
+TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid) {
+  std::string keptGrid;
+  {
+    ProgramDriver program(1);
+    program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+    if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+    ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+    ASSERT_NE(CurrentWorld, nullptr);
+
+    // Single player with the venue loaded opens the setup screen; the local
+    // player joins through the join request and its block.
+    ASSERT_TRUE(Press(program, "Single player"));
+    ASSERT_NE(TheSetupScreen, nullptr);
+    ASSERT_TRUE(RunUntil(program, ShowsGo, 100)) << "the player joins and the track is marked loaded";
+    ASSERT_NE(CurrentRace, nullptr);
+    EXPECT_EQ(CurrentRace->SlotCount, 1);
+    EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
+    EXPECT_TRUE(program.Shows("swap position") || !program.Shows("join race")) << "the player is in";
+
+    ASSERT_TRUE(Press(program, "add AI driver"));
+    ASSERT_TRUE(Press(program, "add AI driver"));
+    program.Frames(60, 20);
+    ASSERT_EQ(CurrentRace->SlotCount, 3);
+    EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalAI), 2);
+    EXPECT_STREQ(CurrentRace->Slots[1].Info.Name, "AI 1");
+    EXPECT_STREQ(CurrentRace->Slots[2].Info.Name, "AI 2");
+    EXPECT_TRUE(program.SaveBackBuffer(program.Folder.Path() + "/setup.png"));
+
+    // "-" on the last row removes that driver; the next added takes the next name.
+    ASSERT_TRUE(Press(program, "-"));
+    program.Frames(60, 20);
+    ASSERT_EQ(CurrentRace->SlotCount, 2);
+    ASSERT_TRUE(Press(program, "add AI driver"));
+    program.Frames(60, 20);
+    ASSERT_EQ(CurrentRace->SlotCount, 3);
+    EXPECT_STREQ(CurrentRace->Slots[2].Info.Name, "AI 3");
+
+    // The race length arrows ask the host; the answer comes with the block.
+    // An arrow asks the host; the answer comes with the block (the last ">"
+    // drawn is qualifying's when it shows, else the wind's).
+    const int options = QualifyMinutes + WindLevel, laps = RaceLengthCode;
+    ASSERT_TRUE(Press(program, ">"));
+    program.Frames(40, 20);
+    EXPECT_EQ(QualifyMinutes + WindLevel, options + 1);
+    EXPECT_EQ(RaceLengthCode, laps);
+
+    // GO: the race starts on the venue's grid with every driver's car.
+    AssignKey(CONTROL_ACCELERATE, KEY_NAV_UP);
+    ASSERT_TRUE(Press(program, "GO"));
+    ASSERT_TRUE(RunUntil(program, Racing, 100)) << program.Log();
+    Car* own = TheSession->LocalCar;
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(CurrentRace->SlotCount, 3);
+    for (int i = 0; i < CurrentRace->SlotCount; ++i) EXPECT_NE(CarInSlot(*CurrentRace, i), nullptr) << i;
+    FixedVec grid{};
+    float heading = 0;
+    CurrentWorld->GetStartPosition(&grid, &heading, CurrentRace->FirstLocalHumanIndex());
+    ASSERT_TRUE(grid.x || grid.y) << "the venue has grid places";
+    const FixedVec start = own->Position;
+    EXPECT_LT(std::fabs(Metres(start.x - grid.x)) + std::fabs(Metres(start.y - grid.y)), 1.0f);
+
+    // Once the start cover has gone, the ignition key starts the engine and
+    // the held throttle key moves the car.
+    program.Frames(60, 20);
+    program.HoldKey(SDLK_i, SDL_SCANCODE_I);
+    program.Frames(3, 20);
+    program.ReleaseKey(SDLK_i, SDL_SCANCODE_I);
+    program.Frames(3, 20);
+    EXPECT_TRUE(own->CarEngine.Running);
+    // Held through the start delay: the car goes at green.
+    program.HoldKey(SDLK_UP, SDL_SCANCODE_UP);
+    program.Frames(100 * CurrentRace->StartDelay / 2 + 100, 20);
+    program.ReleaseKey(SDLK_UP, SDL_SCANCODE_UP);
+    program.Frames(1, 20);
+    ASSERT_EQ(TheSession ? TheSession->LocalCar : nullptr, own);
+    const float moved = std::hypot(Metres(own->Position.x - start.x), Metres(own->Position.y - start.y));
+    EXPECT_GT(moved, 2.0f) << "the throttle drove the car";
+
+    // Esc leaves the race: back at the setup screen, ready to go again.
+    program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil(program, NotRacing, 50));
+    ASSERT_TRUE(RunUntil(program, ShowsGo, 50));
+    EXPECT_EQ(Connections[OwnConnIndex].Ready, 0);
+    EXPECT_EQ(CurrentRace->SlotCount, 3);
+
+    // back: the menu, and the grid written to cfg.rac.
+    ASSERT_TRUE(Press(program, "back"));
+    ASSERT_TRUE(RunUntil(program, AtMenu, 20));
+    EXPECT_EQ(TheSetupScreen, nullptr);
+    EXPECT_EQ(CurrentRace, nullptr);
+    keptGrid = program.Folder.Read("data/misc/cfg.rac");
+    ASSERT_FALSE(keptGrid.empty());
+  }
+  {
+    // A second run reads the grid back: the same three drivers, nobody joins twice.
+    ProgramDriver program(1);
+    program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+    if (!program.Start()) GTEST_SKIP() << "no display: " << program.Log();
+    program.Folder.Write("data/misc/cfg.rac", keptGrid);
+    ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+    ASSERT_TRUE(Press(program, "Single player"));
+    ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+    program.Frames(40, 20);
+    ASSERT_NE(CurrentRace, nullptr);
+    ASSERT_EQ(CurrentRace->SlotCount, 3);
+    EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
+    EXPECT_STREQ(CurrentRace->Slots[2].Info.Name, "AI 3");
+  }
+}
+
+TEST(RaceSetupRoad, HotLappingHasNoSkillLevelNoRaceButtonsAndNoArrows) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+  ASSERT_TRUE(Press(program, "Hot lapping"));
+  ASSERT_NE(TheSetupScreen, nullptr);
+  ASSERT_TRUE(RunUntil(program, [](ProgramDriver& p) -> bool { return p.Shows("ready"); }, 100));
+  EXPECT_EQ(CurrentRace->SlotCount, 1);
+  for (const char* absent : {"add AI driver", "<", ">", "GO"}) EXPECT_FALSE(program.Shows(absent)) << absent;
+  EXPECT_EQ(QualifyMinutes, 0);
+  EXPECT_EQ(RaceLengthCode, 0);
+  EXPECT_EQ(WindLevel, 0);
+  ASSERT_TRUE(Press(program, "ready"));
+  ASSERT_TRUE(RunUntil(program, Racing, 100));
+  EXPECT_EQ(CurrentRace->HotLapMode, 1);
+  program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(RunUntil(program, NotRacing, 50));
+  ASSERT_TRUE(Press(program, "back"));
+  ASSERT_TRUE(RunUntil(program, AtMenu, 20));
+  EXPECT_EQ(HotLapFlag, 0);
+}
