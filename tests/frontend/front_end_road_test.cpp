@@ -10,6 +10,7 @@
 #include "frame/globals.h"
 #include "frame/screen.h"
 #include "screens/entry_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/track_screen.h"
 #include "test_support/program_driver.h"
 #include "ui/message_lines.h"
@@ -106,9 +107,12 @@ TEST(FrontEndRoad, WithNoTrackToLoadTheMenuComesAtOnceAndTheTrackScreenLoadsTheC
   EXPECT_TRUE(program.Shows("REV"));
   ASSERT_TRUE(Press(program, "REV"));
   Snapshot(program, "track.png");
+  // OK loads the choice and goes on to the race setup screen.
   ASSERT_TRUE(program.ClickText("OK"));
-  ASSERT_TRUE(RunToMenu(program));
+  program.Frames(2, 20);
+  ASSERT_NE(TheSetupScreen, nullptr);
   for (int i = 0; i < 400 && CurrentWorld && CurrentWorld->IsLoading(); ++i) program.Frames(1, 20);
+  ASSERT_TRUE(RunUntilShown(program, "back"));
   ASSERT_NE(CurrentWorld, nullptr) << program.Log();
   EXPECT_STREQ(Config::MapName, "Gravenmoor");
   EXPECT_EQ(Config::ConfigIndex, 2) << "the REV clicked is Rallycross's, the last configuration with a path";

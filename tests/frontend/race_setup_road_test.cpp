@@ -184,3 +184,18 @@ TEST(RaceSetupRoad, HotLappingHasNoSkillLevelNoRaceButtonsAndNoArrows) {
   ASSERT_TRUE(RunUntil(program, AtMenu, 20));
   EXPECT_EQ(HotLapFlag, 0);
 }
+
+TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsAndThePlayerJoinsAlone) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  program.Folder.Write("data/misc/cfg.rac", std::string("KVOGSC\xFA\0garbage", 15));
+  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+  ASSERT_TRUE(Press(program, "Single player"));
+  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  program.Frames(20, 20);
+  ASSERT_NE(CurrentRace, nullptr);
+  EXPECT_EQ(CurrentRace->SlotCount, 1);
+  EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
+  EXPECT_EQ(RaceLengthCode, 3) << "three laps on a circuit";
+}
