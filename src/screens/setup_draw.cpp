@@ -105,9 +105,10 @@ void DrawStartGrid(SetupScreen* s, const Race& race) {
   for (int i = 0; i < race.SlotCount; ++i) {
     const float y = -0.27f + row * (float)i;
     const PlayerInfo& p = race.Slots[i].Info;
-    const Colour4* colour = i == race.SelectedPlayer ? &TextSelected : &TextUnselected;
+    const int selected = i == race.SelectedPlayer;
+    const Colour4* colour = selected ? &TextSelected : &TextUnselected;
     Button(&s->Head, -0.95f, y, -0.9f, y + row, Minus, i, OnRemove, colour);
-    Label(-0.9f, y, -0.75f, y + row, KindWord(p.Kind), colour);
+    Label(-0.9f, y, -0.75f, y + row, KindWord(p.Kind), selected ? nullptr : &TextPalette.LightGrey);
     AddElement(&s->Head, -0.75f, y, -0.45f, y + row, i, PtrWord(p.Name), 0, 0, EK_BUTTON, colour, OnSelect);
   }
 }
@@ -205,10 +206,10 @@ void DrawClock(SetupScreen* s) {
   strftime(s->ClockTexts[0], sizeof s->ClockTexts[0], "%H:%M", &local);
   strftime(s->ClockTexts[1], sizeof s->ClockTexts[1], "%H:%M", &utc);
   const float x = OnlineMode ? -0.6f : -0.7f;
-  Label(x - 0.2f, 0.83f, x, 0.89f, Text(T_3a_localsml), &TextUnselected);
-  LabelLatin(x, 0.83f, x + 0.15f, 0.89f, s->ClockTexts[0]);
-  Label(x - 0.2f, 0.89f, x, 0.95f, "UTC", &TextUnselected);
-  LabelLatin(x, 0.89f, x + 0.15f, 0.95f, s->ClockTexts[1]);
+  Label(x, 0.83f, x + 0.12f, 0.89f, Text(T_3a_localsml), &TextPalette.LightGrey);
+  LabelLatin(x + 0.12f, 0.83f, x + 0.27f, 0.89f, s->ClockTexts[0]);
+  Label(x, 0.89f, x + 0.12f, 0.95f, "UTC", &TextPalette.LightGrey);
+  LabelLatin(x + 0.12f, 0.89f, x + 0.27f, 0.95f, s->ClockTexts[1]);
 }
 
 }  // namespace
