@@ -172,12 +172,6 @@ int SetupScreen::IsTopScreen() { return TheSetupScreen && !TheSetupScreen->Head.
 
 int SetupScreen::CanTakeCommands() { return IsTopScreen() && !TheSession; }
 
-void SetupScreen::ResetPreview() {
-  if (!TheSetupScreen) return;
-  delete TheSetupScreen->PreviewCar;
-  TheSetupScreen->PreviewCar = nullptr;
-  TheSetupScreen->RefreshPreview = 1;
-}
 
 void SetupScreen::OpenGarage() {
   if (!TheSetupScreen) return;
@@ -303,6 +297,8 @@ Screen* SetupScreen::Update(Screen* screen) {
       if (!screen->Child) s->ChildOpen = 0;
     } else if (!NoRenderFlag) {
       DrawSetupScreen(s);
+      UpdatePreviewCar(s);
+      DrawSetupPreview(s, -0.095f, 0.66f);
     }
   }
   // World loading, then (single player and host) the track-loaded step.

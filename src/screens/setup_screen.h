@@ -7,6 +7,7 @@
 
 #include "frame/screen.h"
 #include "physics/car_setup.h"
+#include "ui/colours.h"
 
 class Car;
 
@@ -23,7 +24,7 @@ struct SetupScreen {
   char LightingText[32];
   int PreviewCarIndex;
   CarSetup PreviewSetup;
-  uint8_t PreviewColours[48];
+  ColourConfig PreviewColours;
   uint8_t LeaveRequest;
   uint8_t OpenedOnline;
   uint8_t RefreshPreview;
@@ -37,6 +38,12 @@ struct SetupScreen {
   uint16_t PreviewLightBeside;
   Car* PreviewCar;
   int SessionSeen;  // a session ran under the screen last frame
+  // What the preview car was built with, to tell a reload from an update.
+  char PreviewPlate[8];
+  int PreviewFigure;
+  char PreviewHelmet[16];
+  int PreviewHelmetValue;
+  int PreviewLoads;  // loads so far
 
   static Screen* Create(Screen* parent);
   static Screen* Update(Screen* screen);
@@ -55,8 +62,16 @@ struct SetupScreen {
   // Starts the race when everyone who owns a player is ready; -1 when it
   // started or nothing waits, else the index of a player not ready.
   static int StartRace();
+  // The preview: the selected player's car, else the own choice.
   static void ResetPreview();
+  static void UpdatePreviewCar(SetupScreen* s);
+  // 1 when the car loaded (it then replaces the old preview car).
+  static int LoadPreviewCar(SetupScreen* s, const char* name, const CarSetup* setup, const ColourConfig* colours,
+                            const char* plate, int figure, const char* helmet, int helmetValue);
 };
+
+// The turning preview car centred between two screen edges (x).
+void DrawSetupPreview(SetupScreen* s, float left, float right);
 
 extern SetupScreen* TheSetupScreen;
 

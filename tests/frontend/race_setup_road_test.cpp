@@ -201,3 +201,42 @@ TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsAndThePlayerJoinsAlone) {
   EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
   EXPECT_EQ(RaceLengthCode, 3) << "three laps on a circuit";
 }
+
+TEST(RaceSetupRoad, ThePreviewShowsAnotherPlayersCarForFourSecondsAndKeepsTheOwn) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+  ASSERT_TRUE(Press(program, "Single player"));
+  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  ASSERT_TRUE(Press(program, "add AI driver"));
+  program.Frames(60, 20);
+  ASSERT_EQ(CurrentRace->SlotCount, 2);
+  SetupScreen* s = TheSetupScreen;
+  // The driver who joined shows first, then the own car.
+  program.Frames(220, 20);
+  ASSERT_NE(s->PreviewCar, nullptr) << "the own car turns on the screen";
+  EXPECT_EQ(CurrentRace->SelectedPlayer, 0) << "the own row";
+  const uint16_t turn = s->PreviewTurn;
+  program.Frames(10, 20);
+  const int turned = (uint16_t)(s->PreviewTurn - turn);
+  EXPECT_GE(turned, 4 * 200) << "4 units a millisecond";
+  EXPECT_EQ(turned % 4, 0);
+
+  // The computer driver's row: its car for 4000 ms (frames are at least 20 ms).
+  ASSERT_TRUE(Press(program, "AI 1"));
+  EXPECT_EQ(CurrentRace->SelectedPlayer, 1);
+  EXPECT_TRUE(CarSetup::Equals(&s->PreviewSetup, &CurrentRace->Slots[1].Choice.Setup));
+  EXPECT_FALSE(s->PreviewColours.Differs(CurrentRace->Slots[1].Choice.Colours));
+  program.Frames(100, 20);
+  EXPECT_EQ(CurrentRace->SelectedPlayer, 1) << "still shown before 4 s";
+  program.Frames(200, 20);
+  EXPECT_EQ(CurrentRace->SelectedPlayer, 0) << "back to the own car";
+  ASSERT_NE(s->PreviewCar, nullptr);
+
+  // The own row stays; a frame without a change does not reload.
+  const int settled = s->PreviewLoads;
+  program.Frames(250, 20);
+  EXPECT_EQ(CurrentRace->SelectedPlayer, 0);
+  EXPECT_EQ(s->PreviewLoads, settled);
+}
