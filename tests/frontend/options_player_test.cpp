@@ -59,6 +59,7 @@ TEST(OptionsPlayer, TheFirstRunWelcomesAndNamesThePlayer) {
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
   ASSERT_TRUE(RunUntilShown(program, "Welcome to Kivora")) << program.Log();
   EXPECT_TRUE(ShowsText("Language :"));
+  for (int i = 0; i < ElementCount; ++i) printf("DBG %d kind %d x %.2f..%.2f y %.2f..%.2f owner %p text %s\n", i, ElementList[i].Kind, ElementList[i].X0, ElementList[i].X1, ElementList[i].Y0, ElementList[i].Y1, (void*)ElementList[i].Owner, ElementList[i].Kind==8||ElementList[i].Kind==12 ? (const char*)ElementList[i].Text : "");
   EXPECT_FALSE(program.Shows("add new player")) << "no list rows while the first run has no players";
   EXPECT_TRUE(ShowsText("Number plate :"));
   EXPECT_FALSE(ShowsText("Brake help :")) << "the language takes the place of the driving aids";
@@ -68,7 +69,7 @@ TEST(OptionsPlayer, TheFirstRunWelcomesAndNamesThePlayer) {
   EXPECT_EQ(Profiles(program), "Alice ");
   ASSERT_TRUE(PressChoice(program, "[km/h]"));
   EXPECT_EQ(PlayerProfile::Current.Options[OPT_SPEED_DISPLAY], 1);
-  EXPECT_TRUE(program.SaveBackBuffer(program.Folder.Path() + "/welcome.png"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_welcome.png"));
   ASSERT_TRUE(Press(program, "next"));
   EXPECT_TRUE(program.Shows("agree"));
   EXPECT_NE(program.Folder.Read("data/misc/Alice.ply").size(), 0u);
@@ -81,6 +82,8 @@ TEST(OptionsPlayer, PlayersAreMadeSwitchedRenamedAndDeleted) {
   ASSERT_TRUE(OpenOptions(program)) << program.Log();
   ASSERT_TRUE(ShowsText("Player name :")) << "the options open at the remembered page";
   EXPECT_TRUE(ShowsText("Brake help :"));
+  program.Frames(1, 20);
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_player.png"));
   // The first player exists once its profile is saved.
   ASSERT_TRUE(Press(program, "add new player"));
   Type(program, "Bob");
