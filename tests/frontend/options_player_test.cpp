@@ -59,7 +59,6 @@ TEST(OptionsPlayer, TheFirstRunWelcomesAndNamesThePlayer) {
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
   ASSERT_TRUE(RunUntilShown(program, "Welcome to Kivora")) << program.Log();
   EXPECT_TRUE(ShowsText("Language :"));
-  for (int i = 0; i < ElementCount; ++i) printf("DBG %d kind %d x %.2f..%.2f y %.2f..%.2f owner %p text %s\n", i, ElementList[i].Kind, ElementList[i].X0, ElementList[i].X1, ElementList[i].Y0, ElementList[i].Y1, (void*)ElementList[i].Owner, ElementList[i].Kind==8||ElementList[i].Kind==12 ? (const char*)ElementList[i].Text : "");
   EXPECT_FALSE(program.Shows("add new player")) << "no list rows while the first run has no players";
   EXPECT_TRUE(ShowsText("Number plate :"));
   EXPECT_FALSE(ShowsText("Brake help :")) << "the language takes the place of the driving aids";
