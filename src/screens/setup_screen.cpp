@@ -20,6 +20,7 @@
 #include "race/race.h"
 #include "race/race_config.h"
 #include "screens/intro_screen.h"
+#include "screens/options_screen.h"
 #include "screens/setup_requests.h"
 #include "screens/track_screen.h"
 #include "ui/colours.h"
@@ -319,7 +320,10 @@ void SetupScreen::OnButton(Screen* owner, intptr_t, intptr_t value) {
     case 3:
       if (Screen* track = TrackScreen::Create(owner)) Screen::SetChild(owner, track);
       break;
-    case 4: AddMessagePair(Text(T_3a_playrbtn), " : not available yet", &TextPalette.LightCyan); break;
+    case 4:
+      Config::Options = OPTIONS_PLAYER;
+      Screen::SetChild(owner, OptionsScreen::Create(owner, 0));
+      break;
     default: break;
   }
   (void)s;
@@ -363,6 +367,10 @@ void SetupScreen::HandleEvent(Screen* screen, int kind, void* event) {
       else if (s->EnterAction == 3) RequestReady(0);
       break;
     case 'H': ShowMessageHistory = !ShowMessageHistory; break;
+    case 27: Screen::SetChild(screen, OptionsScreen::Create(screen, 0)); break;
+    case 'O':
+      if (ShiftHeld) Screen::SetChild(screen, OptionsScreen::Create(screen, 0));
+      break;
     case 'Q':
     case 'X': OnButton(screen, 0, 1); break;
     case 'T':

@@ -17,6 +17,7 @@
 #include "race/game_session.h"
 #include "race/race.h"
 #include "screens/entry_screen.h"
+#include "screens/options_screen.h"
 #include "screens/setup_screen.h"
 #include "test_support/program_driver.h"
 #include "world/world.h"
@@ -200,6 +201,11 @@ TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsAndThePlayerJoinsAlone) {
   EXPECT_EQ(CurrentRace->SlotCount, 1);
   EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
   EXPECT_EQ(RaceLengthCode, 3) << "three laps on a circuit";
+
+  // "Player" opens the options screen at the player page.
+  ASSERT_TRUE(Press(program, "Player"));
+  EXPECT_NE(TheSetupScreen->Head.Child, nullptr);
+  EXPECT_EQ(OptionsOpenPage, OPTIONS_PLAYER);
 }
 
 TEST(RaceSetupRoad, ThePreviewShowsAnotherPlayersCarForFourSecondsAndKeepsTheOwn) {
@@ -224,7 +230,8 @@ TEST(RaceSetupRoad, ThePreviewShowsAnotherPlayersCarForFourSecondsAndKeepsTheOwn
   EXPECT_EQ(turned % 4, 0);
 
   // The computer driver's row: its car for 4000 ms (frames are at least 20 ms).
-  ASSERT_TRUE(Press(program, "AI 1"));
+  const std::string aiName = CurrentRace->Slots[1].Info.Name;
+  ASSERT_TRUE(Press(program, aiName.c_str()));
   EXPECT_EQ(CurrentRace->SelectedPlayer, 1);
   EXPECT_TRUE(CarSetup::Equals(&s->PreviewSetup, &CurrentRace->Slots[1].Choice.Setup));
   EXPECT_FALSE(s->PreviewColours.Differs(CurrentRace->Slots[1].Choice.Colours));
