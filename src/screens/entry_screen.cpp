@@ -19,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/menu_rows.h"
 #include "ui/message_lines.h"
+#include "ui/text_draw.h"
 #include "ui/text_table.h"
 #include "ui/ui_elements.h"
 #include "world/world.h"
@@ -127,6 +128,15 @@ Screen* EntryScreen::Update(Screen* screen) {
     s->ChildRan = 1;
   }
   if (!screen->Child) {
+    if (s->ChildRan && s->AfterChild && ExitState == 0 && CurrentWorld && CurrentWorld->IsLoading()) {
+      // The setup screen opens on the loaded track, so that it reads the
+      // grid kept for it: until then the track's name shows as it loads.
+      StepWorldLoad();
+      if (CurrentWorld && !NoRenderFlag)
+        DrawText(CurrentWorld->ProgressText, -0.95f, 0.75f, 0.03f, 0.03f, 0xFF808080u, 0);
+      Radio::Poll(0);
+      return screen;
+    }
     if (s->ChildRan && s->AfterChild) {
       const int after = s->AfterChild;
       s->AfterChild = 0;

@@ -94,9 +94,10 @@ TEST(FrontEndRoad, WithNoTrackToLoadTheMenuComesAtOnceAndTheTrackScreenLoadsTheC
   Snapshot(program, "track.png");
   // OK loads the choice and goes on to the race setup screen.
   ASSERT_TRUE(program.ClickText("OK"));
-  program.Frames(2, 20);
+  for (int i = 0; i < 400 && !TheSetupScreen; ++i) program.Frames(1, 20);
   ASSERT_NE(TheSetupScreen, nullptr);
-  for (int i = 0; i < 400 && CurrentWorld && CurrentWorld->IsLoading(); ++i) program.Frames(1, 20);
+  ASSERT_NE(CurrentWorld, nullptr);
+  EXPECT_FALSE(CurrentWorld->IsLoading()) << "the setup screen opens on the loaded track";
   ASSERT_TRUE(RunUntilShown(program, "back"));
   ASSERT_NE(CurrentWorld, nullptr) << program.Log();
   EXPECT_STREQ(Config::MapName, "Gravenmoor");

@@ -149,13 +149,18 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     ASSERT_FALSE(keptGrid.empty());
   }
   {
-    // A second run reads the grid back: the same three drivers, nobody joins twice.
+    // A second run, with no track loaded at the start, chooses it on the
+    // track screen and reads the grid back: the same three drivers, nobody
+    // joins twice.
     ProgramDriver program(1);
-    program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+    program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nMap Name Gravenmoor\nConfig 1\n");
     if (!program.Start()) GTEST_SKIP() << "no display: " << program.Log();
     program.Folder.Write("data/misc/cfg.rac", keptGrid);
     ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+    ASSERT_EQ(CurrentWorld, nullptr);
     ASSERT_TRUE(Press(program, "Single player"));
+    ASSERT_TRUE(Press(program, "GP Track"));
+    ASSERT_TRUE(Press(program, "OK"));
     ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
     program.Frames(40, 20);
     ASSERT_NE(CurrentRace, nullptr);
