@@ -7,6 +7,7 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
+#include "net/progress_packet.h"
 #include "physics/car.h"
 #include "race/race.h"
 #include "race/votes.h"
@@ -91,6 +92,7 @@ void InstallGamePacketHandlers() {
   SetGamePacketHandler(5, HandlePlayerJoin);
   SetGamePacketHandler(17, HandleRaceRequest);
   SetGamePacketHandler(66, HandlePenalty);
+  SetGamePacketHandler(74, HandleCarProgress);
 }
 
 static void SendJoinPacket(const PlayerInfo& info) {
