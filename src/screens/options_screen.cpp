@@ -5,6 +5,7 @@
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "screens/controls_screen.h"
+#include "screens/display_page.h"
 #include "screens/game_page.h"
 #include "screens/menu_keys.h"
 #include "screens/player_page.h"
@@ -119,6 +120,7 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   else if (page == OPTIONS_CONTROLS) child = ControlsScreen::Create(&s->Head, 0);
   else if (page == OPTIONS_GAME) child = GamePage::Create(&s->Head);
   else if (page == OPTIONS_MISC) child = MiscPage::Create(&s->Head);
+  else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
   else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
   Screen::SetChild(&s->Head, child);
 }

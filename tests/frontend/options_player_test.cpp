@@ -162,7 +162,9 @@ int PressOnRow(ProgramDriver& program, const char* label, const char* text) {
   for (int i = ElementCount - 1; i >= 0; --i) {
     const UIElement& e = ElementList[i];
     if (!e.Owner || e.Y0 != row->Y0 || !e.Text) continue;
-    const char* shown = e.Kind == EK_CHOICE || e.Kind == EK_CYCLE || e.Kind == EK_TOGGLE ? nullptr : (const char*)e.Text;
+    const char* shown = e.Kind == EK_CHOICE                          ? *(const char* const*)e.Text
+                        : e.Kind == EK_CYCLE || e.Kind == EK_TOGGLE ? nullptr
+                                                                    : (const char*)e.Text;
     if (text && (!shown || strcmp(shown, text))) continue;
     program.Click((int)(((e.X0 + e.X1) / 2 + 1) * (float)DisplayWidth / 2),
                   (int)(((e.Y0 + e.Y1) / 2 + 1) * (float)DisplayHeight / 2));
@@ -215,4 +217,33 @@ TEST(OptionsPages, MiscAndGameRowsChangeTheirSettingsAndFiles) {
   EXPECT_NE(cfg.find("Game Limit FPS 0"), std::string::npos);
   EXPECT_NE(program.Folder.Read("data/misc/drv.nam").find("Zed Arrow"), std::string::npos);
   EXPECT_NE(program.Folder.Read("data/misc/fkeys.msg").find("good race"), std::string::npos);
+}
+
+TEST(OptionsPages, DisplayRowsAndTheInterfaceSubPage) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 9\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Digital speedo :"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_display.png"));
+  const int positions = Config::ScreenOptions & 4096;
+  ASSERT_TRUE(PressOnRow(program, "Digital speedo :", nullptr));
+  EXPECT_EQ(Config::DigitalSpeedo, 1);
+  ASSERT_TRUE(PressOnRow(program, "Show position list :", nullptr));
+  EXPECT_NE(Config::ScreenOptions & 4096, positions);
+  ASSERT_TRUE(PressOnRow(program, "Frame rate display (fps) :", "right"));
+  EXPECT_EQ(Config::ShowFPS, 2) << "the first row's right";
+  ASSERT_TRUE(Press(program, "Interface"));
+  ASSERT_TRUE(ShowsText("Test button"));
+  EXPECT_TRUE(ShowsText("Text unselected"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_interface.png"));
+  ASSERT_TRUE(Press(program, "back"));
+  program.Frames(1, 20);
+  EXPECT_TRUE(ShowsText("Digital speedo :")) << "back on the display page";
+  EXPECT_NE(program.Folder.Read("interface_cfg.txt").find("Text Unselected "), std::string::npos);
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Digital Speedo 1"), std::string::npos);
+  EXPECT_NE(cfg.find("Show FPS 2"), std::string::npos);
 }
