@@ -5,6 +5,7 @@
 #include "frame/config_file.h"
 #include "frame/config_keys.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "ui/interface_colours.h"
 #include "ui/menu_rows.h"
 #include "ui/text_table.h"
@@ -27,17 +28,11 @@ void Alphas(Screen*, intptr_t, intptr_t) { ComputeInterfaceAlphas(); }
 void Nothing(Screen*, intptr_t, intptr_t) {}
 void CloseOwner(Screen* owner, intptr_t, intptr_t) { Screen::Close(owner); }
 
-Screen* NewPage(Screen* page, Screen* parent, ScreenFrameFunction update, ScreenInputFunction input) {
-  Screen::Init(page, parent, update, input, nullptr, 1);
-  SetCurrentScreen(page);
-  return page;
-}
-
 }  // namespace
 
 Screen* DisplayPage::Create(Screen* parent) {
   DisplayPage* p = new (std::nothrow) DisplayPage();
-  return p ? NewPage(&p->Head, parent, Update, HandleEvent) : nullptr;
+  return p ? OpenOptionsPage(&p->Head, parent, Update, HandleEvent) : nullptr;
 }
 
 Screen* DisplayPage::Update(Screen* screen) {
@@ -46,11 +41,7 @@ Screen* DisplayPage::Update(Screen* screen) {
     delete (DisplayPage*)screen;
     return nullptr;
   }
-  Screen::RunChild(screen);
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(T_3a_tit_disp), 0, 1.0f, 0);
-  CurrentRowLayout = &kDisplayRows;
+  if (!BeginOptionsPage(screen, Text(T_3a_tit_disp), &kDisplayRows)) return screen;
   const float h = kDisplayRows.RowHeight;
   float y = -0.72f;
   AddChoiceRow(screen, Text(T_3a_fps_disp), y, &Config::ShowFPS, 3, kSides, nullptr, nullptr, 0);
@@ -79,7 +70,7 @@ Screen* DisplayPage::Update(Screen* screen) {
     y += h;
   }
   AddGoButton(screen, 0, OpenInterface, Text(T_3g_interfac), 0);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 
@@ -87,7 +78,7 @@ void DisplayPage::HandleEvent(Screen* screen, int kind, void* event) { HandlePag
 
 Screen* InterfacePage::Create(Screen* parent) {
   InterfacePage* p = new (std::nothrow) InterfacePage();
-  return p ? NewPage(&p->Head, parent, Update, HandleEvent) : nullptr;
+  return p ? OpenOptionsPage(&p->Head, parent, Update, HandleEvent) : nullptr;
 }
 
 Screen* InterfacePage::Update(Screen* screen) {
@@ -97,11 +88,7 @@ Screen* InterfacePage::Update(Screen* screen) {
     delete (InterfacePage*)screen;
     return nullptr;
   }
-  Screen::RunChild(screen);
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(T_3g_interfac), 0, 1.0f, 0);
-  CurrentRowLayout = &kInterfaceRows;
+  if (!BeginOptionsPage(screen, Text(T_3g_interfac), &kInterfaceRows)) return screen;
   const float h = kInterfaceRows.RowHeight;
   float y = -0.74f;
   // This page's labels are English whatever the language.
@@ -126,7 +113,7 @@ Screen* InterfacePage::Update(Screen* screen) {
   AddElementLatin(screen, -0.25f, y, 0.1f, y + 0.08f, 0, PtrWord("Big button"), 0, 0, EK_BUTTON_PARAM, &BigText,
                   Nothing);
   AddBackButton(screen, 0, CloseOwner, nullptr);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 

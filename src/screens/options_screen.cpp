@@ -8,6 +8,7 @@
 #include "screens/display_page.h"
 #include "screens/game_page.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "screens/player_page.h"
 #include "ui/colours.h"
 #include "ui/interface_colours.h"
@@ -51,9 +52,7 @@ struct PlainPage {
       delete p;
       return nullptr;
     }
-    Screen::RunChild(screen);
-    if (Screen::CheckBlocked(screen)) return screen;
-    AddTitleBar(Text(p->Title), 0, 1.0f, 0);
+    if (BeginOptionsPage(screen, Text(p->Title), CurrentRowLayout)) EndOptionsPage();
     return screen;
   }
   static void HandleEvent(Screen* screen, int kind, void* event) { HandlePageInput(screen, kind, event); }
@@ -61,11 +60,8 @@ struct PlainPage {
 
 Screen* CreatePlainPage(Screen* parent, TextId title) {
   PlainPage* p = new (std::nothrow) PlainPage();
-  if (!p) return nullptr;
-  Screen::Init(&p->Head, parent, PlainPage::Update, PlainPage::HandleEvent, nullptr, 1);
-  p->Title = title;
-  SetCurrentScreen(&p->Head);
-  return &p->Head;
+  if (p) p->Title = title;
+  return p ? OpenOptionsPage(&p->Head, parent, PlainPage::Update, PlainPage::HandleEvent) : nullptr;
 }
 
 void PageButtonClicked(Screen* owner, intptr_t, intptr_t page) {
