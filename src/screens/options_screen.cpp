@@ -4,6 +4,7 @@
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
+#include "screens/audio_page.h"
 #include "screens/controls_screen.h"
 #include "screens/display_page.h"
 #include "screens/game_page.h"
@@ -117,6 +118,7 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   else if (page == OPTIONS_GAME) child = GamePage::Create(&s->Head);
   else if (page == OPTIONS_MISC) child = MiscPage::Create(&s->Head);
   else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
+  else if (page == OPTIONS_AUDIO) child = AudioPage::Create(&s->Head);
   else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
   Screen::SetChild(&s->Head, child);
 }

@@ -18,6 +18,7 @@
 #include "screens/game_page.h"
 #include "screens/options_screen.h"
 #include "screens/player_profile.h"
+#include "sound/music_player.h"
 #include "frontend/front_end_steps.h"
 #include "test_support/program_driver.h"
 
@@ -246,4 +247,30 @@ TEST(OptionsPages, DisplayRowsAndTheInterfaceSubPage) {
   const std::string cfg = program.Folder.Read("cfg.txt");
   EXPECT_NE(cfg.find("Digital Speedo 1"), std::string::npos);
   EXPECT_NE(cfg.find("Show FPS 2"), std::string::npos);
+}
+
+TEST(OptionsPages, AudioRowsAndTheMusicChannels) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Music while racing :"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_audio.png"));
+  const int racing = Config::MusicGame;
+  ASSERT_TRUE(PressOnRow(program, "Music while racing :", nullptr));
+  EXPECT_EQ(Config::MusicGame, !racing);
+  if (Radio::ChannelCount > 2) {
+    ASSERT_TRUE(ShowsText("In-game music"));
+    const int other = Config::MusicChannel == 1 ? 2 : 1;
+    ASSERT_TRUE(Press(program, Radio::ChannelNames[other]));
+    EXPECT_EQ(Config::MusicChannel, other);
+  } else {
+    EXPECT_FALSE(ShowsText("In-game music")) << "no in-game channel to choose";
+  }
+  ASSERT_TRUE(Press(program, "Channels"));
+  EXPECT_FALSE(ShowsText("Music while racing :")) << "the channel editor over the page";
+  EXPECT_TRUE(ShowsText("Tracks"));
+  program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  program.Frames(3, 20);
+  EXPECT_TRUE(ShowsText("Music while racing :")) << "Esc leaves the editor for the page";
 }
