@@ -11,6 +11,7 @@
 #include "screens/menu_keys.h"
 #include "screens/options_page.h"
 #include "screens/player_page.h"
+#include "screens/view_page.h"
 #include "ui/colours.h"
 #include "ui/interface_colours.h"
 #include "ui/menu_rows.h"
@@ -119,6 +120,7 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   else if (page == OPTIONS_MISC) child = MiscPage::Create(&s->Head);
   else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
   else if (page == OPTIONS_AUDIO) child = AudioPage::Create(&s->Head);
+  else if (page == OPTIONS_VIEW) child = ViewPage::Create(&s->Head);
   else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
   Screen::SetChild(&s->Head, child);
 }

@@ -274,3 +274,27 @@ TEST(OptionsPages, AudioRowsAndTheMusicChannels) {
   program.Frames(3, 20);
   EXPECT_TRUE(ShowsText("Music while racing :")) << "Esc leaves the editor for the page";
 }
+
+TEST(OptionsPages, ViewRowsFollowTheLookFunction) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 3\nSteer Look 0\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Look function :"));
+  EXPECT_TRUE(ShowsText("Settings for external view :")) << "outside the car in the menus";
+  EXPECT_FALSE(ShowsText("Look sensitivity %.2f :")) << "no sensitivity with the axis";
+  ASSERT_TRUE(PressOnRow(program, "Look function :", "steer"));
+  EXPECT_EQ(Config::SteerLook, 1);
+  EXPECT_TRUE(ShowsText("Look sensitivity %.2f :"));
+  EXPECT_FALSE(ShowsText("Look centre reduction %.2f :"));
+  ASSERT_TRUE(PressOnRow(program, "Look function :", "ms XY"));
+  EXPECT_TRUE(ShowsText("Look centre reduction %.2f :"));
+  ASSERT_TRUE(PressOnRow(program, "Default driver view :", "custom"));
+  EXPECT_EQ(Config::DriverPosView, 1);
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_view.png"));
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Steer Look 3"), std::string::npos);
+  EXPECT_NE(cfg.find("Driver Pos View 1"), std::string::npos);
+}
