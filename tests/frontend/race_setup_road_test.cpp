@@ -81,7 +81,6 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     EXPECT_STREQ(CurrentRace->Slots[1].Info.Name, "AI 1");
     EXPECT_STREQ(CurrentRace->Slots[2].Info.Name, "AI 2");
     EXPECT_TRUE(program.SaveBackBuffer(program.Folder.Path() + "/setup.png"));
-    if (getenv("KEEP_PNG")) program.SaveBackBuffer(getenv("KEEP_PNG"));
 
     // "-" on the last row removes that driver; the next added takes the next name.
     ASSERT_TRUE(Press(program, "-"));

@@ -73,6 +73,10 @@ TEST(RealWindowPicture, TheEntryScreenReachesTheWindowWithItsTexts) {
     for (uint32_t p : pixels) lit += Brightness(p) > 24;
     EXPECT_GT(lit, pixels.size() / 200) << "the window is not all black";
 
+    // The name logo's blue band above the menu.
+    const uint32_t logo = pixels[(size_t)(h * 0.275f) * (size_t)w + (size_t)(w / 2)];
+    EXPECT_GT((int)(logo & 255), (int)(logo >> 16 & 255) + 40) << std::hex << logo;
+
     // Every choice's text stands out in its element: letters and what lies
     // between them, far apart in brightness (light on black rows, dark on the
     // exit button's colour).

@@ -27,7 +27,6 @@ TEST(TrackScreenMaps, TheChosenConfigurationsLengthComesFromItsMap) {
   char shown[48];
   snprintf(shown, sizeof shown, "GP Track : %.1f km", gp * 0.001f);
   EXPECT_TRUE(ShowsText(shown)) << shown;
-  if (getenv("KEEP_PNG")) program.SaveBackBuffer(getenv("KEEP_PNG"));
 
   ASSERT_TRUE(program.ClickText("Varkfield"));
   program.Frames(2, 20);
