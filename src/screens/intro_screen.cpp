@@ -8,12 +8,12 @@
 #include "frame/debug_log.h"
 #include "frame/globals.h"
 #include "frame/start_argument.h"
-#include "graphics/draw_batches.h"
 #include "graphics/shared_textures.h"
 #include "net/game_blocks.h"
 #include "race/game_session.h"
 #include "screens/entry_screen.h"
 #include "screens/first_start_screen.h"
+#include "screens/screen_pictures.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
 #include "sound/sound_system.h"
@@ -39,19 +39,10 @@ int StepWorldLoad() {
 
 // The name logo: the band of its picture, centred in the upper half.
 static void DrawNameLogo(uint32_t colour) {
-  if (!NameLogoMaterial || NoRenderFlag) return;
-  const float u0 = 8.0f / 256, u1 = 248.0f / 256, v0 = 96.0f / 256, v1 = 160.0f / 256;
   const float aspect = DisplayHeight > 0 ? (float)DisplayWidth / (float)DisplayHeight : 1.333f;
-  const float halfW = 0.5f, halfH = halfW * (64.0f / 240.0f) * aspect;
-  const float cy = -0.45f;
-  SetScreenMaterial(NameLogoMaterial);
-  const int a = AddScreenVertex(-halfW, cy - halfH, u0, v0, colour);
-  const int b = AddScreenVertex(-halfW, cy + halfH, u0, v1, colour);
-  const int c = AddScreenVertex(halfW, cy - halfH, u1, v0, colour);
-  const int d = AddScreenVertex(halfW, cy + halfH, u1, v1, colour);
-  AddBatchTriangle(a, c, d);
-  AddBatchTriangle(a, d, b);
-  FlushScreenBatch();
+  const float halfW = 0.5f, halfH = halfW * (64.0f / 240.0f) * aspect, cy = -0.45f;
+  DrawPictureRect(NameLogoMaterial, -halfW, cy - halfH, halfW, cy + halfH, 8.0f / 256, 96.0f / 256, 248.0f / 256,
+                  160.0f / 256, colour);
 }
 
 void DrawIntroLogo(uint32_t colour, int mode) {

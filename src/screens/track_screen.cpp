@@ -7,7 +7,9 @@
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
+#include "graphics/shared_textures.h"
 #include "screens/intro_screen.h"
+#include "screens/screen_pictures.h"
 #include "screens/menu_keys.h"
 #include "ui/colours.h"
 #include "ui/interface_colours.h"
@@ -49,9 +51,17 @@ int LoadSelectedTrack() {
 // and the bounds of them all, metres.
 static TrackMap Maps[8];
 static float MapBounds[4];  // min x, min y, max x, max y
+// The chosen venue's picture "x_<code>.jpg", null without one.
+static Material* VenuePicture = nullptr;
 
 static void LoadVenueMaps(int row) {
   for (TrackMap& m : Maps) m.Clear();
+  ReleasePicture(&VenuePicture);
+  if (row >= 0 && row < TrackInfoCount && SharedGraphicsAvailable()) {
+    char picture[32];
+    snprintf(picture, sizeof picture, "x_%s.jpg", TrackTable[row].Code);
+    VenuePicture = LoadPicture(picture);
+  }
   MapBounds[0] = MapBounds[1] = 1e30f;
   MapBounds[2] = MapBounds[3] = -1e30f;
   if (row < 0 || row >= TrackInfoCount) return;
@@ -178,6 +188,7 @@ Screen* TrackScreen::Update(Screen* screen) {
   TrackScreen* s = (TrackScreen*)screen;
   if (!screen->Alive) {
     for (TrackMap& m : Maps) m.Clear();
+    ReleasePicture(&VenuePicture);
     free(s);
     return nullptr;
   }
@@ -214,6 +225,8 @@ Screen* TrackScreen::Update(Screen* screen) {
     }
   }
   if (s->Venue >= 0) {
+    const float aspect = DisplayHeight > 0 ? (float)DisplayWidth / (float)DisplayHeight : 1.333f;
+    DrawPictureRect(VenuePicture, -0.3f, 0.05f, 0.15f, 0.05f + 0.45f * aspect, 0, 0, 1, 1, 0xFFFFFFFFu);
     DrawMaps(s->ConfigIndex, s->Reversed, 0.4f, -0.25f, 0.95f, 0.6f);
     static char length[48];
     const TrackInfo& info = TrackTable[s->Venue];
