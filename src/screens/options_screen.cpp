@@ -8,6 +8,7 @@
 #include "screens/controls_screen.h"
 #include "screens/display_page.h"
 #include "screens/game_page.h"
+#include "screens/graphics_page.h"
 #include "screens/menu_keys.h"
 #include "screens/options_page.h"
 #include "screens/player_page.h"
@@ -121,6 +122,7 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
   else if (page == OPTIONS_AUDIO) child = AudioPage::Create(&s->Head);
   else if (page == OPTIONS_VIEW) child = ViewPage::Create(&s->Head);
+  else if (page == OPTIONS_GRAPHICS) child = GraphicsPage::Create(&s->Head);
   else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
   Screen::SetChild(&s->Head, child);
 }
