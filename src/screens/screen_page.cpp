@@ -201,7 +201,7 @@ Screen* ScreenPage::Update(Screen* screen) {
              ShowF4);
   AddElement(nullptr, 0.72f, ky, 1.0f, ky + h, 0, PtrWord(Text(T_3a_windoful)), 0, 0, EK_LABEL, &TextUnselected,
              nullptr);
-  static char keyNames[4][12], keyModes[4][48];
+  static char keyNames[4][16], keyModes[4][48];
   for (int k = 9; k <= 12; ++k) {
     ky += h;
     const ScreenModeInfo& info = *KeyInfo(k);
