@@ -192,7 +192,7 @@ TEST(RaceSetupRoad, HotLappingHasNoSkillLevelNoRaceButtonsAndNoArrows) {
   EXPECT_EQ(HotLapFlag, 0);
 }
 
-TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsAndThePlayerJoinsAlone) {
+TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsThenTrackAndPlayerOpenTheirScreens) {
   ProgramDriver program(1);
   program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
@@ -205,6 +205,17 @@ TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsAndThePlayerJoinsAlone) {
   EXPECT_EQ(CurrentRace->SlotCount, 1);
   EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
   EXPECT_EQ(RaceLengthCode, 3) << "three laps on a circuit";
+
+  // "Track" opens the track screen over the setup screen; another
+  // configuration of the loaded venue changes it without a reload.
+  World* world = CurrentWorld;
+  ASSERT_TRUE(Press(program, "Track"));
+  ASSERT_TRUE(Press(program, "Rallycross"));
+  ASSERT_TRUE(Press(program, "OK"));
+  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  EXPECT_EQ(CurrentWorld, world);
+  EXPECT_EQ(CurrentWorld->ConfigIndex, 2);
+  EXPECT_EQ(CurrentRace->SlotCount, 1);
 
   // "Player" opens the options screen at the player page.
   ASSERT_TRUE(Press(program, "Player"));
