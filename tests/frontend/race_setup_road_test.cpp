@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frame/config_keys.h"
 #include "frame/fixed_point.h"
 #include "frame/screen.h"
 #include "input/control_assignments.h"
 #include "net/connection.h"
+#include "net/game_blocks.h"
 #include "physics/car.h"
 #include "race/game_session.h"
 #include "race/race.h"
@@ -20,6 +22,7 @@
 #include "screens/options_screen.h"
 #include "screens/setup_screen.h"
 #include "test_support/program_driver.h"
+#include "front_end_steps.h"
 #include "world/world.h"
 
 namespace {
@@ -36,13 +39,6 @@ bool AtMenu(ProgramDriver& p) { return TheEntryScreen && p.Top == &TheEntryScree
 bool ShowsGo(ProgramDriver& p) { return p.Shows("GO"); }
 bool Racing(ProgramDriver&) { return TheSession != nullptr; }
 bool NotRacing(ProgramDriver&) { return TheSession == nullptr; }
-
-// A click takes effect in the frame after the one that reads it.
-int Press(ProgramDriver& program, const char* text) {
-  if (!program.ClickText(text)) return 0;
-  program.Frames(2, 20);
-  return 1;
-}
 
 int SlotsOfKind(int kind) {
   int n = 0;
@@ -261,4 +257,62 @@ TEST(RaceSetupRoad, ThePreviewShowsAnotherPlayersCarForFourSecondsAndKeepsTheOwn
   program.Frames(250, 20);
   EXPECT_EQ(CurrentRace->SelectedPlayer, 0);
   EXPECT_EQ(s->PreviewLoads, settled);
+}
+
+namespace {
+
+std::vector<std::vector<uint8_t>> Queued;
+void Capture(int index, const void* data, int length) {
+  if (index == -1) Queued.emplace_back((const uint8_t*)data, (const uint8_t*)data + length);
+}
+// The packets of the given type queued by one click.
+std::vector<std::vector<uint8_t>> ClickQueues(ProgramDriver& program, const char* text, int right, int type) {
+  Queued.clear();
+  EXPECT_TRUE(program.ClickText(text, right)) << text;
+  program.Frames(2, 20);
+  std::vector<std::vector<uint8_t>> of;
+  for (auto& p : Queued)
+    if (!p.empty() && p[0] == type) of.push_back(p);
+  return of;
+}
+
+}  // namespace
+
+TEST(RaceSetupRoad, ArrowsAskWithinTheirLimitsAndAFullRaceTakesNoMoreDrivers) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
+  ASSERT_TRUE(Press(program, "Single player"));
+  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  ASSERT_TRUE(ShowsText("no qualify")) << "qualifying shows on a circuit";
+  OnlinePacketHook = Capture;
+
+  // The last "<" and ">" drawn are qualifying's: step 1, 10 with the right button.
+  struct Case {
+    int minutes;
+    const char* arrow;
+    int right;
+    int sent;  // -1 nothing
+  } cases[] = {{55, ">", 1, 60}, {60, ">", 0, -1}, {59, ">", 0, 60}, {5, "<", 1, 0}, {0, "<", 0, -1}, {12, "<", 1, 2}};
+  for (const Case& c : cases) {
+    QualifyMinutes = c.minutes;
+    const auto sent = ClickQueues(program, c.arrow, c.right, 27);
+    if (c.sent < 0) {
+      EXPECT_TRUE(sent.empty()) << c.minutes << c.arrow;
+    } else {
+      ASSERT_EQ(sent.size(), 1u) << c.minutes << c.arrow;
+      EXPECT_EQ(sent[0][1], c.sent) << c.minutes << c.arrow;
+    }
+  }
+  QualifyMinutes = 0;
+  program.Frames(60, 20);
+
+  // Computer drivers up to the offline limit of 12; then nothing is sent.
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(Press(program, "add AI driver")) << i;
+  program.Frames(60, 20);
+  ASSERT_EQ(CurrentRace->SlotCount, 12);
+  EXPECT_TRUE(ClickQueues(program, "add AI driver", 0, 3).empty());
+  Queued.clear();
+  OnlinePacketHook = nullptr;
 }
