@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/config_keys.h"
 #include "frame/constants.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
+#include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
 #include "world/world.h"
@@ -16,10 +18,6 @@ int RaceRunning = 0;
 namespace {
 
 constexpr float HeadTurnTime = 0.15f;
-// The drawn position of a remote car glides onto its simulated one in this
-// time (s) from the last step: it aims where the car will be then, arriving
-// with its velocity.
-constexpr float DisplayGlideTime = 0.1f;
 
 float HeadTarget(int look) {
   switch (look) {
@@ -38,13 +36,16 @@ void TurnHead(Car& car, float dt) {
   car.LookAngle = car.HeadAngle.Value;
 }
 
-void MoveDisplayPosition(Car& car, float dt) {
-  if (!car.SmoothStarted) return;
+// The delayed view values that cameras and name tags follow: each aims
+// where the car will be after the camera delay (halved in view mode 0),
+// arriving with its velocity, so a jump of the car is smoothed over the delay.
+void MoveViewValues(Car& car, float dt) {
+  const float delay = (ViewMode == 0 ? 0.5f : 1.0f) * Config::CameraDelay;
   const float target[3] = {FixedToFloatValue(car.Position.x), FixedToFloatValue(car.Position.y),
                            FixedToFloatValue(car.Position.z) + car.CentreOfMass.z};
   const float velocity[3] = {car.Velocity.x, car.Velocity.y, car.Velocity.z};
   for (int a = 0; a < 3; ++a) {
-    car.PositionSmooth[a].Plan(target[a] + velocity[a] * (DisplayGlideTime - dt), velocity[a], DisplayGlideTime);
+    car.PositionSmooth[a].Plan(target[a] + delay * velocity[a], velocity[a], delay);
     car.PositionSmooth[a].Advance(dt);
   }
 }
@@ -89,7 +90,7 @@ PathFollower* FollowerOnPath(Car& car) {
 }
 
 void UpdateCarProgress(Car& car, float dt) {
-  MoveDisplayPosition(car, dt);
+  MoveViewValues(car, dt);
   TurnHead(car, dt);
   if (car.RemoteCar && car.StateStale == -1) return;  // no state received yet
   PathFollower* f = FollowerOnPath(car);

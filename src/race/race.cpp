@@ -54,10 +54,6 @@ void Race::DeleteCars() {
   }
 }
 
-void Race::Reset() {
-  for (int i = 0; i < SlotCount && i < MaxSlots; ++i) Slots[i].ResetControls();
-}
-
 static int IsComputerKind(int kind) { return kind == PlayerInfo::LocalAI || kind == PlayerInfo::RemoteAI; }
 
 static int IsRemoteConnection(int conn) { return conn != OwnConnIndex; }

@@ -111,4 +111,72 @@ TEST(RaceStart, TheViewedCarIsChosenByKind) {
   StartRace(rig.Session, 0, 0, 0);
 }
 
+// A start numbers the grid by slot; a join keeps the numbers and takes the
+// step counter the race has run.
+TEST(RaceStart, GridNumbersAndTheJoinOffset) {
+  SessionScreen rig(3, 0, -1, 0, 0, LapRace);
+  Race& race = *rig.Record;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(race.Slots[i].GridNumber, i);
+  race.Slots[0].GridNumber = 5;
+  race.Slots[2].GridNumber = 1;
+  StartRace(rig.Session, 0, 1, 700);
+  EXPECT_EQ(race.StepCounter, 700u);
+  EXPECT_EQ(race.Slots[0].GridNumber, 5);
+  EXPECT_EQ(race.Slots[2].GridNumber, 1);
+  EXPECT_EQ(rig.CarAt(0)->StepCount, 700);
+  FixedVec place;
+  float heading;
+  CurrentWorld->GetStartPosition(&place, &heading, 5);
+  if (place.x || place.y) {
+    EXPECT_EQ(race.StartPositions[5][0], place.x);
+    EXPECT_NEAR(FixedToFloatValue(rig.CarAt(0)->Position.y), FixedToFloatValue(place.y), 0.5f) << "at its own number's place";
+  }
+  StartRace(rig.Session, 0, 0, 0);
+  EXPECT_EQ(race.StepCounter, 0u);
+  EXPECT_EQ(race.Slots[0].GridNumber, 0) << "a new start renumbers";
+}
+
+TEST(RaceStart, TheLowestFreeGridNumber) {
+  Race race;
+  race.SlotCount = 24;
+  for (int i = 0; i < 24; ++i) race.Slots[i].GridNumber = i < 23 ? i : -1;
+  EXPECT_EQ(NextFreeGridNumber(race, 23), 23);
+  race.Slots[23].GridNumber = 23;
+  EXPECT_EQ(NextFreeGridNumber(race, -1), -1) << "all 24 taken";
+  EXPECT_EQ(NextFreeGridNumber(race, 7), 7) << "the slot's own number does not count";
+  race.Slots[4].GridNumber = 30;
+  EXPECT_EQ(NextFreeGridNumber(race, -1), 4);
+}
+
+// A player who joins the running race gets a car, the lowest free number
+// and a place in the physics step; leaving frees the car and the view.
+TEST(RaceStart, AddingAndRemovingACarInTheRunningRace) {
+  SessionScreen rig(2, 1, -1, 0, 0, LapRace);
+  Race& race = *rig.Record;
+  rig.Frame(500);
+  race.Slots[0].GridNumber = 1;
+  race.Slots[1].GridNumber = 0;
+  PlayerInfo p{};
+  snprintf(p.Name, sizeof p.Name, "Late");
+  p.Kind = PlayerInfo::LocalHuman;
+  RacePlayer* slot = race.AddPlayer(p);
+  ASSERT_NE(slot, nullptr);
+  snprintf(slot->Choice.CarName, sizeof slot->Choice.CarName, "%s", race.Slots[0].Choice.CarName);
+  ASSERT_EQ(AddCarToRunningRace(2), 1);
+  Car* late = rig.CarAt(2);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(race.Slots[2].GridNumber, 2);
+  EXPECT_EQ(rig.Session->Physics.Count, 3);
+  EXPECT_EQ(rig.Session->LocalCar, late);
+  EXPECT_EQ(rig.Session->ViewedCar, late);
+  EXPECT_EQ(late->StepCount, (int32_t)race.StepCounter);
+  RemoveCarFromGame(2);
+  EXPECT_EQ(race.Slots[2].Car, nullptr);
+  EXPECT_EQ(rig.Session->Physics.Count, 2);
+  EXPECT_EQ(rig.Session->LocalCar, nullptr);
+  EXPECT_NE(rig.Session->ViewedCar, late) << "another car is viewed";
+  rig.Frame(100);
+  EXPECT_NE(TheSession, nullptr) << "the race goes on";
+}
+
 }  // namespace
