@@ -561,6 +561,12 @@ class Car : public RigidBody {
   SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
   float PathLateral{};       // the side offset: metres right of the track position
   float SpeedoSpeed{};       // m/s, from the wheels
+  // The layout's circles and autocross gates (race/layout_checks.cpp).
+  uint8_t LastCircle{255};     // the circle touched last, 255 none
+  uint8_t NextRouteChecker{};  // the route index to pass next
+  uint8_t GateBehind{};        // the car is behind the next gate's line
+  uint8_t LessonFinished{};    // the lesson's own finish is reached
+  float GateSpeed{};           // m/s at the last gate
   // SpeedoSpeed follows the ground speed of the wheels (race/speedo_speed.cpp).
   void SmoothSpeedometer();
   uint8_t LastDamageBytes[MaxWheels][4]{};  // the wheels' damage bytes after the last step

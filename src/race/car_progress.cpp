@@ -9,8 +9,10 @@
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
 #include "race/game_session.h"
+#include "race/layout_checks.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "world/layout_route.h"
 #include "world/world.h"
 
 int RaceRunning = 0;
@@ -93,6 +95,7 @@ void UpdateCarProgress(Car& car, float dt) {
   MoveViewValues(car, dt);
   TurnHead(car, dt);
   if (car.RemoteCar && car.StateStale == -1) return;  // no state received yet
+  CheckLayoutCircles(car);
   PathFollower* f = FollowerOnPath(car);
   if (!f || f->EnsurePosition(car.Position)) return;
   const TrackPath& path = *f->Path;
@@ -121,13 +124,13 @@ void UpdateCarProgress(Car& car, float dt) {
         f->Node = x;
         f->ApplyNodeDeltas(x);
         measure(&dCur, &dNext);
-        CrossTimingNodes(car, path, f->Node);
+        if (LayoutRoute.PointCount == 0) CrossTimingNodes(car, path, f->Node);
       }
     }
   } else if (dc.x * v.x + dc.y * v.y + dc.z * v.z < 0.0f) {
     const Matrix3& o = car.Orientation;
     const float facing = o.m[1] * dc.x + o.m[4] * dc.y + o.m[7] * dc.z;
-    if (facing < 0.0f)
+    if (facing < 0.0f && !LayoutRoute.StartPresent)
       ++car.BackwardSteps;
     else if (car.Speed < 1.0f)
       car.ClearStatusFields();
@@ -142,6 +145,7 @@ void UpdateCarProgress(Car& car, float dt) {
       }
     }
   }
+  CheckLayoutGates(car);
   if (!(dCur >= 0.0f && dNext <= 0.0f)) {
     car.WrongWayCount = 0;
     return;

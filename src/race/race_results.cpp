@@ -238,7 +238,7 @@ int Race::CheckStoppedAfterFinish() {
       if (!car || car->Finished || !car->Stopped || car->LapsDone > r.Laps) continue;
       if (car->StepCount - car->StoppedStep <= 800) continue;
       if (!car->RemoteCar && car->PitJob) continue;  // waiting in the pits
-      const uint8_t ask[4] = {17, Slots[s].Info.PlayerId, 9, 1};
+      const uint8_t ask[4] = {17, 9, Slots[s].Info.PlayerId, 1};
       QueueGamePacket(ask, sizeof ask);
       return 1;
     }

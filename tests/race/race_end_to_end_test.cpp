@@ -16,70 +16,15 @@
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "test_support/path_script.h"
 #include "test_support/session_screen.h"
 #include "ui/message_lines.h"
-#include "world/pit_lane_zone.h"
 #include "world/venue_fixture.h"
 #include "world/world.h"
 
 namespace {
 
 World* Venue = nullptr;
-
-// How a scripted car drives: its speed on the straights and whether it
-// runs through the pit lane (at SpeedingSpeed) on its first lap.
-struct PathScript {
-  float StraightSpeed;
-  int Speeder;
-  float SpeedingSpeed;
-  const PitLaneZone* Zone;
-};
-
-const PitLaneZone* FindPitZone(const World& world) {
-  for (int i = 0; i < world.PitZoneCount; ++i)
-    if (world.PitZones[i]) return world.PitZones[i];
-  return nullptr;
-}
-
-// Whether the path point lies alongside the pit lane zone.
-bool AlongPitLane(const PitLaneZone& zone, const FixedVec& p, float margin) {
-  const float dx = (float)(p.x - zone.X) / 65536.0f, dy = (float)(p.y - zone.Y) / 65536.0f;
-  const float along = dx * std::cos(zone.Heading) + dy * std::sin(zone.Heading);
-  const float across = -dx * std::sin(zone.Heading) + dy * std::cos(zone.Heading);
-  return std::fabs(along) < zone.HalfLength + margin && std::fabs(across) < 40.0f;
-}
-
-// Steers at a point 12 m ahead on the path (aside in the pit lane), holds a
-// speed for the bend ahead, and stands on the brake until the green light.
-void FollowPath(AIDriver* driver, Car* car, uint32_t step) {
-  const PathScript& script = *static_cast<const PathScript*>(driver->Context);
-  const Race& race = *CurrentRace;
-  const PathFollower* f = car->Follower;
-  if (step < (uint32_t)race.StartDelay * 100 || !f || !f->Path || f->Node < 0) {
-    CarDrive::SetInputs(*car, 0.0f, 1.0f, 0.0f);
-    return;
-  }
-  const TrackPath& path = *f->Path;
-  const int n = path.NodeCount;
-  const int spacing = path.NodeSpacing > 0.5f ? (int)std::lround(12.0f / path.NodeSpacing) : 4;
-  const PathNode& now = path.Nodes[f->Node];
-  const PathNode& aim = path.Nodes[(f->Node + (spacing < 1 ? 1 : spacing)) % n];
-  const PathNode& bend = path.Nodes[(f->Node + 4 * (spacing < 1 ? 1 : spacing)) % n];
-  float side = 0.0f;
-  const int inPitLane = script.Speeder && car->LapsDone == 0 && script.Zone && AlongPitLane(*script.Zone, aim.Position, 15.0f);
-  if (inPitLane) side = -12.0f;  // the pit lane runs left of the road
-  const float tx = (float)(aim.Position.x - car->Position.x) / 65536.0f + aim.Direction.y * side;
-  const float ty = (float)(aim.Position.y - car->Position.y) / 65536.0f - aim.Direction.x * side;
-  const float fx = car->Orientation.m[1], fy = car->Orientation.m[4];
-  const float length = std::hypot(tx, ty);
-  const float cross = length > 0.0f ? (fx * ty - fy * tx) / length : 0.0f;
-  const float steer = std::fmax(-1.0f, std::fmin(1.0f, 2.5f * cross));
-  const float straight = now.Direction.x * bend.Direction.x + now.Direction.y * bend.Direction.y;
-  float target = straight > 0.96f ? script.StraightSpeed : 13.0f;
-  if (inPitLane) target = script.SpeedingSpeed;
-  const float error = target - car->Speed;
-  CarDrive::SetInputs(*car, error > 0.0f ? std::fmin(1.0f, 0.3f * error) : 0.0f, error < -1.0f ? 0.5f : 0.0f, steer);
-}
 
 void PrepareVenueRace(Race& race) {
   CurrentWorld = Venue;
@@ -112,13 +57,14 @@ TEST(RaceEndToEnd, ThreeCarsLapTheVenueAndFinishInOrder) {
     ASSERT_NE(screen.Session, nullptr);
     EXPECT_EQ(race.StartDelay, 7) << "3 players: 3 / 2 + 6 s";
     // Slot 0 starts at the front and would win; it speeds through the pit lane.
-    PathScript scripts[3] = {{20.0f, 1, 25.0f, zone}, {20.0f, 0, 0.0f, zone}, {20.0f, 0, 0.0f, zone}};
+    PathScript scripts[3];
+    scripts[0].Speeder = 1;
+    scripts[0].Zone = zone;
     for (int i = 0; i < 3; ++i) {
       ASSERT_NE(screen.CarAt(i), nullptr);
       EXPECT_GE(screen.CarAt(i)->Follower->Node, 0) << "placed on the path";
-      race.Slots[i].Driver->Drive = FollowPath;
-      race.Slots[i].Driver->Context = &scripts[i];
     }
+    DriveAlongPath(race, scripts);
     screen.RunToStep(race.StartDelay * 100 - 50, {16});
     for (int i = 0; i < 3; ++i) EXPECT_LT(screen.CarAt(i)->Speed, 0.5f) << "waiting at the red lights";
     EXPECT_NE(CurrentWorld->LightState, 4);
