@@ -332,7 +332,8 @@ void RemoveCarFromGame(int slotIndex) {
       if (NearCars[i].Vehicle == body) NearCars[i].Vehicle = nullptr;
   }
   if (CurrentPhysicsList) CurrentPhysicsList->Remove(body);
-  if (OnlineMode != ONLINE_NONE && race->ResultCount) race->UpdateOrder();
+  // The order is recounted so that it never names a car that has gone.
+  race->UpdateOrder();
   race->ExtendConfirmTime();
   delete body;
   race->LinkCarsToChoices();
