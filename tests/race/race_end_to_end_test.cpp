@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "frame/config_keys.h"
 #include "physics/car.h"
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "race/race_config.h"
 #include "test_support/path_script.h"
 #include "test_support/session_screen.h"
+#include "test_support/temp_folder.h"
 #include "ui/message_lines.h"
 #include "world/venue_fixture.h"
 #include "world/world.h"
@@ -29,6 +32,7 @@ World* Venue = nullptr;
 void PrepareVenueRace(Race& race) {
   CurrentWorld = Venue;
   race.RaceLength = 2;
+  std::snprintf(race.Track, sizeof race.Track, "Gravenmoor");  // as the setup screen names it
 }
 
 std::vector<std::string> ShownTexts() {
@@ -114,6 +118,35 @@ TEST(RaceEndToEnd, ThreeCarsLapTheVenueAndFinishInOrder) {
     EXPECT_TRUE(Has(shown, std::string(race.Results[1].Name) + "^8 finished 2nd") ||
                 Has(shown, std::string(race.Results[1].Name) + "^8's final position is 2nd"));
     EXPECT_EQ(RaceRunning, 0) << "the first finish ends the running phase";
+
+    // The setup is kept in cfg.rac, written whole and read back.
+    TempProgramFolder folder;
+    folder.Write("data/misc/.keep", "");
+    char savedMap[32];
+    std::memcpy(savedMap, Config::MapName, sizeof savedMap);
+    const int savedConfig = Config::ConfigIndex, savedFlip = Config::Flip, savedLighting = Config::Lighting;
+    std::snprintf(Config::MapName, sizeof Config::MapName, "Gravenmoor");
+    Config::ConfigIndex = 1;
+    Config::Flip = 0;
+    Config::Lighting = 0;
+    ASSERT_EQ(WriteRaceConfig(&race, RaceConfigPath, nullptr), 1);
+    {
+      Race back;
+      char failure[128] = {};
+      EXPECT_EQ(ReadRaceConfig(&back, RaceConfigPath, nullptr, failure, sizeof failure), 1) << failure;
+      EXPECT_EQ(back.RaceLength, 2);
+      EXPECT_EQ(back.StartDelay, race.StartDelay);
+      ASSERT_EQ(back.SlotCount, 3);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(back.Slots[i].Info.Name, race.Slots[i].Info.Name);
+        EXPECT_STREQ(back.Slots[i].Choice.CarName, race.Slots[i].Choice.CarName);
+      }
+      back.SlotCount = 0;  // the records hold no cars
+    }
+    std::memcpy(Config::MapName, savedMap, sizeof savedMap);
+    Config::ConfigIndex = savedConfig;
+    Config::Flip = savedFlip;
+    Config::Lighting = savedLighting;
   }
   CurrentWorld = nullptr;
   Venue = nullptr;
