@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "frame/constants.h"
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
 #include "test_support/session_screen.h"
+#include "world/venue_fixture.h"
 #include "world/world.h"
 
 namespace {
@@ -177,6 +179,46 @@ TEST(RaceStart, AddingAndRemovingACarInTheRunningRace) {
   EXPECT_NE(rig.Session->ViewedCar, late) << "another car is viewed";
   rig.Frame(100);
   EXPECT_NE(TheSession, nullptr) << "the race goes on";
+}
+
+World* Venue = nullptr;
+
+void QualifyOnVenue(Race& race) {
+  CurrentWorld = Venue;
+  race.SessionState = 2;
+  race.QualifyingLength = 10;
+}
+
+void RaceOnVenue(Race& race) {
+  CurrentWorld = Venue;
+  race.RaceLength = 3;
+}
+
+// Online qualifying on a venue with a pit lane: every car starts in its pit
+// box, the handbrake on; a race starts them on the grid.
+TEST(RaceStart, OnlineQualifyingStartsInThePits) {
+  std::unique_ptr<World> world = LoadGameVenue("Gravenmoor", 1, 0, 0);
+  ASSERT_TRUE(world);
+  ASSERT_GT(world->PitCount, 0);
+  Venue = world.get();
+  for (int qualifying : {1, 0}) {
+    SessionScreen rig(3, 1, -1, 0, 0, qualifying ? QualifyOnVenue : RaceOnVenue);
+    for (int i = 0; i < 3; ++i) {
+      const Car* car = rig.CarAt(i);
+      ASSERT_NE(car, nullptr);
+      FixedVec place;
+      float heading;
+      if (qualifying) Venue->GetPitPosition(&place, &heading, i);
+      else Venue->GetStartPosition(&place, &heading, i);
+      EXPECT_NEAR(FixedToFloatValue(car->Position.x), FixedToFloatValue(place.x), 1.0f) << qualifying << " " << i;
+      EXPECT_NEAR(FixedToFloatValue(car->Position.y), FixedToFloatValue(place.y), 1.0f) << qualifying << " " << i;
+      EXPECT_EQ(car->Handbrake, qualifying ? 1.0f : 0.0f);
+      EXPECT_EQ(car->StartedOnGrid, qualifying ? 0 : 1);
+      EXPECT_GE(car->Follower->Node, 0) << "its follower placed on the path";
+    }
+  }
+  CurrentWorld = nullptr;
+  Venue = nullptr;
 }
 
 }  // namespace
