@@ -29,10 +29,29 @@ namespace {
 
 World* Venue = nullptr;
 
+int VenueLaps = 2;
+
 void PrepareVenueRace(Race& race) {
   CurrentWorld = Venue;
-  race.RaceLength = 2;
+  race.RaceLength = (uint8_t)VenueLaps;
   std::snprintf(race.Track, sizeof race.Track, "Gravenmoor");  // as the setup screen names it
+}
+
+// Runs the race until every car has finished and the results are
+// confirmed; returns how often the order was checked at its rebuild.
+int RunToConfirmedResults(SessionScreen& screen) {
+  Race& race = *screen.Record;
+  int orderChecked = 0;
+  for (uint32_t step = screen.Step() / 128 * 128; TheSession && step < 60000; step += 128) {
+    screen.RunToStep(step + 128, {16});
+    if (race.StepCounter % 128 == 0 && race.ResultCount == 0 && race.OrderCount == 3) {
+      // Most laps lead; on a lap the car farther round the path.
+      EXPECT_GE(screen.CarAt(race.Order[0])->LapsDone, screen.CarAt(race.Order[2])->LapsDone);
+      ++orderChecked;
+    }
+    if (race.ResultCount == 3 && !race.ResultsPending) break;
+  }
+  return orderChecked;
 }
 
 std::vector<std::string> ShownTexts() {
@@ -76,19 +95,7 @@ TEST(RaceEndToEnd, ThreeCarsLapTheVenueAndFinishInOrder) {
     EXPECT_EQ(CurrentWorld->LightState, 4) << "green";
     EXPECT_EQ(RaceRunning, 1);
     // The race: until every car has finished and the results are confirmed.
-    int orderChecked = 0;
-    for (uint32_t step = screen.Step() / 128 * 128; TheSession && step < 40000; step += 128) {
-      screen.RunToStep(step + 128, {16});
-      if (race.StepCounter % 128 == 0 && race.ResultCount == 0 && race.OrderCount == 3) {
-        // Most laps lead; on a lap the car farther round the path.
-        const Car* a = screen.CarAt(race.Order[0]);
-        const Car* b = screen.CarAt(race.Order[2]);
-        EXPECT_GE(a->LapsDone, b->LapsDone);
-        ++orderChecked;
-      }
-      if (race.ResultCount == 3 && !race.ResultsPending) break;
-    }
-    EXPECT_GT(orderChecked, 10) << "the order is rebuilt every 128 steps";
+    EXPECT_GT(RunToConfirmedResults(screen), 10) << "the order is rebuilt every 128 steps";
     ASSERT_EQ(race.ResultCount, 3);
     const std::vector<std::string> shown = ShownTexts();
     // Laps and splits timed in hundredths from the green light.
@@ -148,6 +155,38 @@ TEST(RaceEndToEnd, ThreeCarsLapTheVenueAndFinishInOrder) {
     Config::Flip = savedFlip;
     Config::Lighting = savedLighting;
   }
+  CurrentWorld = nullptr;
+  Venue = nullptr;
+}
+
+// Speeding in the pit lane before the last three laps gives a drive-through;
+// left unserved it disqualifies at the finish: last, and said once.
+TEST(RaceEndToEnd, AnUnservedDriveThroughDisqualifies) {
+  std::unique_ptr<World> world = LoadGameVenue("Gravenmoor", 1, 0, 0);
+  ASSERT_TRUE(world);
+  Venue = world.get();
+  VenueLaps = 4;
+  {
+    SessionScreen screen(3, 0, -1, 0, 0, PrepareVenueRace);
+    Race& race = *screen.Record;
+    PathScript scripts[3];
+    scripts[0].Speeder = 1;
+    scripts[0].Zone = FindPitZone(*world);
+    ASSERT_NE(scripts[0].Zone, nullptr);
+    DriveAlongPath(race, scripts);
+    ClearMessages();
+    RunToConfirmedResults(screen);
+    ASSERT_EQ(race.ResultCount, 3);
+    EXPECT_TRUE(screen.CarAt(0)->PenaltyDue == 1 || screen.CarAt(0)->PenaltyDue == 2);
+    EXPECT_STREQ(race.Results[2].Name, "Car0");
+    EXPECT_EQ(race.Results[2].ResultFlags, RaceResult::DisqualifiedDrive | RaceResult::Confirmed);
+    EXPECT_EQ(race.Results[0].Laps, 4);
+    int said = 0;
+    for (const MessageLine& m : MessageHistory) said += std::string(m.Text) == "Car0^8 is disqualified";
+    for (const std::string& t : ShownTexts()) said += t == "Car0^8 is disqualified";
+    EXPECT_EQ(said, 1);
+  }
+  VenueLaps = 2;
   CurrentWorld = nullptr;
   Venue = nullptr;
 }
