@@ -130,7 +130,7 @@ void UpdateCarPathMode(int slotIndex) {
   Car* car = race ? CarInSlot(*race, slotIndex) : nullptr;
   if (!car) return;
   int updates = 0;
-  if (!IsReplayPlayback()) {
+  if (GameState != 3 && !IsReplayPlayback()) {
     if (Config::UpdatePath == 1) updates = 1;
     else if (Config::UpdatePath == 2) updates = race->Slots[slotIndex].Info.Kind == PlayerInfo::LocalHuman;
   }
@@ -173,7 +173,7 @@ int NextFreeGridNumber(const Race& race, int exceptSlot) {
   return -1;
 }
 
-int CreatePlayerCar(GameSession*, int slotIndex) {
+int CreatePlayerCar(GameSession* session, int slotIndex) {
   Race* race = CurrentRace;
   if (!race || slotIndex < 0 || slotIndex >= race->SlotCount) return 0;
   RacePlayer& slot = race->Slots[slotIndex];
@@ -193,14 +193,20 @@ int CreatePlayerCar(GameSession*, int slotIndex) {
     AddMessageFormat("Could not load %s^8's car", name);
     return 0;
   }
+  if (!session) {
+    delete car;  // nothing to race in
+    return 0;
+  }
   if (!ownSetup && car->Setup) slot.Choice.Setup = *car->Setup;
   if (!ownColours && car->Colours) slot.Choice.Colours = *car->Colours;
+  // The session's replay flag is set by the race start that follows.
+  const int replaying = GameState == 3 || IsReplayPlayback();
   car->RemoteCar = slot.Info.Kind == PlayerInfo::RemoteHuman || slot.Info.Kind == PlayerInfo::RemoteAI ||
-                  (IsReplayPlayback() && OnlineSession);
+                  (replaying && OnlineSession);
   car->SetFuelPercent(slot.Info.Strategy[0] ? slot.Info.Strategy[0] : 100);
   slot.Car = car;
   race->LinkCarsToChoices();
-  if (!IsReplayPlayback() && slot.Info.Kind == PlayerInfo::LocalHuman) RunScript(car->CarCode);
+  if (!replaying && slot.Info.Kind == PlayerInfo::LocalHuman) RunScript(car->CarCode);
   UpdateCarPathMode(slotIndex);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "frame/config_keys.h"
 #include "frame/constants.h"
 #include "race/game_session.h"
 #include "race/path_follower.h"
@@ -219,6 +220,35 @@ TEST(RaceStart, OnlineQualifyingStartsInThePits) {
   }
   CurrentWorld = nullptr;
   Venue = nullptr;
+}
+
+TEST(RaceStart, PathModeLocalCarAndSpectating) {
+  SessionScreen rig(2);
+  Race& race = *rig.Record;
+  race.Slots[0].Info.Kind = PlayerInfo::LocalHuman;
+  const int saved = Config::UpdatePath, savedView = Config::DriverPosView;
+  const struct {
+    int setting, human, computer;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 0}};
+  for (const auto& c : cases) {
+    Config::UpdatePath = c.setting;
+    UpdateCarPathMode(0);
+    UpdateCarPathMode(1);
+    EXPECT_EQ(rig.CarAt(0)->UpdatesPath, c.human) << c.setting;
+    EXPECT_EQ(rig.CarAt(1)->UpdatesPath, c.computer) << c.setting;
+  }
+  Config::UpdatePath = saved;
+  for (int eye : {0, 1}) {
+    Config::DriverPosView = eye;
+    SetLocalCar(1);
+    EXPECT_EQ(rig.Session->LocalCar, rig.CarAt(1));
+    EXPECT_EQ(rig.Session->ViewedCar, rig.CarAt(1));
+    EXPECT_EQ(ViewMode, eye ? 4 : 3);
+  }
+  Config::DriverPosView = savedView;
+  SpectateLocalCar();
+  EXPECT_EQ(rig.Session->LocalCar, nullptr);
+  EXPECT_EQ(ViewMode, 2);
 }
 
 }  // namespace
