@@ -13,12 +13,18 @@
 #include <vector>
 
 #include "frame/config_keys.h"
+#include "frame/globals.h"
+#include "frame/main_window.h"
+#include "input/control_settings.h"
+#include "input/controllers.h"
 #include "physics/car.h"
+#include "platform/window.h"
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
 #include "race/race_config.h"
 #include "test_support/path_script.h"
+#include "test_support/sdl_input.h"
 #include "test_support/session_screen.h"
 #include "test_support/temp_folder.h"
 #include "ui/message_lines.h"
@@ -186,6 +192,70 @@ TEST(RaceEndToEnd, AnUnservedDriveThroughDisqualifies) {
     for (const std::string& t : ShownTexts()) said += t == "Car0^8 is disqualified";
     EXPECT_EQ(said, 1);
   }
+  VenueLaps = 2;
+  CurrentWorld = nullptr;
+  Venue = nullptr;
+}
+
+void LocalHumanOnVenue(Race& race) {
+  PrepareVenueRace(race);
+  race.Slots[0].Info.Kind = PlayerInfo::LocalHuman;
+}
+
+void PumpWindow() {
+  WindowMessage m;
+  while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
+}
+
+// The local player's car driven through the real input path: the pointer
+// steers and the left button accelerates (SDL events through the window
+// layer into the session's controls, once a frame), against a scripted car.
+TEST(RaceEndToEnd, TheLocalCarRacesThroughTheControls) {
+  std::unique_ptr<World> world = LoadGameVenue("Gravenmoor", 1, 0, 0);
+  ASSERT_TRUE(world);
+  Venue = world.get();
+  VenueLaps = 1;
+  std::memset(KeyDown, 0, sizeof KeyDown);
+  TheMouseEvent = MouseEvent{};
+  CurrentScreen = nullptr;
+  RegisterMessageHandlers();
+  ASSERT_EQ(CreateMainWindow(nullptr, 0, 0), 1);
+  PumpWindow();
+  DefaultControlSettings();
+  Config::MouseNonLinear = 0.0f;
+  {
+    SessionScreen screen(2, 0, -1, 0, 0, LocalHumanOnVenue);
+    Race& race = *screen.Record;
+    Car* local = screen.CarAt(0);
+    ASSERT_NE(local, nullptr);
+    ASSERT_EQ(screen.Session->LocalCar, local);
+    EXPECT_EQ(screen.Session->ViewedCar, local) << "the local human is viewed";
+    EXPECT_EQ(ViewMode, 3) << "from the driver's seat";
+    PathScript scripts[2];
+    scripts[0].StraightSpeed = 16.0f;  // the human coasts into the bends: no brake
+    scripts[0].BendSpeed = 12.0f;
+    DriveAlongPath(race, scripts);
+    int held = 0;
+    for (int frame = 0; frame < 40000 && TheSession && !(race.ResultCount == 2 && !race.ResultsPending); ++frame) {
+      float throttle, brake, steer;
+      AimAlongPath(local, scripts[0], race.StepCounter, &throttle, &brake, &steer);
+      const int x = (int)std::lround(512.0f - 512.0f * steer);
+      PushMouseMotion(x, 384);
+      const int hold = throttle > 0.2f;
+      if (hold != held) PushMouseButton(hold, x, 384);
+      held = hold;
+      PumpWindow();
+      screen.Frame(10);
+    }
+    ASSERT_EQ(race.ResultCount, 2);
+    EXPECT_GT(local->LapsDone, 0);
+    EXPECT_EQ(local->Finished, 1);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(race.Results[i].Laps, 1);
+    std::printf("local car: lap %.2f s\n", local->BestLap / 100.0);
+  }
+  ReleaseControllers();
+  DestroyMainWindow();
+  std::memset(KeyDown, 0, sizeof KeyDown);
   VenueLaps = 2;
   CurrentWorld = nullptr;
   Venue = nullptr;

@@ -21,14 +21,15 @@ bool AlongPitLane(const PitLaneZone& zone, const FixedVec& p, float margin) {
   return std::fabs(along) < zone.HalfLength + margin && std::fabs(across) < 40.0f;
 }
 
-void FollowPath(AIDriver* driver, Car* car, uint32_t step) {
-  const PathScript& script = *static_cast<const PathScript*>(driver->Context);
+}  // namespace
+
+void AimAlongPath(const Car* car, const PathScript& script, uint32_t step, float* throttle, float* brake, float* steer) {
   const Race& race = *CurrentRace;
   const PathFollower* f = car->Follower;
-  if (step < (uint32_t)race.StartDelay * 100 || !f || !f->Path || f->Node < 0) {
-    CarDrive::SetInputs(*car, 0.0f, 1.0f, 0.0f);
-    return;
-  }
+  *throttle = 0.0f;
+  *brake = 1.0f;
+  *steer = 0.0f;
+  if (step < (uint32_t)race.StartDelay * 100 || !f || !f->Path || f->Node < 0) return;
   const TrackPath& path = *f->Path;
   const int n = path.NodeCount;
   int ahead = path.NodeSpacing > 0.5f ? (int)std::lround(12.0f / path.NodeSpacing) : 4;
@@ -43,11 +44,20 @@ void FollowPath(AIDriver* driver, Car* car, uint32_t step) {
   const float fx = car->Orientation.m[1], fy = car->Orientation.m[4];
   const float length = std::hypot(tx, ty);
   const float cross = length > 0.0f ? (fx * ty - fy * tx) / length : 0.0f;
-  const float steer = std::fmax(-1.0f, std::fmin(1.0f, 2.5f * cross));
+  *steer = std::fmax(-1.0f, std::fmin(1.0f, 2.5f * cross));
   const float straight = now.Direction.x * bend.Direction.x + now.Direction.y * bend.Direction.y;
-  const float target = inPitLane ? script.SpeedingSpeed : straight > 0.96f ? script.StraightSpeed : 13.0f;
+  const float target = inPitLane ? script.SpeedingSpeed : straight > 0.96f ? script.StraightSpeed : script.BendSpeed;
   const float error = target - car->Speed;
-  CarDrive::SetInputs(*car, error > 0.0f ? std::fmin(1.0f, 0.3f * error) : 0.0f, error < -1.0f ? 0.5f : 0.0f, steer);
+  *throttle = error > 0.0f ? std::fmin(1.0f, 0.3f * error) : 0.0f;
+  *brake = error < -1.0f ? 0.5f : 0.0f;
+}
+
+namespace {
+
+void FollowPath(AIDriver* driver, Car* car, uint32_t step) {
+  float throttle, brake, steer;
+  AimAlongPath(car, *static_cast<const PathScript*>(driver->Context), step, &throttle, &brake, &steer);
+  CarDrive::SetInputs(*car, throttle, brake, steer);
 }
 
 }  // namespace
