@@ -237,7 +237,10 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   // 6-7. The step counter, the world's values and the start delay.
   // A join without a known offset keeps the counter the host told.
   if (!join || joinOffset) race->StepCounter = (uint32_t)joinOffset;
-  if (!replay) {
+  if (replay) {
+    WorldRandom = (uint16_t)race->WorldSeed;  // the wind as it was recorded
+  } else {
+    race->WorldSeed = WorldRandom;
     if (const World* world = CurrentWorld) {
       race->Configuration = world->ConfigIndex;
       race->Reversed = world->Reversed;
