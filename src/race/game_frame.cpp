@@ -9,6 +9,8 @@
 #include "graphics/backdrop_stack.h"
 #include "graphics/d3d_device.h"
 #include "graphics/sky.h"
+#include "graphics/view.h"
+#include "frame/display_modes.h"
 #include "input/force_feedback.h"
 #include "input/head_tracker.h"
 #include "frame/main_window.h"
@@ -24,6 +26,7 @@
 #include "race/game_step.h"
 #include "world/world.h"
 #include "race/race.h"
+#include "race/session_camera.h"
 #include "race/votes.h"
 
 namespace {
@@ -195,7 +198,16 @@ void GameFrame(GameSession* session) {
       return;
     }
   }
-  if (drawing) DrawSky();
+  if (!drawing) return;
+  // The camera of the view, its projection factor while the view matrix is
+  // built, the sky, then the scene.
+  UpdateCamera(session);
+  const float fov = FovFactor;
+  FovFactor = ViewProjectionFactor(session, fov);
+  UpdateViewMatrix();
+  FovFactor = fov;
+  DrawSky();
+  if (!DedicatedMode && !ExitRequest) DrawGameScene(session, nullptr);
 }
 
 // The controls layer reads the local controls with the session's facts; the
@@ -223,7 +235,3 @@ void ReadLocalControls(GameSession* session) {
   session->PendingControls.Clear();
 }
 
-// The camera and the viewed car have their own code; until it is here the
-// camera stands and the viewed car stays.
-void StepSessionCamera(GameSession*) {}
-void ChooseViewedCar(GameSession*, int) {}
