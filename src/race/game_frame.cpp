@@ -26,6 +26,7 @@
 #include "race/game_step.h"
 #include "world/world.h"
 #include "race/race.h"
+#include "race/race_interface.h"
 #include "race/session_camera.h"
 #include "race/votes.h"
 
@@ -207,7 +208,9 @@ void GameFrame(GameSession* session) {
   UpdateViewMatrix();
   FovFactor = fov;
   DrawSky();
-  if (!DedicatedMode && !ExitRequest) DrawGameScene(session, nullptr);
+  if (DedicatedMode || ExitRequest) return;
+  DrawGameScene(session, nullptr);
+  DrawRaceInterface(session);
 }
 
 // The controls layer reads the local controls with the session's facts; the
