@@ -27,6 +27,7 @@
 #include "world/world.h"
 #include "race/race.h"
 #include "race/race_interface.h"
+#include "race/race_mirror.h"
 #include "race/session_camera.h"
 #include "race/votes.h"
 
@@ -191,6 +192,7 @@ void GameFrame(GameSession* session) {
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
   UpdateCarDetail();
+  Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
   MenuPacingFlag = 0;
   if (covered) {
     Screen::RunChild(session->Parent);
@@ -210,7 +212,7 @@ void GameFrame(GameSession* session) {
   DrawSky();
   if (DedicatedMode || ExitRequest) return;
   DrawGameScene(session, nullptr);
-  DrawRaceInterface(session);
+  DrawRaceInterface(session, mirror);
 }
 
 // The controls layer reads the local controls with the session's facts; the

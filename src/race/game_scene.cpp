@@ -16,6 +16,7 @@
 #include "graphics/fog.h"
 #include "graphics/particles.h"
 #include "graphics/shared_textures.h"
+#include "graphics/textures.h"
 #include "graphics/view.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
@@ -129,6 +130,9 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
     }
   }
   UpdatePlateTextures();
+  // Nothing samples the texture being drawn into.
+  GpuTexture* const mirrorImage = mirror ? mirror->texture : nullptr;
+  if (mirror) mirror->texture = nullptr;
   const float lod = LodDistanceScale;
   LodDistanceScale = std::fmin(LodDistanceScale / (CarLodFactor > 0.0f ? CarLodFactor : 1.0f), 10.0f);
   World::DrawAlphaCar = DrawAlphaCarBody;
@@ -162,4 +166,5 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
     }
   }
   DrawParticles();
+  if (mirror) mirror->texture = mirrorImage;
 }

@@ -18,6 +18,7 @@
 #include "physics/car.h"
 #include "race/game_session.h"
 #include "race/race.h"
+#include "race/race_mirror.h"
 #include "race/votes.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -304,7 +305,7 @@ float DrawRaceHud(GameSession* s, Car* car, int place, float panelTop) {
   return y;
 }
 
-void DrawRaceInterface(GameSession* s) {
+void DrawRaceInterface(GameSession* s, Material* mirror) {
   float top = 1.0f;
   const int letterbox = LetterboxShown(*s);
   if (letterbox) {
@@ -312,6 +313,7 @@ void DrawRaceInterface(GameSession* s) {
     top = 0.75f;
   }
   if (s->IntroReplay) return;
+  DrawOnScreenMirror(*s, mirror, letterbox);
   const Race* race = CurrentRace;
   int place = -1;
   if (race && race->OrderCount >= 2 && s->ViewedCar)

@@ -7,8 +7,11 @@
 class Car;
 struct GameSession;
 
-// Everything the interface draws after the scene, once a frame.
-void DrawRaceInterface(GameSession* session);
+struct Material;
+
+// Everything the interface draws after the scene, once a frame; mirror the
+// mirror rendered this frame, or null.
+void DrawRaceInterface(GameSession* session, Material* mirror);
 // The centre message: the first of its rules that applies.
 void DrawRaceOverlay(GameSession* session, float panelTop);
 // The timing panel of the car at its place (-1 none); the y below its rows.

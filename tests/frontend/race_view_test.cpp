@@ -52,10 +52,10 @@ struct ViewPictures {
   int X = 0, Y = 0, Projected = 0;
 };
 
-ViewPictures TakeView(RaceProgram& race, int mode, const char* name) {
+ViewPictures TakeView(RaceProgram& race, int mode, const char* name, int hidden = 0, int stayPaused = 0) {
   ViewPictures p;
   SetViewMode(mode);
-  GamePaused = 0;
+  GamePaused = stayPaused;
   race.Frames(10, 20);
   GamePaused = 1;  // the cars stand while the pictures are compared
   race.Frames(2, 20);
@@ -65,10 +65,10 @@ ViewPictures TakeView(RaceProgram& race, int mode, const char* name) {
   Car* viewed = TheSession->ViewedCar;
   const FixedVec centre = PointOnCar(*viewed, 0.0f, 0.0f, 0.5f);
   p.Projected = race.Project(centre.x, centre.y, centre.z, &p.X, &p.Y);
-  RigidBody* kept = race.Record->Slots[0].Car;
-  race.Record->Slots[0].Car = nullptr;
+  RigidBody* kept = race.Record->Slots[hidden].Car;
+  race.Record->Slots[hidden].Car = nullptr;
   race.Frames(1, 20);
-  race.Record->Slots[0].Car = kept;
+  race.Record->Slots[hidden].Car = kept;
   if (race.Pixels()) p.Without = race.Shot;
   GamePaused = 0;
   return p;
@@ -117,6 +117,34 @@ TEST(RaceView, EachViewShowsTheViewedCarWhereItsCameraPutsIt) {
   EXPECT_EQ(ViewMode, 3);
   (void)w;
   (void)h;
+}
+
+// The virtual mirror of the driver's view shows the car behind on its own
+// side: the picture is flipped as a mirror is.
+TEST(RaceView, TheOnScreenMirrorShowsTheCarBehindOnItsSide) {
+  RaceProgram race;
+  if (!race.Start(2)) GTEST_SKIP() << race.Why;
+  race.Frames(80, 20);
+  ASSERT_NE(TheSession, nullptr);
+  Car* viewed = race.CarAt(0);
+  Car* behind = race.CarAt(1);
+  ASSERT_TRUE(viewed && behind);
+  // The second car 20 m behind and 3 m to the left, the cars standing.
+  GamePaused = 1;
+  behind->Position = PointOnCar(*viewed, -3.0f, -20.0f, 0.0f);
+  behind->Orientation = viewed->Orientation;
+  const int saved = Config::MirrorInternal;
+  Config::MirrorInternal = 2;
+  const ViewPictures p = TakeView(race, 3, "race_view3_mirror.png", 1, 1);
+  Config::MirrorInternal = saved;
+  ASSERT_FALSE(p.Without.empty());
+  const int W = race.Width, H = race.Height;
+  // The mirror: x -0.3..0.3, y -0.9166..-0.75 of the screen.
+  const int x0 = W * 35 / 100, x1 = W * 65 / 100, y0 = (int)(H * 0.05f), y1 = (int)(H * 0.12f);
+  const int left = ChangedPixels(p, W, H, x0, y0, W / 2, y1), rightSide = ChangedPixels(p, W, H, W / 2, y0, x1, y1);
+  EXPECT_GT(left + rightSide, 50) << "the car behind is in the mirror";
+  EXPECT_GT(left, rightSide * 4) << "behind-left shows in the left half";
+  EXPECT_EQ(ChangedPixels(p, W, H, 0, H / 4, W, H), 0) << "the car behind is not seen ahead";
 }
 
 // Keys through the window into the screen that owns the session.
