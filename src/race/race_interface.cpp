@@ -19,6 +19,7 @@
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/race_mirror.h"
+#include "race/race_standings.h"
 #include "race/votes.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -324,5 +325,9 @@ void DrawRaceInterface(GameSession* s, Material* mirror) {
   if (s->ViewedCar && (RaceInterfaceShown || LessonState) && OverlayMode == 0)
     bottom = DrawRaceHud(s, s->ViewedCar, place, top);
   DrawStartLights(*s, bottom, top);
+  if (RaceInterfaceShown) {
+    if (race && race->ResultCount && (Config::ScreenOptions & 0x800) && OverlayMode == 0) AddResultsTable(*s, letterbox);
+    else AddRaceOrder(*s, letterbox);
+  }
   DrawNoticeLine(s, letterbox);
 }

@@ -13,6 +13,10 @@
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/race_interface.h"
+#include "race/race_standings.h"
+#include "ui/colours.h"
+#include "ui/interface_colours.h"
+#include "ui/ui_elements.h"
 #include "test_support/session_screen.h"
 #include "world/world.h"
 
@@ -180,4 +184,74 @@ TEST(PlaceText, OrdinalsOfPlaces) {
   } cases[] = {{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},
                {21, "21st"}, {22, "22nd"}, {24, "24th"}};
   for (const auto& c : cases) EXPECT_STREQ(PlaceText(c.Place), c.Text);
+}
+
+namespace {
+
+// The labels the frame's interface drawing will show, by their text.
+const UIElement* Element(const char* text) {
+  for (int i = 0; i < ElementCount; ++i)
+    if (ElementList[i].Text && !strcmp((const char*)ElementList[i].Text, text)) return &ElementList[i];
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(RaceStandings, TheResultsTableMarksDisqualificationsPenaltiesAndGaps) {
+  SessionScreen rig(3);
+  Race& race = *rig.Record;
+  race.ResultCount = 3;
+  const RaceResult results[3] = {
+      {"Winner", "XRG", 5, 0, RaceResult::Confirmed, 1, {}, 60000, 11000},
+      {"Second", "FZ5", 5, 0, RaceResult::Confirmed | RaceResult::Added30, 0, {}, 61234, 10900},
+      {"Cheat", "XRG", 5, 0, RaceResult::DisqualifiedDrive, 2, {}, 59000, 11500}};
+  for (int i = 0; i < 3; ++i) race.Results[i] = results[i];
+  ResetElements();
+  AddResultsTable(*TheSession, 0);
+  EXPECT_NE(Element("5 LAPS"), nullptr);
+  EXPECT_NE(Element("DISQUALIFIED"), nullptr);
+  EXPECT_NE(Element("\x95"), nullptr) << "the disqualified place";
+  EXPECT_NE(Element("[DT]"), nullptr);
+  EXPECT_NE(Element("[30]"), nullptr);
+  char gap[LapTimeTextSize];
+  FormatLapTime(gap, "+", 0, 1234, 0);
+  EXPECT_NE(Element(gap), nullptr) << "the second's gap to the winner";
+  char best[LapTimeTextSize];
+  FormatLapTime(best, "", 0, 10900, 0);
+  const UIElement* fastest = Element(best);
+  ASSERT_NE(fastest, nullptr);
+  EXPECT_EQ(fastest->Colour, &TitleGrey) << "the fastest lap of all";
+  const UIElement* heading = Element("DRIVER");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_FLOAT_EQ(heading->Y0, -0.7f);
+  ResetElements();
+  AddResultsTable(*TheSession, 1);
+  EXPECT_FLOAT_EQ(Element("DRIVER")->Y0, -0.45f) << "under the letterbox";
+  race.ResultCount = 0;
+  ResetElements();
+}
+
+TEST(RaceStandings, TheRaceOrderListsTheCarsWithTheViewedOneMarked) {
+  SessionScreen rig(3);
+  Race& race = *rig.Record;
+  TheSession->ViewedCar = rig.CarAt(2);
+  race.OrderCount = 3;
+  race.Order[0] = 2, race.Order[1] = 0, race.Order[2] = 1;
+  const int saved = Config::ScreenOptions;
+  Config::ScreenOptions |= 0x1000;
+  ResetElements();
+  AddRaceOrder(*TheSession, 0);
+  const UIElement* first = Element("Car2");
+  const UIElement* last = Element("Car1");
+  ASSERT_TRUE(first && last);
+  EXPECT_LT(first->Y0, last->Y0) << "the leader on top";
+  EXPECT_FLOAT_EQ(last->Y1, 0.95f) << "the list ends at the bottom";
+  EXPECT_EQ(first->Colour, &White);
+  EXPECT_EQ(last->Colour, &LightGrey);
+  EXPECT_NE(Element("\x9b"), nullptr);
+  Config::ScreenOptions = saved & ~0x1000;
+  ResetElements();
+  AddRaceOrder(*TheSession, 0);
+  EXPECT_EQ(ElementCount, 0) << "off without its option";
+  Config::ScreenOptions = saved;
 }
