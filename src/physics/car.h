@@ -660,7 +660,7 @@ class Car : public RigidBody {
   int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
   FixedTransform HelmetTransforms[DrawnFigures]{};
   // The name tag the race scene sets and DrawCarBody draws once.
-  char NameTag[32]{};
+  char NameTag[64]{};  // a name and a status text, written bounded
   float NameTagPosition[3]{};
   uint32_t NameTagColour{};
   uint8_t NameTagMirrored{};

@@ -70,6 +70,10 @@ struct GameSession {
 
   static void Stop(GameSession* session) { session->Running = 0; }
   static void Leave(GameSession* session);
+  // The view mode with its backdrop and head look (race/session_camera.cpp).
+  static void SetViewMode(GameSession* session, int mode);
+  // The viewed car and the camera behind it (race/viewed_car.cpp).
+  static void SetViewedCar(GameSession* session, Car* car);
 };
 
 extern GameSession* TheSession;
