@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/online_session.h"
 #include "physics/pos_packet.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
@@ -12,6 +13,8 @@ std::atomic<int> IPClientCount{0};
 std::mutex IPClientLock;
 int NetworkDebug = 0;
 int (*StreamSend)(int socket, const void* data, int n) = SocketSend;
+
+int ToggleNetworkDebug() { return NetworkDebug = !NetworkDebug; }
 
 namespace {
 
@@ -94,7 +97,7 @@ void RemoveAllIPClients() {
   while (IPClientCount > 0) RemoveIPClientInfo(IPClientCount - 1);
 }
 
-int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, MessageHandler handler) {
+int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, StreamMessageHandler handler) {
   StreamBuffer* b = entry.Buffer;
   if (!b) return 1;
   HandledBuffer = b;
@@ -195,6 +198,20 @@ int SendRawToConn(int index, const void* body, int n) {
   uint8_t framed[256];
   framed[0] = (uint8_t)n;
   std::memcpy(framed + 1, body, (size_t)n);
+  return SendToConnQueued(index, framed, 0);
+}
+
+void SendPacketToConn(int index, const void* data, int length) {
+  if (OnlinePacketHook) OnlinePacketHook(index, data, length);
+  SendSinglePacket(index, data, length);
+}
+
+int SendSinglePacket(int index, const void* data, int length) {
+  if (length < 1 || length > 254) return 0;
+  uint8_t framed[256];
+  framed[0] = (uint8_t)(length + 1);
+  framed[1] = 1;  // one game packet
+  std::memcpy(framed + 2, data, (size_t)length);
   return SendToConnQueued(index, framed, 0);
 }
 

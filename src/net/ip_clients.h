@@ -38,6 +38,7 @@ struct IPClientInfo {
   int MasterTicket;
   char UserName[24];
   uint32_t Time;
+  uint8_t FatalReason;  // why the host freed it: bye reason + 1, 0 a failed send
   StreamBuffer* Buffer;  // owned
 };
 
@@ -47,6 +48,7 @@ extern IPClientInfo IPClients[MaxIPClients];
 extern std::atomic<int> IPClientCount;
 extern std::mutex IPClientLock;
 extern int NetworkDebug;   // diagnostic message lines
+int ToggleNetworkDebug();  // the new state
 
 // A fresh entry: all zero, socket -1, an empty buffer of its own.
 void InitIPClientInfo(IPClientInfo& entry);
@@ -60,8 +62,8 @@ void RemoveAllIPClients();
 // each whole message (index, body length, body). 1 when the stream is broken
 // (a length of 0); 0 otherwise, also when the handler freed the entry, after
 // which nothing more is delivered.
-typedef void (*MessageHandler)(int index, int length, const uint8_t* body);
-int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, MessageHandler handler);
+typedef void (*StreamMessageHandler)(int index, int length, const uint8_t* body);
+int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, StreamMessageHandler handler);
 
 // Names a failed send or receive (result 0: nothing sent); 1 when fatal. A
 // non-fatal error already in the cell is not reported again.
@@ -75,6 +77,8 @@ int SendFramed(IPClientInfo& entry, const void* body, int n);
 // packet the system took only part of always finishes first.
 int SendToConnQueued(int index, const uint8_t* framed, int noQueue);
 int SendRawToConn(int index, const void* body, int n);
+// {n + 1, 1, packet}: one game packet (SendPacketToConn without the test hook).
+int SendSinglePacket(int index, const void* packet, int n);
 int SendPosPacketsToConn(int index, const void* positions, int n);  // kind 3, never queued
 int CountPendingPackets(const IPClientInfo& entry);
 // The stream send the table uses (SocketSend; tests narrow it).

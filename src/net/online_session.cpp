@@ -13,15 +13,6 @@ char JoinPort[8] = {};
 char HostReplyText[128] = {};
 
 int ExecuteHostCommand(const char*, int) { return 0; }
-void SendPacketToConn(int index, const void* data, int length) {
-  if (OnlinePacketHook) OnlinePacketHook(index, data, length);
-  if (length < 1 || length > 254) return;
-  uint8_t framed[256];
-  framed[0] = (uint8_t)(length + 1);
-  framed[1] = 1;  // one game packet
-  std::memcpy(framed + 2, data, (size_t)length);
-  SendToConnQueued(index, framed, 0);
-}
 int OdometerReports = 0;
 int LoggedInToMaster = 0;
 void SendPacketToHost(const void* data, int length) {
@@ -29,7 +20,8 @@ void SendPacketToHost(const void* data, int length) {
   // Offline and on the host this computer is the host: a join request is
   // answered at once.
   const uint8_t* packet = static_cast<const uint8_t*>(data);
-  if (OnlineMode != ONLINE_GUEST && length >= 68 && packet[0] == 3) HandleJoinRequest(packet, length, OwnConnIndex);
+  if (OnlineMode == ONLINE_GUEST) SendSinglePacket(0, data, length);
+  else if (length >= 68 && packet[0] == 3) HandleJoinRequest(packet, length, OwnConnIndex);
 }
 int CheckBusyForAction(const char*) { return 0; }
 void SendPlayerFlags() {}

@@ -15,6 +15,7 @@ extern char HostReplyText[128];
 // 0 when the text is no host command (it is then chat), 1 done, 2 a reply
 // waits in HostReplyText.
 int ExecuteHostCommand(const char* text, int connection);
+// {n + 1, 1, packet}: one game packet to table entry index (net/ip_clients.cpp).
 void SendPacketToConn(int index, const void* data, int length);
 // 0 while a passed race vote is due within 200 hundredths (the cars' flag
 // and report packets wait), else 1.

@@ -167,7 +167,7 @@ TEST_F(TableTest, PendingPacketsWaitUpToSixtyFour) {
     };
     static decltype(check)* active;
     active = &check;
-    MessageHandler handler = [](int, int length, const uint8_t* body) { (*active)(length, body); };
+    StreamMessageHandler handler = [](int, int length, const uint8_t* body) { (*active)(length, body); };
     for (int round = 0; round < 5000 && (round < 5 || delivered < sent); ++round) {
       if (IPClients[i].Pending && IPClients[i].Pending->Sent > 0) partial = 1;
       if (round < 5 || IPClients[i].Pending) {
