@@ -1,16 +1,20 @@
 // A host and three guests as separate processes on 127.0.0.1, each running
-// the network's own code over real sockets: events queued at random on every
-// computer (and host-only packets tried by guests) must act at the same step
-// everywhere, and every computer's sync records must agree.
+// the network's own code over real sockets, the guests' streams through a
+// relay with delay, jitter and a one-second stall: events queued at random on
+// every computer (and host-only packets tried by guests) must act at the same
+// step everywhere, and every computer's sync records must agree.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
@@ -32,6 +36,7 @@ enum { Computers = 4, LastStep = 400, EventType = 64 };
 uint64_t Digest = 1469598103934665603ull;
 int Events[Computers] = {};
 int SyncChecks = 0;
+int MostBehind = 0;  // steps the clock ran ahead of the blocks
 
 void Fold(const void* p, int n) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -99,6 +104,8 @@ int Frames(uint32_t until, std::mt19937& random, int own) {
       QueueGamePacket(delay, 4);
     }
     while ((int32_t)(NetStepClock - (NetTime - (uint32_t)NetDelay)) < 0 && AllConnsStarted()) ProcessIncoming();
+    const int behind = (int)(NetTime - (uint32_t)NetDelay - NetStepClock);
+    if (NetStepClock > 0 && behind > MostBehind) MostBehind = behind;
     NetworkFrameEnd();
     Sleep(1 + random() % 9);
   }
@@ -106,9 +113,10 @@ int Frames(uint32_t until, std::mt19937& random, int own) {
 }
 
 // One computer's whole run; the result line goes to the pipe.
-std::string RunComputer(int own, int port) {
-  char portText[8];
+std::string RunComputer(int own, int port, int relayPort) {
+  char portText[8], relayText[8];
   std::snprintf(portText, sizeof portText, "%d", port);
+  std::snprintf(relayText, sizeof relayText, "%d", relayPort);
   std::snprintf(Config::GamePort, sizeof Config::GamePort, "%s", portText);
   std::mt19937 random(1234u + (unsigned)own * 77u);
   Last = TimeGetTime();
@@ -135,7 +143,7 @@ std::string RunComputer(int own, int port) {
     if (!InitNetwork(0)) return "no network";
     for (;;) {
       const int slot = FindFreeThreadSlot();
-      if (!StartClientConnect(slot, "127.0.0.1", portText, 0, 0, 0)) return "no connect thread";
+      if (!StartClientConnect(slot, "127.0.0.1", relayText, 0, 0, 0)) return "no connect thread";
       while (ConnectSlots[slot].State.load() != SLOT_FREE) Sleep(1);
       if (ConnectSlots[slot].Progress.load() == CONNECT_IN_TABLE) break;
       if ((int32_t)(TimeGetTime() - giveUp) > 0) return "no host";
@@ -162,8 +170,8 @@ std::string RunComputer(int own, int port) {
   }
   Frames(TimeGetTime() + 1500, random, own);
   char line[200];
-  std::snprintf(line, sizeof line, "%016llx events %d %d %d %d checks %d delay-refused %d", (unsigned long long)Digest, Events[0],
-                Events[1], Events[2], Events[3], SyncChecks, NetDelay < 90);
+  std::snprintf(line, sizeof line, "%016llx events %d %d %d %d checks %d delay-refused %d|%d", (unsigned long long)Digest, Events[0],
+                Events[1], Events[2], Events[3], SyncChecks, NetDelay < 90, MostBehind);
   CloseNetwork();
   return line;
 }
@@ -176,8 +184,81 @@ int FreePort() {
   return at.Port;
 }
 
+// The relay between the guests and the host: every byte waits a seeded
+// delay with jitter (order kept), and one guest's streams stall for a
+// second both ways, which holds every computer's steps until it catches up.
+struct Relay {
+  struct Chunk {
+    uint32_t Due;
+    std::string Bytes;
+  };
+  struct Direction {
+    int From, To;
+    std::deque<Chunk> Waiting;
+    uint32_t LastDue = 0;
+  };
+  int Listener, HostPort;
+  std::vector<Direction> Directions;
+  std::mt19937 Random{99};
+  uint32_t StallFrom = 0, StallTo = 0;
+
+  Relay(int listener, int hostPort) : Listener(listener), HostPort(hostPort) {}
+
+  void Accept() {
+    const int guest = TcpAccept(Listener, nullptr);
+    if (guest < 0) return;
+    int host = -1;
+    if (TcpConnectStart(NetAddress{IPv4Loopback, (uint16_t)HostPort}, &host) == 0) TcpConnectWait(host, 2000);
+    Directions.push_back(Direction{guest, host, {}, 0});
+    Directions.push_back(Direction{host, guest, {}, 0});
+  }
+
+  void Pump(uint32_t now) {
+    for (size_t i = 0; i < Directions.size(); ++i) {
+      Direction& d = Directions[i];
+      char buffer[4096];
+      int n;
+      while ((n = SocketRecv(d.From, buffer, sizeof buffer)) > 0) {
+        uint32_t due = now + 15 + Random() % 20;
+        if (i < 2 && (int32_t)(now - StallFrom) >= 0 && (int32_t)(now - StallTo) < 0) due = StallTo;
+        if ((int32_t)(due - d.LastDue) < 0) due = d.LastDue;
+        d.LastDue = due;
+        d.Waiting.push_back(Chunk{due, std::string(buffer, (size_t)n)});
+      }
+      while (!d.Waiting.empty() && (int32_t)(now - d.Waiting.front().Due) >= 0) {
+        Chunk& c = d.Waiting.front();
+        const int sent = SocketSend(d.To, c.Bytes.data(), (int)c.Bytes.size());
+        if (sent <= 0) break;
+        c.Bytes.erase(0, (size_t)sent);
+        if (c.Bytes.empty()) d.Waiting.pop_front();
+      }
+    }
+  }
+
+  void Run(const pid_t* children) {
+    const uint32_t start = TimeGetTime();
+    StallFrom = start + 3500, StallTo = StallFrom + 1000;
+    for (;;) {
+      int running = 0;
+      for (int k = 0; k < Computers; ++k) {
+        siginfo_t info{};
+        running += waitid(P_PID, (id_t)children[k], &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+      }
+      if (!running || TimeGetTime() - start > 30000) break;
+      Accept();
+      Pump(TimeGetTime());
+      Sleep(1);
+    }
+    for (Direction& d : Directions) SocketClose(d.From);
+    SocketClose(Listener);
+  }
+};
+
 TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
   const int port = FreePort();
+  const int relayListener = TcpListen(NetAddress{IPv4Loopback, 0}, 8);
+  NetAddress relayAt{};
+  SocketLocalAddress(relayListener, &relayAt);
   int pipes[Computers][2];
   pid_t children[Computers];
   for (int k = 0; k < Computers; ++k) {
@@ -185,12 +266,15 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
     children[k] = fork();
     ASSERT_GE(children[k], 0);
     if (children[k] == 0) {
-      const std::string line = RunComputer(k, port);
+      SocketClose(relayListener);
+      const std::string line = RunComputer(k, port, relayAt.Port);
       if (write(pipes[k][1], line.c_str(), line.size()) < 0) _exit(2);
       _exit(0);
     }
     close(pipes[k][1]);
   }
+  Relay relay(relayListener, port);
+  relay.Run(children);
   std::string lines[Computers];
   for (int k = 0; k < Computers; ++k) {
     char buffer[256];
@@ -201,8 +285,15 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
     waitpid(children[k], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "computer " << k;
   }
+  EXPECT_EQ(relay.Directions.size(), 2u * (Computers - 1)) << "every guest went through the relay";
+  int behind[Computers] = {};
+  for (int k = 0; k < Computers; ++k) {
+    const size_t bar = lines[k].find('|');
+    if (bar != std::string::npos) behind[k] = std::atoi(lines[k].c_str() + bar + 1), lines[k].resize(bar);
+  }
   for (int k = 0; k < Computers; ++k) {
     EXPECT_EQ(lines[k], lines[0]) << "computer " << k;
+    EXPECT_GE(behind[k], 30) << "the stall held computer " << k << "'s steps";
     int a, b, c, d, checks, refused;
     ASSERT_EQ(std::sscanf(lines[k].c_str(), "%*x events %d %d %d %d checks %d delay-refused %d", &a, &b, &c, &d, &checks, &refused), 6)
         << lines[k];
