@@ -3,7 +3,8 @@
 // forwarded to the 22 others, then the host's own block goes to all 23.
 // Reported: CPU per frame and the TCP payload bytes a second each guest
 // receives at 100 frames a second (blocks only; without TCP/IP headers, and
-// with 40 bytes of them per message). Car positions by UDP at "Packs Per
+// with 40 bytes of them for each of the two sends a guest gets a frame: the
+// blocks forwarded while polling, then the host's own). Car positions by UDP at "Packs Per
 // Sec " 4 add per guest: up 4 x (68 + 28) bytes a second, down 23 x 4 records
 // packed 3 to a datagram: 92 x 68 + 31 x 28 bytes a second.
 #include <benchmark/benchmark.h>
@@ -65,7 +66,7 @@ void BM_HostFrame(benchmark::State& state) {
   InitGameSession(Guests + 1, 0);
   for (int i = 0; i <= Guests; ++i) Connections[i].UCID = (uint8_t)(i + 1), Connections[i].NumToForward = Guests;
   Connect();
-  long bytes = 0, messages = 0, frames = 0;
+  long bytes = 0, frames = 0;
   uint8_t block[5] = {0, 0, 0, 0, 0};
   for (auto _ : state) {
     GameTime += 10;
@@ -76,12 +77,11 @@ void BM_HostFrame(benchmark::State& state) {
     while (NetStepClock + 40 < NetTime && AllConnsStarted()) ProcessIncoming();
     state.PauseTiming();
     bytes += Drain();
-    messages += Guests * Guests;  // 22 forwarded blocks and the host's, per guest
     ++frames;
     state.ResumeTiming();
   }
   const double perGuestSecond = (double)bytes / (double)frames / Guests * FramesPerSecond;
-  const double headersSecond = (double)messages / (double)frames / Guests * FramesPerSecond * 40.0;
+  const double headersSecond = 2.0 * FramesPerSecond * 40.0;
   state.counters["block_bytes_per_guest_s"] = perGuestSecond;
   state.counters["block_kbit_per_guest_s"] = perGuestSecond * 8.0 / 1000.0;
   state.counters["with_tcp_ip_headers_kbit_s"] = (perGuestSecond + headersSecond) * 8.0 / 1000.0;

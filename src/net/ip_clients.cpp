@@ -164,9 +164,58 @@ int CountPendingPackets(const IPClientInfo& e) {
   return n;
 }
 
+namespace {
+
+// Sends the entry's gathered packets: those that cannot go out wait in the
+// pending list (one partly sent first), each counting against its limit.
+void FlushBatch(IPClientInfo& e) {
+  StreamBuffer* b = e.Buffer;
+  if (!b || !b->OutFill) return;
+  const int fill = b->OutFill;
+  b->OutFill = 0;
+  if (!e.Active || e.Socket < 0) return;
+  int result = 1;
+  while (PendingPacket* p = e.Pending) {
+    result = SendRest(e, p->Bytes, p->Length, &p->Sent);
+    if (result != 1) break;
+    e.Pending = p->Next;
+    delete p;
+  }
+  int sent = 0;
+  if (result == 1) result = SendRest(e, b->Out, fill, &sent);
+  if (result == 1) return;
+  const int error = SocketLastError();
+  int waiting = CountPendingPackets(e), over = 0;
+  for (int at = 0; at < fill; at += b->Out[at] + 1) {
+    const int end = at + b->Out[at] + 1;
+    if (end <= sent) continue;  // went out whole
+    if (waiting++ >= MaxPendingPackets) over = 1;
+    Append(e, b->Out + at, sent > at ? sent - at : 0);
+  }
+  if (ReportNetworkError(-1, error, &e.LastError, 0) || over) FreeIPClientInfo(e);
+}
+
+}  // namespace
+
+void BatchToConn(int index, const uint8_t* framed) {
+  if (index < 0 || index >= IPClientCount) return;
+  IPClientInfo& e = IPClients[index];
+  if (!e.Active || e.Socket < 0 || !e.Buffer) return;
+  const int length = framed[0] + 1;
+  if (e.Buffer->OutFill + length > StreamBufferSize) FlushBatch(e);
+  if (!e.Buffer) return;
+  std::memcpy(e.Buffer->Out + e.Buffer->OutFill, framed, (size_t)length);
+  e.Buffer->OutFill += length;
+}
+
+void FlushConnBatches() {
+  for (int i = 0; i < IPClientCount; ++i) FlushBatch(IPClients[i]);
+}
+
 int SendToConnQueued(int index, const uint8_t* framed, int noQueue) {
   if (index < 0 || index >= IPClientCount) return 0;
   IPClientInfo& e = IPClients[index];
+  FlushBatch(e);
   if (!e.Active || e.Socket < 0) return 0;
   int result = 1;
   if (e.Pending) {

@@ -22,6 +22,9 @@ struct StreamBuffer {
   uint8_t Data[StreamBufferSize];
   int Fill;
   int Length;  // the length byte of the message being handled
+  // Framed messages gathered for one send (the host's forwarded blocks).
+  uint8_t Out[StreamBufferSize];
+  int OutFill;
 };
 
 struct IPClientInfo {
@@ -77,6 +80,11 @@ int SendFramed(IPClientInfo& entry, const void* body, int n);
 // packet the system took only part of always finishes first.
 int SendToConnQueued(int index, const uint8_t* framed, int noQueue);
 int SendRawToConn(int index, const void* body, int n);
+// The framed packet gathered with others for the entry, sent in one go by
+// FlushConnBatches (or before anything else goes to the entry), with the
+// same pending-list rules as SendToConnQueued for every packet in it.
+void BatchToConn(int index, const uint8_t* framed);
+void FlushConnBatches();
 // {n + 1, 1, packet}: one game packet (SendPacketToConn without the test hook).
 int SendSinglePacket(int index, const void* packet, int n);
 int SendPosPacketsToConn(int index, const void* positions, int n);  // kind 3, never queued

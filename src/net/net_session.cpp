@@ -195,10 +195,11 @@ void PollConnections() {
   const int count = IPClientCount;
   for (int i = 0; i < count; ++i) list[n++] = SocketPoll{IPClients[i].Socket, 0, 0, 0, 0};
   if (IsHost && ListenSocket >= 0) list[n++] = SocketPoll{ListenSocket, 0, 0, 0, 0};
-  if (PollSockets(list, n, 0) <= 0) return;
+  if (PollSockets(list, n, 0) <= 0) return FlushConnBatches();
   for (int i = 0; i < count; ++i)
     if (list[i].Socket >= 0 && (list[i].Readable || list[i].HangUp)) ReadEntry(i);
   if (IsHost && ListenSocket >= 0 && list[n - 1].Readable) AcceptWaiting();
+  FlushConnBatches();
 }
 
 void PollUDP() {

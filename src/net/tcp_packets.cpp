@@ -45,6 +45,17 @@ int SendActive(int index, int ucid, int n, const uint8_t* body) {
   return r;
 }
 
+// A guest's block on its way to another guest, gathered with the frame's others.
+void ForwardBlock(int index, int ucid, int n, const uint8_t* body) {
+  if (n < 1 || n > 253) return;
+  uint8_t framed[256];
+  framed[0] = (uint8_t)(n + 2);
+  framed[1] = MSG_VIA_HOST;
+  framed[2] = (uint8_t)ucid;
+  std::memcpy(framed + 3, body, (size_t)n);
+  BatchToConn(index, framed);
+}
+
 void HandleBlock(int index, int conn, int length, const uint8_t* body) {
   Connection& c = Connections[conn];
   if (c.Removed || length < BlockHeaderSize - 1) return;
@@ -68,7 +79,7 @@ void HandleBlock(int index, int conn, int length, const uint8_t* body) {
         if (NetworkDebug) AddMessage("Won't forward to guest with fatal error [2]", &LightGrey, -1);
         continue;
       }
-      ForwardToConn(j, c.UCID, length, body);
+      ForwardBlock(j, c.UCID, length, body);
     }
   }
   c.OurLag = (uint16_t)(body[3] | body[4] << 8);
@@ -231,8 +242,9 @@ void SendBlockToTable(uint8_t* block, int length) {
     const uint16_t lag = Connections[e.ConnIndex].TheirLag;
     block[4] = (uint8_t)lag;
     block[5] = (uint8_t)(lag >> 8);
-    SendToConnQueued(i, block, 0);
+    BatchToConn(i, block);
   }
+  FlushConnBatches();
   block[4] = block[5] = 0;
 }
 

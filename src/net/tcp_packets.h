@@ -20,7 +20,8 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn);
 extern void (*SinglePacketHook)(const uint8_t* packet, int length, int conn);
 
 // Sends the block to the table (host: every joined guest with its lag in
-// bytes 4 and 5; guest: the host). Called by SendGameBlock.
+// bytes 4 and 5, after the guests' blocks forwarded to it this frame; guest:
+// the host). Called by SendGameBlock.
 void SendBlockToTable(uint8_t* block, int length);
 // Every connection but this computer's own, one by one, without a line each.
 void RemoveAllConns();

@@ -87,6 +87,7 @@ TEST(HostRouting, AGuestsBlockReachesEveryOtherGuestOnceAndNotItsSender) {
   HostRig rig;
   const uint8_t block[] = {0, 5, 0, 0, 0, 4, 9, 0, 0, 0};  // kind 0, time 5, lag 0, packet 9
   HandleTCPPacket(1, sizeof block, block);  // from connection 2
+  FlushConnBatches();
   for (int i = 0; i < 3; ++i) {
     const auto got = HostRig::Messages(rig.pairs[i].Far);
     if (i == 1) {

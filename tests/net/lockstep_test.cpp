@@ -254,7 +254,8 @@ struct Relay {
   }
 };
 
-TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
+// One run of the four computers and the relay: each computer's result line.
+void RunOnce(std::string* lines, size_t* relayDirections) {
   const int port = FreePort();
   const int relayListener = TcpListen(NetAddress{IPv4Loopback, 0}, 8);
   NetAddress relayAt{};
@@ -275,7 +276,7 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
   }
   Relay relay(relayListener, port);
   relay.Run(children);
-  std::string lines[Computers];
+  *relayDirections = relay.Directions.size();
   for (int k = 0; k < Computers; ++k) {
     char buffer[256];
     ssize_t n;
@@ -285,7 +286,19 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
     waitpid(children[k], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "computer " << k;
   }
-  EXPECT_EQ(relay.Directions.size(), 2u * (Computers - 1)) << "every guest went through the relay";
+}
+
+TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
+  std::string lines[Computers];
+  size_t relayDirections = 0;
+  // The game port is picked free but may be taken before the host binds it
+  // (by another test's socket): then the run repeats on another.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (std::string& line : lines) line.clear();
+    RunOnce(lines, &relayDirections);
+    if (lines[0] != "no server") break;
+  }
+  EXPECT_EQ(relayDirections, 2u * (Computers - 1)) << "every guest went through the relay";
   int behind[Computers] = {};
   for (int k = 0; k < Computers; ++k) {
     const size_t bar = lines[k].find('|');
