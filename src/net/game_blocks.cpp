@@ -94,6 +94,7 @@ void InitGameSession(int connections, int ownIndex) {
   std::memset(FreedIds, 0, sizeof FreedIds);
   ResetGameBlock();
   GameState = 1;
+  PlayerConnecting = 0;
   ResetLagWatch();
   ResetCarPositions();
   ResetClockWatch(GuestClock, GameTime);

@@ -76,6 +76,16 @@ void OnNetDelay(const uint8_t* p, int, int) { NetDelay = p[1] > 100 ? 100 : p[1]
 
 void OnLagReport(const uint8_t* p, int, int conn) { Connections[conn].LagReport = p[1]; }
 
+void OnGuestConnecting(const uint8_t*, int, int) {
+  PlayerConnecting = 1;
+  AddInfoMessage("A new guest is connecting");
+}
+
+void OnGuestFailed(const uint8_t*, int, int) {
+  PlayerConnecting = 0;
+  AddInfoMessage("New guest failed to connect");
+}
+
 void OnLeaving(const uint8_t* p, int, int) {
   if (Connection* c = FindConnByUCID(p[1])) c->Leaving = 1;
   else if (NetworkDebug) AddMessage("Can't remove - Unknown!", &LightGrey, -1);
@@ -282,6 +292,8 @@ void HandleTimeSync(const uint8_t* p, int length) {
 void InstallLagWatchHandlers() {
   SetGamePacketHandler(12, OnNetDelay);
   SetGamePacketHandler(13, OnLagReport);
+  SetGamePacketHandler(32, OnGuestConnecting);
+  SetGamePacketHandler(33, OnGuestFailed);
   SetGamePacketHandler(36, OnSyncRequest);
   SetGamePacketHandler(47, OnSyncReply);
   SetGamePacketHandler(63, OnLeaving);

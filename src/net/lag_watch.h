@@ -38,5 +38,6 @@ void SendTimeSync(int entry, uint32_t step, uint32_t replayBase);
 void HandleTimeSync(const uint8_t* packet, int length);
 extern uint32_t ReplayBase;
 
-// The handlers of the block types this watch owns (12, 13, 36, 47, 63).
+// The handlers of the block types of the network's own state (12, 13, 32,
+// 33, 36, 47, 63).
 void InstallLagWatchHandlers();

@@ -23,7 +23,11 @@ int NoPendingVoteAction();
 class Car;
 // Whether this lap ends the car's race.
 int IsFinishLap(int laps, int32_t totalTime, const Car* car);
-// 1 while a player connects or the track changes (and the action waits).
+// Set from the host's packet 32 (a guest is connecting) until it is admitted
+// or failed (packets 20, 33).
+extern int PlayerConnecting;
+// 1 while a player connects (and the action waits): "Can't %s - a player is
+// connecting" names the action (null: no line).
 int CheckBusyForAction(const char* action);
 void SendPlayerFlags();
 void SendPlayerUpdate();

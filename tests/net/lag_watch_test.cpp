@@ -182,6 +182,29 @@ TEST(LagWatch, ASilentGuestIsAnnouncedAndLeavesAtTheNextStep) {
   EXPECT_EQ(IPClientCount, 0) << "its table entry went with it";
 }
 
+TEST(LagWatch, ActionsWaitWhileTheHostSaysAGuestIsConnecting) {
+  WatchRig rig(ONLINE_GUEST);
+  const uint8_t connecting[8] = {32}, failed[8] = {33};
+  WatchRig::InBlock(1, connecting, 8);
+  EXPECT_EQ(CheckBusyForAction("change track"), 0) << "only the host says so";
+  WatchRig::InBlock(0, connecting, 8);
+  EXPECT_EQ(CheckBusyForAction("change track"), 1);
+  EXPECT_STREQ(LastMessageText(), "Can't change track - a player is connecting");
+  WatchRig::InBlock(0, failed, 8);
+  EXPECT_STREQ(LastMessageText(), "New guest failed to connect");
+  EXPECT_EQ(CheckBusyForAction("change track"), 0);
+  // A guest that leaves takes its players out and says bye to the host.
+  PlayerInfo own{};
+  own.Connection = 1;
+  own.PlayerId = 4;
+  rig.race.AddPlayer(own);
+  RequestLeave();
+  EXPECT_EQ(rig.race.SlotCount, 0);
+  uint8_t got[16];
+  ASSERT_EQ(SocketPair::Read(rig.pair.Far, got, sizeof got), 6);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 6), (std::vector<uint8_t>{5, MSG_SINGLE, 25, 2, 0, 0}));
+}
+
 TEST(NetworkOpen, AHostOnAPortInUseSaysSoAndStaysClosed) {
   ClearMessages();
   const int taken = TcpListen(NetAddress{0, 0}, 1);
