@@ -12,4 +12,3 @@ void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
-void GarageScreen::RefreshLists() {}
