@@ -156,8 +156,10 @@ int GarageScreen::SaveSetupIfChanged(GarageScreen* g) {
 int GarageScreen::SaveColoursIfChanged(GarageScreen* g) {
   if (Config::ColoursIndex != -1 || !g->ColoursChanged) return 1;
   char path[96];
-  // A failed write says "Could not create file :" with the path itself.
-  if (!FormatCarFilePath(path, sizeof path, Config::ColoursName, "col") || !g->EditedColours.Save(path)) return 0;
+  if (!FormatCarFilePath(path, sizeof path, Config::ColoursName, "col") || !g->EditedColours.Save(path)) {
+    AddMessagePair(Text(T_3a_nocrtfil), path, &TextPalette.LightRed);  // the edit stays marked
+    return 0;
+  }
   AddInfoMessage(Text(T_3a_savedcol));
   g->ColoursChanged = 0;
   return 1;

@@ -16,9 +16,14 @@
 #include "screens/car_select_screen.h"
 #include "screens/entry_screen.h"
 #include "screens/garage_screen.h"
+#include "screens/player_profile.h"
 #include "screens/setup_editor.h"
 #include "test_support/program_driver.h"
 #include "test_support/program_steps.h"
+#include "test_support/file_size_limit.h"
+#include "test_support/last_message.h"
+#include "net/online_session.h"
+#include "ui/interface_colours.h"
 #include "ui/ui_elements.h"
 
 namespace {
@@ -179,6 +184,13 @@ TEST(Garage, EveryEditorRowOfEveryCarStaysInItsRange) {
     Config::SetupIndex = -1;
     strcpy(Config::SetupName, "t");
     GarageScreen::ApplySetupChoice(g);
+    EXPECT_GT(FindColourSlots(g->PreviewCar), 0) << "the M1..M4 parts";
+    EXPECT_NE(ColourSlots[0], 255);
+    program.Frames(1, 20);
+    const Car& car = *g->PreviewCar;
+    EXPECT_EQ(program.Shows("Passengers"), !(car.DefFlags & (DefSteerAnimation | DefRearSeats)));
+    EXPECT_EQ(program.Shows("Brakes / TC"), car.HasTractionControl != 0);
+    EXPECT_EQ(program.Shows("Brakes"), car.HasTractionControl == 0);
     if (!EditorPageShown(g->PreviewCar, PAGE_DOWNFORCE)) {
       ++noDownforce;
       SetupEditorPage = PAGE_DOWNFORCE;
@@ -330,4 +342,139 @@ TEST(Garage, NamesAndFileLimits) {
   program.Frames(1, 20);
   ASSERT_TRUE(Press(program, "New setup"));
   EXPECT_TRUE(program.Shows("OK")) << "Reached maximum number of setups";
+}
+
+namespace {
+
+// The colour of the first "M1" cell of the preview car's body.
+const Colour4* BodyColourCell(const EObject* o) {
+  for (int i = 0; i < o->Colours.Rows * o->Colours.Columns; ++i) {
+    const ColourCell& c = o->Colours.Cells[i];
+    if ((c.Code[0] == 'M' || c.Code[0] == 'm') && c.Code[1] == '1') return &c.Colour;
+  }
+  for (int i = 0; i < o->ChildCount; ++i)
+    if (const Colour4* c = BodyColourCell(&o->Children[i])) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(Garage, ColourEditsRebuildTheSkinEightFramesLaterOnce) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenGarage(program));
+  GarageScreen* g = TheGarage;
+  ASSERT_TRUE(g->PreviewCar);
+  // An edit on a built-in scheme is refused with the advice and put back.
+  const ColourScheme before = g->EditedColours;
+  g->EditedColours.First[0].R ^= 0x40;
+  GarageEditorCallbacks.BodyColourEdited(&g->Head, 0, 0);
+  EXPECT_EQ(memcmp(&g->EditedColours, &before, sizeof before), 0);
+  EXPECT_EQ(g->SkinCountdown, 0);
+  program.Frames(1, 20);
+  ASSERT_TRUE(Press(program, "OK"));
+
+  ASSERT_TRUE(Press(program, "New colours"));
+  program.Text("green");
+  program.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  program.Frames(3, 20);
+  ASSERT_EQ(Config::ColoursIndex, -1);
+  ASSERT_STREQ(Config::ColoursName, "green");
+  EXPECT_EQ(SetupEditorPage, PAGE_COLOURS);
+  EXPECT_FALSE(program.Folder.Read("data/settings/PD GTI_green.col").empty());
+  Snapshot(program, "colours_before.png");
+  const Colour4* cell = BodyColourCell(g->PreviewCar->Model);
+  ASSERT_TRUE(cell);
+  const int slot = ColourSlots[0];
+  ASSERT_LT(slot, 4);
+  SetColour4(&g->EditedColours.First[slot], 20, 160, 20);
+  GarageEditorCallbacks.BodyColourEdited(&g->Head, 0, 0);
+  EXPECT_EQ(g->SkinCountdown, 8);
+  program.Frames(3, 20);
+  SetColour4(&g->EditedColours.First[slot], 20, 150, 20);
+  GarageEditorCallbacks.BodyColourEdited(&g->Head, 0, 0);
+  EXPECT_EQ(g->SkinCountdown, 5) << "a second edit does not start again";
+  program.Frames(4, 20);
+  EXPECT_NE(BodyColourCell(g->PreviewCar->Model)->G, 150) << "not yet rebuilt";
+  program.Frames(1, 20);
+  EXPECT_EQ(g->SkinCountdown, 0);
+  EXPECT_EQ(BodyColourCell(g->PreviewCar->Model)->G, 150);
+  Snapshot(program, "colours_after.png");
+  EXPECT_TRUE(g->ColoursChanged);
+  ASSERT_TRUE(Press(program, "Undo"));
+  EXPECT_FALSE(g->ColoursChanged);
+
+  // Ctrl and Shift with the rotation buttons: fixed headings, turning stops.
+  GarageScreen::OnAction(&g->Head, 0, 4);
+  EXPECT_EQ(g->Turning, 2);
+  static const struct { int value; uint16_t heading; } Turns[] = {{2, 0}, {3, 0x2000}, {4, 0xe000}};
+  for (const auto& t : Turns) {
+    GarageScreen::OnAction(&g->Head, 1 | 4 | 8, t.value);
+    EXPECT_EQ(g->Turning, 0);
+    EXPECT_EQ(g->Heading, t.heading);
+  }
+  // The profile outlives the program folder in this process: no colour file
+  // for the next test's garage to look for.
+  *PlayerProfile::GetCarRecord() = PlayerCarRecord{};
+}
+
+TEST(Garage, ASaveCutShortKeepsTheOldFileAndTheEdit) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenGarage(program));
+  GarageScreen* g = TheGarage;
+  char path[96];
+  ASSERT_TRUE(FormatCarFilePath(path, sizeof path, "mine", "set"));
+  ASSERT_TRUE(CarSetup::SaveToFile(&g->EditedSetup, path));
+  const std::string old = program.Folder.Read("data/settings/PD GTI_mine.set");
+  GarageScreen::ScanFiles(g);
+  program.Frames(1, 20);
+  ASSERT_TRUE(Press(program, "mine"));
+  SetupEditorPage = PAGE_BRAKES;
+  program.Frames(1, 20);
+  ClickOn(program, Control(EK_FLOAT_UP, &g->EditedSetup.MaxBrakeTorque));
+  ASSERT_TRUE(g->SetupChanged);
+  {
+    FileSizeLimit limit(40);
+    EXPECT_EQ(GarageScreen::SaveSetupIfChanged(g), 0);
+  }
+  EXPECT_STREQ(LastMessageText(), "Could not save settings");
+  EXPECT_TRUE(g->SetupChanged) << "the edit is not lost";
+  EXPECT_EQ(program.Folder.Read("data/settings/PD GTI_mine.set"), old);
+  EXPECT_EQ(GarageScreen::SaveSetupIfChanged(g), 1);
+  EXPECT_STREQ(LastMessageText(), "Saved settings");
+  EXPECT_NE(program.Folder.Read("data/settings/PD GTI_mine.set"), old);
+  // Delete asks, then the built-in setup 0 is chosen.
+  ASSERT_TRUE(Press(program, "Delete"));
+  ASSERT_TRUE(Press(program, "yes"));
+  EXPECT_EQ(Config::SetupIndex, 0);
+  EXPECT_TRUE(program.Folder.Read("data/settings/PD GTI_mine.set").empty());
+}
+
+TEST(Garage, OfflineEveryCarOfTheGridIsOffered) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenGarage(program));
+  ASSERT_TRUE(Press(program, "Car"));
+  ASSERT_TRUE(TheCarSelect);
+  int cells = 0;
+  for (int i = 0; i < ElementCount; ++i) {
+    const UIElement& e = ElementList[i];
+    if (e.Kind != EK_BUTTON_PARAM || e.Owner != &TheCarSelect->Head) continue;
+    ++cells;
+    EXPECT_NE(e.Colour, &TextUnavailable) << (const char*)e.Text;
+    EXPECT_EQ(e.Callback, (ElementCallback)CarSelectScreen::PickCar);
+  }
+  EXPECT_EQ(cells, CAR_COUNT);
+  // A car the host leaves out is grey and says why.
+  const uint32_t all = AllowedCarMask;
+  AllowedCarMask = all & ~(1u << 1);
+  program.Frames(1, 20);
+  ASSERT_TRUE(Press(program, "VN GT"));
+  EXPECT_TRUE(TheCarSelect) << "the grid stays";
+  EXPECT_TRUE(program.Shows("OK"));
+  AllowedCarMask = all;
 }
