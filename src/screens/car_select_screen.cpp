@@ -71,9 +71,16 @@ void CarSelectScreen::ExplainRefusal(Screen* screen, intptr_t, intptr_t car) {
 
 static void CloseGrid(Screen* owner, intptr_t, intptr_t) { Screen::Close(owner); }
 
-static void DrawThumbnail(Material* picture, float x, float yMid, uint32_t tint) {
-  float half = DisplayWidth ? 0.08f * (float)DisplayHeight / (float)DisplayWidth : 0.08f;
+// Half the height of a thumbnail in screen units: the picture's middle band
+// (v 0.3 to 0.7 of a square picture) keeps its shape 0.4 wide.
+static float ThumbnailHalfHeight() {
+  float half = DisplayHeight ? 0.08f * (float)DisplayWidth / (float)DisplayHeight : 0.08f;
   if (TripleScreenFlag) half /= 3;
+  return half;
+}
+
+static void DrawThumbnail(Material* picture, float x, float yMid, uint32_t tint) {
+  const float half = ThumbnailHalfHeight();
   SetScreenMaterial(picture);
   const int a = AddScreenVertex(x - 0.2f, yMid - half, 0.0f, 0.3f, tint);
   const int b = AddScreenVertex(x + 0.2f, yMid - half, 1.0f, 0.3f, tint);
@@ -103,7 +110,7 @@ Screen* CarSelectScreen::Update(Screen* screen) {
     const float line = -0.64f + 0.38f * (float)row;
     const int allowed = (AllowedCarMask >> car) & 1;
     const uint32_t tint = allowed ? 0xFFFFFFFFu : 0xFF606060u;
-    const float pictureTop = line - 0.15f - 0.08f;
+    const float pictureTop = line - 0.15f - ThumbnailHalfHeight();
     if (s->Thumbnails[car] && !NoRenderFlag) DrawThumbnail(s->Thumbnails[car], x, line - 0.15f, tint);
     const int chosen = strcasecmp(CarTable[car].Name, Config::SelectedCar) == 0;
     const Colour4* colour = !allowed ? &TextUnavailable : chosen ? &TextSelected : &TextUnselected;
