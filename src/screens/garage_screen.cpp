@@ -13,6 +13,7 @@
 #include "graphics/backdrop_stack.h"
 #include "graphics/car_draw.h"
 #include "graphics/view.h"
+#include "net/game_blocks.h"
 #include "net/online_session.h"
 #include "physics/car_player_choice.h"
 #include "physics/car_tables.h"
@@ -268,6 +269,10 @@ Screen* GarageScreen::Create(Screen* parent, int viewOnly) {
 }
 
 static int LocalHumanRacing() { return CurrentRace && CurrentRace->HasLocalHuman(); }
+static RacePlayer* FirstLocalHuman() {
+  const int i = CurrentRace ? CurrentRace->FirstLocalHumanIndex() : -1;
+  return i >= 0 ? &CurrentRace->Slots[i] : nullptr;
+}
 static int RaceWithoutUs() { return GameState == 2 && !LocalHumanRacing(); }
 
 void GarageScreen::OnAction(Screen* screen, intptr_t flags, intptr_t value) {
@@ -281,9 +286,19 @@ void GarageScreen::OnAction(Screen* screen, intptr_t flags, intptr_t value) {
         break;
       }
       if (CheckBusyForAction(Text(T_3g_waitplyc))) break;
-      g->WaitingForJoin = 1;
-      RequestJoin();
-      SendPlayerFlags();
+      if (RacePlayer* me = FirstLocalHuman()) {
+        if (g->StrategyChanged) {
+          const StrategyRecord& st = Config::StrategyValues;
+          const uint8_t packet[8] = {56, me->Info.PlayerId, 0, 0, st.FuelStart, st.FuelPit, st.TyreLimit, st.Strategy};
+          QueueGamePacket(packet, (int)sizeof packet);
+          g->StrategyChanged = 0;
+        }
+        g->WaitingForJoin = 1;
+        me->SendJoin(0);
+        SendPlayerFlags();
+        // Offline nobody answers: the join stands at once.
+        if (OnlineMode == ONLINE_NONE) Screen::Close(screen);
+      }
       break;
     case 1:
       g->SuspensionView = 0;
@@ -468,8 +483,10 @@ void GarageScreen::HandleEvent(Screen* screen, int kind, void* event) {
   if (g->ViewOnly) return;
   if (code == ' ') {
     Switch(screen, 0, 8);
+  } else if (code == 'H') {
+    ShowMessageHistory = !ShowMessageHistory;
   } else if (code == 'O') {
-    AddInfoMessage("Car info output comes with the lap-data files");
+    AddMessagePair("O", " : car info output not available yet", &TextPalette.LightCyan);  // with the lap-data files
   } else if (code == 'T') {
     OpenCommandEntry(screen, "");
   } else if (code == '/') {

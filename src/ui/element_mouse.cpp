@@ -182,7 +182,7 @@ static int IntSliderEvent(const UIElement& e, const MouseEvent& m) {
     if (e.Kind == EK_BYTE_SLIDER)
       shown = e.Extra3 != e.Extra2 ? d.Min + (d.Max - d.Min) * (v - e.Extra2) / (float)(e.Extra3 - e.Extra2) : d.Min;
     else if (e.Extra1)
-      shown = d.Min + (d.Max - d.Min) * v / 65534;
+      shown = d.Min + (d.Max - d.Min) * v / 65535;
     AskSliderValue(e, shown, e.Kind == EK_BYTE_SLIDER ? EnterByteValue : EnterShortValue, 0);
   }
   return e.Kind != EK_BYTE_BAR;
