@@ -9,7 +9,7 @@
 #include "screens/entry_screen.h"
 #include "screens/garage_screen.h"
 #include "test_support/program_driver.h"
-#include "test_support/program_steps.h"
+#include "frontend/front_end_steps.h"
 
 namespace {
 

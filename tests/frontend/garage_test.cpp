@@ -19,7 +19,7 @@
 #include "screens/player_profile.h"
 #include "screens/setup_editor.h"
 #include "test_support/program_driver.h"
-#include "test_support/program_steps.h"
+#include "frontend/front_end_steps.h"
 #include "test_support/file_size_limit.h"
 #include "test_support/last_message.h"
 #include "net/online_session.h"
