@@ -405,6 +405,18 @@ TEST(Garage, ColourEditsRebuildTheSkinEightFramesLaterOnce) {
   ASSERT_TRUE(Press(program, "Undo"));
   EXPECT_FALSE(g->ColoursChanged);
 
+  // The skin choice lists the car's skins; the chosen one is rebuilt a frame later.
+  program.Folder.Write("data/skins/PDA_mine.jpg", program.Folder.Read("data/skins/PDA_DEFAULT.jpg"));
+  GarageEditorCallbacks.SkinChoice(&g->Head, 0, 0);
+  program.Frames(1, 20);
+  const UIElement* row = FindShown("PDA_mine");
+  ASSERT_TRUE(row) << "the skins of the car are listed";
+  ClickOn(program, row);
+  ASSERT_TRUE(Press(program, "OK"));
+  EXPECT_STREQ(g->EditedColours.Name, "mine");
+  EXPECT_TRUE(g->ColoursChanged);
+  EXPECT_EQ(g->SkinCountdown, 0) << "rebuilt";
+
   // Ctrl and Shift with the rotation buttons: fixed headings, turning stops.
   GarageScreen::OnAction(&g->Head, 0, 4);
   EXPECT_EQ(g->Turning, 2);
