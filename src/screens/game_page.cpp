@@ -11,6 +11,7 @@
 #include "screens/fkey_messages.h"
 #include "screens/language_list.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "ui/interface_colours.h"
 #include "ui/menu_rows.h"
 #include "ui/text_table.h"
@@ -65,11 +66,8 @@ int StepMinFrameTime(int t, int raise) {
 
 Screen* GamePage::Create(Screen* parent) {
   GamePage* p = new (std::nothrow) GamePage();
-  if (!p) return nullptr;
-  Screen::Init(&p->Head, parent, Update, HandleEvent, nullptr, 1);
-  ScanLanguages(&p->Languages);
-  SetCurrentScreen(&p->Head);
-  return &p->Head;
+  if (p) ScanLanguages(&p->Languages);
+  return p ? OpenOptionsPage(&p->Head, parent, Update, HandleEvent) : nullptr;
 }
 
 Screen* GamePage::Update(Screen* screen) {
@@ -82,11 +80,7 @@ Screen* GamePage::Update(Screen* screen) {
     delete p;
     return nullptr;
   }
-  Screen::RunChild(screen);
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(T_3a_tit_game), 0, 1.0f, 0);
-  CurrentRowLayout = &kGameRows;
+  if (!BeginOptionsPage(screen, Text(T_3a_tit_game), &kGameRows)) return screen;
   const float h = kGameRows.RowHeight;
   float y = -0.72f;
   AddChoiceRow(screen, Text(T_3a_sprsvopt), y, &Config::SPRAutoSave, 3, kReplaySave, nullptr, nullptr, 0);
@@ -97,7 +91,6 @@ Screen* GamePage::Update(Screen* screen) {
   if (p->Tab == 0) {
     for (int i = 0; i < AI_NAME_COUNT; ++i, y += h) {
       snprintf(p->Labels[i], sizeof p->Labels[i], Text(T_3a_aidrvnum), i + 1);
-      CurrentRowLayout = &kGameRows;
       AddTextFieldRow(screen, p->Labels[i], y, AINames[i].Name, (int)sizeof AINames[i].Name, nullptr);
       const int woman = AINames[i].Figure == 1;
       AddElement(screen, 0.52f, y, 0.62f, y + h, 0, PtrWord(Text(T_3a_smallman)), i, 0, EK_BUTTON_PARAM,
@@ -116,7 +109,7 @@ Screen* GamePage::Update(Screen* screen) {
   AddElement(nullptr, 0.78f, -0.72f, 1.0f, -0.67f, 0, PtrWord(Text(T_3g_lang_cln)), 0, 0, EK_LABEL, &TextUnselected,
              nullptr);
   AddLanguageButtons(screen, &p->Languages, 0.78f, 0.98f, -0.66f, 0.05f, -0.66f, 0.8f, -0.22f);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 
@@ -125,11 +118,9 @@ void GamePage::HandleEvent(Screen* screen, int kind, void* event) { HandlePageIn
 Screen* MiscPage::Create(Screen* parent) {
   MiscPage* p = new (std::nothrow) MiscPage();
   if (!p) return nullptr;
-  Screen::Init(&p->Head, parent, Update, HandleEvent, nullptr, 1);
   p->FrameRate = 1000 / (Config::MinFrameTime > 0 ? Config::MinFrameTime : 10);
   p->Sync = Config::VerticalSync;
-  SetCurrentScreen(&p->Head);
-  return &p->Head;
+  return OpenOptionsPage(&p->Head, parent, Update, HandleEvent);
 }
 
 Screen* MiscPage::Update(Screen* screen) {
@@ -139,17 +130,13 @@ Screen* MiscPage::Update(Screen* screen) {
     delete p;
     return nullptr;
   }
-  Screen::RunChild(screen);
   if (Config::VerticalSync != p->Sync) {
     // The swap interval is chosen when the device is reset.
     p->Sync = Config::VerticalSync;
     VerticalSync = Config::VerticalSync;
     ResetDevice();
   }
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(T_3a_tit_misc), 0, 1.0f, 0);
-  CurrentRowLayout = &kMiscRows;
+  if (!BeginOptionsPage(screen, Text(T_3a_tit_misc), &kMiscRows)) return screen;
   const float h = kMiscRows.RowHeight;
   float y = -0.72f;
   AddCycleRow(screen, Text(T_3a_flsvsync), y, &Config::VerticalSync, 2, kNoYes, nullptr, nullptr);
@@ -179,7 +166,7 @@ Screen* MiscPage::Update(Screen* screen) {
   // The skin downloads in progress come with the downloader; its heading.
   AddElement(nullptr, 0.55f, -0.72f, 1.0f, -0.67f, 0, PtrWord(Text(T_3g_skin_d_q)), 0, 0, EK_LABEL, &TextUnselected,
              nullptr);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "screens/language_list.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "screens/player_profile.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -354,14 +355,10 @@ Screen* PlayerPage::Update(Screen* screen) {
     delete p;
     return nullptr;
   }
-  Screen::RunChild(screen);
   if (PlayerProfile::Current.DriverFigure != p->FigureShown) SelectFigure(p, PlayerProfile::Current.DriverFigure);
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(p->FirstStart ? T_3a_wlcm_kvo : T_3a_tit_plyr), 0, 1.0f, 0);
-  CurrentRowLayout = &kRows;
+  if (!BeginOptionsPage(screen, Text(p->FirstStart ? T_3a_wlcm_kvo : T_3a_tit_plyr), &kRows)) return screen;
   AddRows(p);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 
