@@ -101,7 +101,6 @@ void PlaceCarOnGrid(GameSession* session, int slotIndex, int inPits, int join) {
   RacePlayer& slot = race->Slots[slotIndex];
   if (!IsReplayPlayback()) car->RequestSkinDownloads(0);
   car->StepCount = (int32_t)race->StepCounter;
-  car->CarStepClock = (int32_t)race->StepCounter;
   if (car->Follower) car->Follower->Reset();
   FixedVec point{};
   float heading = 0.0f;

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "physics/car.h"
+#include "race/path_follower.h"
 #include "race/race.h"
+#include "race/track_path.h"
 #include "sound/interface_sound.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 #include "ui/text_table.h"
+#include "world/world.h"
 
 namespace {
 
@@ -233,6 +236,90 @@ TEST(RaceResults, HotLapInvalidation) {
   ClearMessages();
   rig.race.InvalidateHotLap(2);  // nothing left to invalidate: no message
   EXPECT_TRUE(Shown().empty());
+}
+
+// The order: most laps first, then the farther past the finish node round
+// the path; ties keep slot order; empty without a timed path or a race.
+TEST(RaceResults, TheOrderGoesByLapsThenDistancePastTheFinish) {
+  ResultsRig rig(4);
+  World world;
+  TrackPath path;
+  PathNode nodes[40];
+  path.Nodes = nodes;
+  path.NodeCount = 40;
+  path.FinishNode = 10;
+  world.Path = &path;
+  CurrentWorld = &world;
+  rig.race.RaceLength = 5;
+  const struct {
+    int laps, node;
+  } cars[4] = {{1, 12}, {1, 5}, {2, 11}, {1, 5}};  // node 5 is 35 past the finish, 12 only 2
+  for (int i = 0; i < 4; ++i) {
+    rig.cars[i].LapsDone = (uint16_t)cars[i].laps;
+    rig.cars[i].Follower->Path = &path;
+    rig.cars[i].Follower->Node = cars[i].node;
+  }
+  rig.race.UpdateOrder();
+  ASSERT_EQ(rig.race.OrderCount, 4);
+  const int expected[4] = {2, 1, 3, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.race.Order[i], expected[i]) << i;
+  path.FinishNode = -1;
+  rig.race.UpdateOrder();
+  EXPECT_EQ(rig.race.OrderCount, 0) << "no finish node";
+  path.FinishNode = 10;
+  rig.race.RaceLength = 0;
+  rig.race.UpdateOrder();
+  EXPECT_EQ(rig.race.OrderCount, 0) << "practice";
+  world.Path = nullptr;
+  path.Nodes = nullptr;
+  path.NodeCount = 0;
+  for (Car& car : rig.cars) car.Follower->Path = nullptr;
+  CurrentWorld = nullptr;
+}
+
+// A race start resets the hot-lap mode for a lone local driver offline and
+// clears the results unless asked to keep them.
+TEST(RaceResults, TheResetSetsHotLapModeAndClearsTheResults) {
+  const struct {
+    int hotLapOption, players, kind, keep, layoutStart;
+    int mode, results;
+  } cases[] = {{1, 1, PlayerInfo::LocalHuman, 0, 0, 1, 0}, {1, 2, PlayerInfo::LocalHuman, 0, 0, 0, 0},
+               {1, 1, PlayerInfo::LocalAI, 1, 0, 0, 1},    {0, 1, PlayerInfo::LocalHuman, 0, 1, 0, 1}};
+  for (const auto& c : cases) {
+    ResultsRig rig(c.players);
+    rig.race.Slots[0].Info.Kind = (uint8_t)c.kind;
+    rig.race.HotLapOption = (uint8_t)c.hotLapOption;
+    rig.race.LayoutStartActive = (uint8_t)c.layoutStart;
+    rig.race.SubmitFinish(0, 1000, 1);
+    rig.race.OrderCount = 2;
+    rig.race.Reset(c.keep);
+    EXPECT_EQ(rig.race.HotLapMode, c.mode);
+    EXPECT_EQ(rig.race.NextLapValid, c.mode);
+    EXPECT_EQ(rig.race.ResultCount, c.results);
+    EXPECT_EQ(rig.race.OrderCount, 0);
+    EXPECT_EQ(rig.race.ResultsPending, 0);
+  }
+}
+
+// Long after a finish, a car stopped for more than 8 s that has no more
+// laps than the result is asked out of the race, one a call.
+TEST(RaceResults, ACarStoppedAfterTheFinishIsAskedOut) {
+  ResultsRig rig(3);
+  rig.Finish(0, 10000, 3);
+  for (int i = 1; i < 3; ++i) {
+    rig.cars[i].LapsDone = 2;
+    rig.cars[i].Stopped = 1;
+    rig.cars[i].StoppedStep = 1000;
+    rig.cars[i].StepCount = 1700;
+  }
+  EXPECT_EQ(rig.race.CheckStoppedAfterFinish(), 0) << "stopped 7 s only";
+  rig.cars[2].StepCount = 1801;
+  EXPECT_EQ(rig.race.CheckStoppedAfterFinish(), 1);
+  rig.race.SessionState = 2;
+  EXPECT_EQ(rig.race.CheckStoppedAfterFinish(), 0) << "not in qualifying";
+  rig.race.SessionState = 0;
+  rig.race.Results[0].ResultFlags |= RaceResult::Confirmed;
+  EXPECT_EQ(rig.race.CheckStoppedAfterFinish(), 0) << "the result is confirmed";
 }
 
 }  // namespace
