@@ -7,7 +7,6 @@
 #include "screens/driver_names.h"
 #include "screens/player_profile.h"
 
-int GarageScreen::SetColourScheme(const char*) { return 0; }
 
 void GetGearShiftOption(int** autoClutch, int** cut, int** blip) { PlayerProfile::GetShiftAids(autoClutch, cut, blip); }
 

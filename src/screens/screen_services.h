@@ -5,9 +5,7 @@
 #include "screens/entry_screen.h"
 #include "screens/setup_screen.h"
 
-namespace GarageScreen {
-int SetColourScheme(const char* name);
-}
+#include "screens/garage_screen.h"  // GarageScreen::SetColourScheme
 
 // The gear-shift aids (auto-clutch, cut, blip) of the current shift kind,
 // kept in the player profile.

@@ -161,13 +161,13 @@ void DrawMainButton(SetupScreen* s, const Race& race) {
     Label(0.65f, 0.83f, 1, 1, Text(T_3a_raceinpr));
     return;
   }
-  FormatRaceLengthText(s->RaceLengthText, sizeof s->RaceLengthText, RaceLengthCode);
-  FormatWindText(s->WindText, sizeof s->WindText, WindLevel);
+  FormatRaceLengthText(s->RaceLengthText, sizeof s->RaceLengthText, HostRaceLength);
+  snprintf(s->WindText, sizeof s->WindText, "%s", FormatWindText(HostWind));
   Label(0.4f, 0.83f, 0.6f, 0.915f, s->RaceLengthText);
   Label(0.4f, 0.915f, 0.6f, 1, s->WindText);
-  const int showQualifying = RaceLengthCode != 0 && world->InfoPath && !race.TimedRouteActive;
+  const int showQualifying = HostRaceLength != 0 && world->InfoPath && !race.TimedRouteActive;
   if (showQualifying) {
-    FormatQualifyText(s->QualifyText, sizeof s->QualifyText, QualifyMinutes);
+    FormatQualifyText(s->QualifyText, sizeof s->QualifyText, HostQualifyMinutes);
     Label(-0.05f, 0.915f, 0.15f, 1, s->QualifyText);
   }
   if (ownReady) {

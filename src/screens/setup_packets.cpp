@@ -66,8 +66,8 @@ void HandleTrackLoaded(const uint8_t*, int, int conn) {
 
 void HandleQualifying(const uint8_t* packet, int, int conn) {
   if (conn != 0) return;
-  QualifyMinutes = packet[1] > 60 ? 60 : packet[1];
-  if (CurrentRace) CurrentRace->QualifyingLength = (uint8_t)QualifyMinutes;
+  HostQualifyMinutes = packet[1] > 60 ? 60 : packet[1];
+  if (CurrentRace) CurrentRace->QualifyingLength = (uint8_t)HostQualifyMinutes;
 }
 
 void HandleRaceLength(const uint8_t* packet, int, int conn) {
@@ -78,14 +78,14 @@ void HandleRaceLength(const uint8_t* packet, int, int conn) {
   const World* world = CurrentWorld;
   if (world && !world->InfoPath && world->ConfigPath && (world->ConfigPath->Flags & TrackPath::Driving) && length > 1)
     length = 1;
-  RaceLengthCode = length;
+  HostRaceLength = length;
   if (CurrentRace) CurrentRace->RaceLength = (uint8_t)length;
 }
 
 void HandleWind(const uint8_t* packet, int, int conn) {
   if (conn != 0) return;
-  WindLevel = packet[1] > 2 ? 2 : packet[1];
-  if (CurrentRace) CurrentRace->Wind = (uint8_t)WindLevel;
+  HostWind = packet[1] > 2 ? 2 : packet[1];
+  if (CurrentRace) CurrentRace->Wind = (uint8_t)HostWind;
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ static int Stepped(int value, int direction, int step, int max) {
 }
 
 void RequestQualifying(int direction, int step) {
-  const int next = Stepped(QualifyMinutes, direction, step, 60);
+  const int next = Stepped(HostQualifyMinutes, direction, step, 60);
   if (next >= 0) Queue4(27, (uint8_t)next, 0, 0);
 }
 
@@ -129,11 +129,11 @@ void RequestRaceLength(int direction, int step) {
     AddInfoMessage(Text(T_3a_ac_fixlp));
     return;
   }
-  const int next = Stepped(RaceLengthCode, direction, step, 238);
+  const int next = Stepped(HostRaceLength, direction, step, 238);
   if (next >= 0) Queue4(28, 0, (uint8_t)next, (uint8_t)(next >> 8));
 }
 
 void RequestWind(int direction) {
-  const int next = Stepped(WindLevel, direction, 1, 2);
+  const int next = Stepped(HostWind, direction, 1, 2);
   if (next >= 0) Queue4(29, (uint8_t)next, 0, 0);
 }

@@ -19,6 +19,7 @@
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/race_config.h"
+#include "screens/garage_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/options_screen.h"
 #include "screens/setup_requests.h"
@@ -32,39 +33,12 @@
 
 SetupScreen* TheSetupScreen = nullptr;
 int HotLapFlag = 0;
-int QualifyMinutes = 0;
-int RaceLengthCode = 0;
-int WindLevel = 0;
 int GameReady = 0;
 int LayoutTransferState = 0;
 static int SessionSeed = 0;
 
 // Every car of the car table may be driven offline.
 static const uint32_t AllCarsMask = (1u << 19) - 1;
-
-void FormatQualifyText(char* out, int size, int minutes) {
-  if (minutes <= 0) snprintf(out, size, "%s", Text(T_3a_no_quali));
-  else if (minutes == 1) snprintf(out, size, "%s", Text(T_3a_qual1min));
-  else snprintf(out, size, Text(T_3a_qualxmin), minutes);
-}
-
-void FormatRaceLengthText(char* out, int size, int code) {
-  if (code > 190) {
-    const int hours = code - 190;
-    if (hours == 1) snprintf(out, size, "%s", Text(T_3a_race1hou));
-    else snprintf(out, size, Text(T_3a_racexhou), hours);
-    return;
-  }
-  const int laps = code <= 100 ? code : 10 * code - 900;
-  if (laps <= 0) snprintf(out, size, "%s", Text(T_3a_practice));
-  else if (laps == 1) snprintf(out, size, "%s", Text(T_3a_race1lap));
-  else snprintf(out, size, Text(T_3a_racexlap), laps);
-}
-
-void FormatWindText(char* out, int size, int level) {
-  const TextId words[3] = {T_3a_zerowind, T_3a_low_wind, T_3a_highwind};
-  snprintf(out, size, "%s", Text(words[level < 0 ? 0 : level > 2 ? 2 : level]));
-}
 
 // The configuration and direction clamped to what the world offers, its
 // light scheme applied.
@@ -103,7 +77,7 @@ static void LoadRaceFile(Race& race) {
     race.DeleteCars();
     race.SlotCount = 0;
     race.SelectedPlayer = -1;
-    if (!HotLapFlag && CurrentWorld->InfoPath) RaceLengthCode = 3;
+    if (!HotLapFlag && CurrentWorld->InfoPath) HostRaceLength = 3;
     race.LoadedFromFile = 0;
     return;
   }
@@ -119,9 +93,9 @@ static void LoadRaceFile(Race& race) {
   }
   race.Weather = CurrentWorld->LightSchemeIndex;
   GameReady = 1;
-  QualifyMinutes = race.QualifyingLength;
-  RaceLengthCode = race.RaceLength;
-  WindLevel = race.Wind;
+  HostQualifyMinutes = race.QualifyingLength;
+  HostRaceLength = race.RaceLength;
+  HostWind = race.Wind;
   Config::ConfigIndex = race.Configuration;
   Config::Flip = race.Reversed;
   Config::Lighting = race.Weather;
@@ -158,7 +132,7 @@ Screen* SetupScreen::Create(Screen* parent) {
     if ((!race.LoadedFromFile || HotLapFlag || !CurrentWorld) && CarAllowed(Config::SelectedCar)) SendJoinRequest();
     CopyTrackIntoRace(race);
     if (HotLapFlag) {
-      QualifyMinutes = RaceLengthCode = WindLevel = 0;
+      HostQualifyMinutes = HostRaceLength = HostWind = 0;
       race.QualifyingLength = race.RaceLength = race.Wind = 0;
     }
     race.HotLapMode = HotLapFlag;
@@ -177,9 +151,8 @@ int SetupScreen::CanTakeCommands() { return IsTopScreen() && !TheSession; }
 void SetupScreen::OpenGarage() {
   if (!TheSetupScreen) return;
   ResetPreview();
-  // The garage comes with its own screen; until then the request is granted
-  // on the information line.
-  AddMessagePair(Text(T_3a_garagbtn), " : not available yet", &TextPalette.LightCyan);
+  if (!TheSetupScreen->Head.Child)
+    Screen::SetChild(&TheSetupScreen->Head, GarageScreen::Create(&TheSetupScreen->Head, 0));
 }
 
 int SetupScreen::UpdateTrack() {
@@ -212,9 +185,9 @@ int SetupScreen::StartRace() {
   race->SessionState = 1;
   if (!CurrentWorld) return -1;
   race->SkillLevel = (uint8_t)Config::SkillLevel;
-  race->QualifyingLength = (uint8_t)QualifyMinutes;
-  race->RaceLength = (uint8_t)RaceLengthCode;
-  race->Wind = (uint8_t)WindLevel;
+  race->QualifyingLength = (uint8_t)HostQualifyMinutes;
+  race->RaceLength = (uint8_t)HostRaceLength;
+  race->Wind = (uint8_t)HostWind;
   race->HotLapOption = (uint8_t)HotLapFlag;
   race->HotLapMode = HotLapFlag;
   CopyTrackIntoRace(*race);

@@ -7,6 +7,7 @@
 
 #include "frame/screen.h"
 #include "physics/car_setup.h"
+#include "race/race_length.h"
 #include "ui/colours.h"
 
 class Car;
@@ -41,7 +42,7 @@ struct SetupScreen {
   // What the preview car was built with, to tell a reload from an update.
   char PreviewPlate[8];
   int PreviewFigure;
-  char PreviewHelmet[16];
+  char PreviewHelmet[17];
   int PreviewHelmetValue;
   int PreviewLoads;  // loads so far
 
@@ -75,20 +76,12 @@ void DrawSetupPreview(SetupScreen* s, float left, float right);
 
 extern SetupScreen* TheSetupScreen;
 
-// The race options as the setup screen and the host keep them (the Race
-// takes them when the race starts).
+// The race options are the host's (race/race_length.h: HostQualifyMinutes,
+// HostRaceLength, HostWind); the Race takes them when the race starts.
 extern int HotLapFlag;        // the setup screen is in hot-lap mode
-extern int QualifyMinutes;    // 0..60
-extern int RaceLengthCode;    // 0..238, the race length coding
-extern int WindLevel;         // 0..2
 extern int GameReady;         // the session's track-loaded flag
 // The layout transfer: 0 idle, 1 waiting for the guests to load, 2 sending.
 extern int LayoutTransferState;
-
-// Texts of the race options.
-void FormatQualifyText(char* out, int size, int minutes);
-void FormatRaceLengthText(char* out, int size, int code);
-void FormatWindText(char* out, int size, int level);
 
 // The game packets of the lobby: player removal and swap (11), ready (14),
 // garage or ready cleared (18), track loaded (23), qualifying (27), race

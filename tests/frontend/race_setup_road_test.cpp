@@ -90,11 +90,11 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     // The race length arrows ask the host; the answer comes with the block.
     // An arrow asks the host; the answer comes with the block (the last ">"
     // drawn is qualifying's when it shows, else the wind's).
-    const int options = QualifyMinutes + WindLevel, laps = RaceLengthCode;
+    const int options = HostQualifyMinutes + HostWind, laps = HostRaceLength;
     ASSERT_TRUE(Press(program, ">"));
     program.Frames(40, 20);
-    EXPECT_EQ(QualifyMinutes + WindLevel, options + 1);
-    EXPECT_EQ(RaceLengthCode, laps);
+    EXPECT_EQ(HostQualifyMinutes + HostWind, options + 1);
+    EXPECT_EQ(HostRaceLength, laps);
 
     // GO: the race starts on the venue's grid with every driver's car.
     AssignKey(CONTROL_ACCELERATE, KEY_NAV_UP);
@@ -111,13 +111,15 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     const FixedVec start = own->Position;
     EXPECT_LT(std::fabs(Metres(start.x - grid.x)) + std::fabs(Metres(start.y - grid.y)), 1.0f);
 
-    // Once the start cover has gone, the ignition key starts the engine and
-    // the held throttle key moves the car.
+    // Once the start cover has gone, the engine runs (the ignition key starts
+    // it if not) and the held throttle key moves the car.
     program.Frames(60, 20);
-    program.HoldKey(SDLK_i, SDL_SCANCODE_I);
-    program.Frames(3, 20);
-    program.ReleaseKey(SDLK_i, SDL_SCANCODE_I);
-    program.Frames(3, 20);
+    if (!own->CarEngine.Running) {
+      program.HoldKey(SDLK_i, SDL_SCANCODE_I);
+      program.Frames(3, 20);
+      program.ReleaseKey(SDLK_i, SDL_SCANCODE_I);
+      program.Frames(3, 20);
+    }
     EXPECT_TRUE(own->CarEngine.Running);
     // Held through the start delay: the car goes at green.
     program.HoldKey(SDLK_UP, SDL_SCANCODE_UP);
@@ -175,9 +177,9 @@ TEST(RaceSetupRoad, HotLappingHasNoSkillLevelNoRaceButtonsAndNoArrows) {
   ASSERT_TRUE(RunUntil(program, [](ProgramDriver& p) -> bool { return p.Shows("ready"); }, 100));
   EXPECT_EQ(CurrentRace->SlotCount, 1);
   for (const char* absent : {"add AI driver", "<", ">", "GO"}) EXPECT_FALSE(program.Shows(absent)) << absent;
-  EXPECT_EQ(QualifyMinutes, 0);
-  EXPECT_EQ(RaceLengthCode, 0);
-  EXPECT_EQ(WindLevel, 0);
+  EXPECT_EQ(HostQualifyMinutes, 0);
+  EXPECT_EQ(HostRaceLength, 0);
+  EXPECT_EQ(HostWind, 0);
   ASSERT_TRUE(Press(program, "ready"));
   ASSERT_TRUE(RunUntil(program, Racing, 100));
   EXPECT_EQ(CurrentRace->HotLapMode, 1);
@@ -200,7 +202,7 @@ TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsThenTrackAndPlayerOpenTheir
   ASSERT_NE(CurrentRace, nullptr);
   EXPECT_EQ(CurrentRace->SlotCount, 1);
   EXPECT_EQ(SlotsOfKind(PlayerInfo::LocalHuman), 1);
-  EXPECT_EQ(RaceLengthCode, 3) << "three laps on a circuit";
+  EXPECT_EQ(HostRaceLength, 3) << "three laps on a circuit";
 
   // "Track" opens the track screen over the setup screen; another
   // configuration of the loaded venue changes it without a reload.
@@ -296,7 +298,7 @@ TEST(RaceSetupRoad, ArrowsAskWithinTheirLimitsAndAFullRaceTakesNoMoreDrivers) {
     int sent;  // -1 nothing
   } cases[] = {{55, ">", 1, 60}, {60, ">", 0, -1}, {59, ">", 0, 60}, {5, "<", 1, 0}, {0, "<", 0, -1}, {12, "<", 1, 2}};
   for (const Case& c : cases) {
-    QualifyMinutes = c.minutes;
+    HostQualifyMinutes = c.minutes;
     const auto sent = ClickQueues(program, c.arrow, c.right, 27);
     if (c.sent < 0) {
       EXPECT_TRUE(sent.empty()) << c.minutes << c.arrow;
@@ -305,7 +307,7 @@ TEST(RaceSetupRoad, ArrowsAskWithinTheirLimitsAndAFullRaceTakesNoMoreDrivers) {
       EXPECT_EQ(sent[0][1], c.sent) << c.minutes << c.arrow;
     }
   }
-  QualifyMinutes = 0;
+  HostQualifyMinutes = 0;
   program.Frames(60, 20);
 
   // Computer drivers up to the offline limit of 12; then nothing is sent.
