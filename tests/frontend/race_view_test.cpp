@@ -33,7 +33,7 @@ int ChangedAround(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
   int n = 0;
   for (int j = y - r; j <= y + r; ++j)
     for (int i = x - r; i <= x + r; ++i)
-      if (i >= 0 && j >= 0 && i < w && j < h && Difference(a[(size_t)j * w + i], b[(size_t)j * w + i]) > 24) ++n;
+      if (i >= 0 && j >= 0 && i < w && j < h && Difference(a[(size_t)j * w + i], b[(size_t)j * w + i]) > 8) ++n;
   return n;
 }
 
@@ -78,7 +78,7 @@ int ChangedPixels(const ViewPictures& p, int w, int h, int x0, int y0, int x1, i
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      if (Difference(p.With[(size_t)y * w + x], p.Without[(size_t)y * w + x]) > 24) ++n;
+      if (Difference(p.With[(size_t)y * w + x], p.Without[(size_t)y * w + x]) > 8) ++n;
   return n;
 }
 
@@ -117,6 +117,46 @@ TEST(RaceView, EachViewShowsTheViewedCarWhereItsCameraPutsIt) {
   EXPECT_EQ(ViewMode, 3);
   (void)w;
   (void)h;
+}
+
+// Pixels near the name tags' green within the box around (x, y).
+int TagPixels(const std::vector<uint32_t>& shot, int w, int h, int x, int y, int r) {
+  int n = 0;
+  for (int j = y - r; j <= y + r; ++j)
+    for (int i = x - 3 * r; i <= x + 3 * r; ++i)
+      if (i >= 0 && j >= 0 && i < w && j < h) {
+        const uint32_t p = shot[(size_t)j * w + i];
+        if (std::abs(Channel(p, 16) - 0xa0) < 40 && Channel(p, 8) > 200 && Channel(p, 0) < 120) ++n;
+      }
+  return n;
+}
+
+// In the chase view the car ahead carries its green name tag; the viewed
+// car carries none.
+TEST(RaceView, TheCarAheadIsTaggedAndTheViewedCarIsNot) {
+  RaceProgram race;
+  if (!race.Start(2)) GTEST_SKIP() << race.Why;
+  race.Frames(80, 20);
+  ASSERT_NE(TheSession, nullptr);
+  Car* viewed = race.CarAt(0);
+  Car* ahead = race.CarAt(1);
+  GamePaused = 1;
+  ahead->Position = PointOnCar(*viewed, 4.0f, 15.0f, 0.0f);
+  ahead->Orientation = viewed->Orientation;
+  const int names = Config::ShowNames;
+  Config::ShowNames = 1;
+  SetViewMode(0);
+  race.Frames(3, 20);
+  ASSERT_TRUE(race.Pixels());
+  race.Save("race_view0_tags.png");
+  Config::ShowNames = names;
+  GamePaused = 0;
+  int ax = 0, ay = 0, vx = 0, vy = 0;
+  const FixedVec over = PointOnCar(*ahead, 0.0f, 0.0f, 1.5f), own = PointOnCar(*viewed, 0.0f, 0.0f, 1.5f);
+  ASSERT_TRUE(race.Project(over.x, over.y, over.z, &ax, &ay));
+  ASSERT_TRUE(race.Project(own.x, own.y, own.z, &vx, &vy));
+  EXPECT_GT(TagPixels(race.Shot, race.Width, race.Height, ax, ay, 20), 10) << "the tag over the car ahead";
+  EXPECT_EQ(TagPixels(race.Shot, race.Width, race.Height, vx, vy, 20), 0) << "none over the viewed car";
 }
 
 // The virtual mirror of the driver's view shows the car behind on its own
