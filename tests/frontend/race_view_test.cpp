@@ -131,18 +131,27 @@ int TagPixels(const std::vector<uint32_t>& shot, int w, int h, int x, int y, int
   return n;
 }
 
+// The game paused with the second car placed (x right, y ahead, metres)
+// from the first, facing the same way; the second car, or null.
+Car* PlaceSecondCar(RaceProgram& race, float x, float y) {
+  Car* viewed = race.CarAt(0);
+  Car* other = race.CarAt(1);
+  if (!TheSession || !viewed || !other) return nullptr;
+  GamePaused = 1;
+  other->Position = PointOnCar(*viewed, x, y, 0.0f);
+  other->Orientation = viewed->Orientation;
+  return other;
+}
+
 // In the chase view the car ahead carries its green name tag; the viewed
 // car carries none.
 TEST(RaceView, TheCarAheadIsTaggedAndTheViewedCarIsNot) {
   RaceProgram race;
   if (!race.Start(2)) GTEST_SKIP() << race.Why;
   race.Frames(80, 20);
-  ASSERT_NE(TheSession, nullptr);
   Car* viewed = race.CarAt(0);
-  Car* ahead = race.CarAt(1);
-  GamePaused = 1;
-  ahead->Position = PointOnCar(*viewed, 4.0f, 15.0f, 0.0f);
-  ahead->Orientation = viewed->Orientation;
+  Car* ahead = PlaceSecondCar(race, 4.0f, 15.0f);
+  ASSERT_NE(ahead, nullptr);
   const int names = Config::ShowNames;
   Config::ShowNames = 1;
   SetViewMode(0);
@@ -165,14 +174,8 @@ TEST(RaceView, TheOnScreenMirrorShowsTheCarBehindOnItsSide) {
   RaceProgram race;
   if (!race.Start(2)) GTEST_SKIP() << race.Why;
   race.Frames(80, 20);
-  ASSERT_NE(TheSession, nullptr);
-  Car* viewed = race.CarAt(0);
-  Car* behind = race.CarAt(1);
-  ASSERT_TRUE(viewed && behind);
   // The second car 20 m behind and 3 m to the left, the cars standing.
-  GamePaused = 1;
-  behind->Position = PointOnCar(*viewed, -3.0f, -20.0f, 0.0f);
-  behind->Orientation = viewed->Orientation;
+  ASSERT_NE(PlaceSecondCar(race, -3.0f, -20.0f), nullptr);
   const int saved = Config::MirrorInternal;
   Config::MirrorInternal = 2;
   const ViewPictures p = TakeView(race, 3, "race_view3_mirror.png", 1, 1);
