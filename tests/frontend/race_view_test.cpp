@@ -18,6 +18,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "test_support/race_program.h"
+#include "test_support/sdl_input.h"
 
 namespace {
 
@@ -207,6 +208,25 @@ TEST(RaceView, KeysChangeTheViewAndTheViewedCar) {
     EXPECT_EQ(ViewMode, k.View) << k.Key;
     EXPECT_EQ(TheSession->ViewedCar, race.CarAt(k.Slot)) << k.Key;
   }
+  // With Shift held: the previous car (the last from the first), the
+  // previous view, the next horn.
+  auto shifted = [&](int key, int scan) {
+    PushKey(true, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    race.Program.Key(key, scan);
+    PushKey(false, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    race.Frames(2, 20);
+  };
+  shifted(SDLK_TAB, SDL_SCANCODE_TAB);
+  EXPECT_EQ(TheSession->ViewedCar, race.CarAt(2)) << "Shift+Tab from the first goes to the last";
+  shifted(SDLK_v, SDL_SCANCODE_V);
+  EXPECT_EQ(ViewMode, 2);
+  const int horn = TheSession->Input.HornType;
+  shifted(SDLK_h, SDL_SCANCODE_H);
+  EXPECT_EQ(TheSession->Input.HornType, (horn + 1) % 5);
+  char hornText[32];
+  snprintf(hornText, sizeof hornText, "Horn type %d", (horn + 1) % 5);
+  EXPECT_STREQ(TheSession->Notice1, hornText);
+  race.Frames(250, 20);  // the notice's 4000 ms run out
   const float force = Config::FFStrength;
   race.Program.Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD);
   race.Frames(2, 20);
