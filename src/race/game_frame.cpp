@@ -17,6 +17,8 @@
 #include "sound/sound_stream.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/lag_watch.h"
+#include "net/network_frame.h"
 #include "net/online_session.h"
 #include "physics/vec3_ops.h"
 #include "platform/window.h"
@@ -63,6 +65,7 @@ void RunOnlineSteps(GameSession* session) {
   while ((int32_t)(NetStepClock - (NetTime - (uint32_t)NetDelay)) < 0 && AllConnsStarted()) {
     ProcessIncoming();
     ProcessVotes(session);
+    SendLagReport();
   }
   const uint32_t target = (int32_t)(NetTime - RaceStartNetTime) > 0 ? NetTime - RaceStartNetTime : 0;
   int ran = 0;
@@ -181,10 +184,15 @@ void GameFrame(GameSession* session) {
       (StreamRateFactor != 0.0f && TimeSpeedFactor != StreamRateFactor))
     StopSoundStream();
   UpdateNetTime();
+  if (OnlineSession) NetworkFrameStart(0);
   session->ControlsActive = (uint8_t)(!covered && !ShiftHeld);
   ReadLocalControls(session);
-  if (OnlineSession) RunOnlineSteps(session);
-  else RunOfflineSteps(session);
+  if (OnlineSession) {
+    RunOnlineSteps(session);
+    NetworkFrameEnd();
+  } else {
+    RunOfflineSteps(session);
+  }
   // The wheel pushes back once the car is driven (the time-out above lets go).
   if (drivable && Config::ControlType == 1 && session->LocalCar && !GamePaused)
     FrameSteerForce(*session->LocalCar, 1, session->DriveTime);
