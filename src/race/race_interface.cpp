@@ -174,14 +174,6 @@ void DrawNoticeLine(GameSession* s, int letterbox) {
 
 }  // namespace
 
-const char* PlaceText(int place) {
-  static char text[8];
-  const int tens = place % 100 / 10, last = place % 10;
-  const char* suffix = tens == 1 || last == 0 || last > 3 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : "rd";
-  snprintf(text, sizeof text, "%d%s", place, suffix);
-  return text;
-}
-
 void DrawRaceOverlay(GameSession* s, float panelTop) {
   if (!RaceInterfaceShown && LessonState) return;
   const Race* race = CurrentRace;
@@ -299,7 +291,7 @@ float DrawRaceHud(GameSession* s, Car* car, int place, float panelTop) {
       labelLeft = std::fmin(labelLeft, left - 0.02f - TextWidth(rows[i].Label, 0.03f, CurrentCodePageIndex));
     const float lapRight = labelLeft - 0.02f;
     SayRight(lap, lapRight, y0, 0.08f, 0.12f, HeadingWhite);
-    const char* placeText = car->Finished && car->StatusText ? car->StatusText : place >= 0 ? PlaceText(place + 1) : nullptr;
+    const char* placeText = car->Finished && car->StatusText ? car->StatusText : place >= 0 ? GetPlaceText(place + 1) : nullptr;
     if (placeText)
       SayRight(placeText, lapRight - TextWidth(lap, 0.08f, CurrentCodePageIndex) - 0.04f, y0, 0.08f, 0.12f, YellowFlag);
   }
