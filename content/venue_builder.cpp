@@ -137,7 +137,8 @@ TrackMaterial MakeMaterial(int i) {
   m.Palette = new Colour4[1]{MaterialColours[i]};
   m.ColumnCount = 1;
   m.ColumnEnds = new int32_t[1]{65536};
-  m.Cells = new uint8_t[4]{0, 255, 255, 255};
+  // Two of the cell's four indexes: the pattern's average is the colour itself.
+  m.Cells = new uint8_t[4]{0, 0, 255, 255};
   m.Rect[0] = m.Rect[1] = 64;
   m.SurfaceWord = VenueMaterialKinds[i];
   m.Surface = SurfaceRecord{(uint8_t)VenueMaterialKinds[i], 0};
@@ -508,8 +509,8 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
     LightScheme& s = w->LightSchemes[i];
     s.TimeOfDay = info.TimeOfDay[i], s.Sky = info.Sky[i];
     s.LitColour = Colour4{255, 250, 240, 0}, s.SecondColour = Colour4{120, 130, 150, 0};
-    s.ThirdColour = Colour4{60, 60, 70, 0};
-    s.ThirdStrength = 0.3f, s.LitStrength = 1.0f, s.DistanceFactor = 1.0f;
+    s.ThirdColour = Colour4{140, 175, 225, 0};
+    s.ThirdStrength = 1.0f, s.LitStrength = 1.0f, s.DistanceFactor = 1.0f;
     s.SunHeading = 0.6f + i * 0.8f, s.SunElevation = 0.9f - 0.25f * s.TimeOfDay / 7.0f;
     s.FogStart = 400.0f, s.FogEnd = 2000.0f;
     s.FogColour = Colour4{180, 190, 200, 0};

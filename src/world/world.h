@@ -169,7 +169,8 @@ class World {
   LightScheme* LightSchemes{};
   // The sky of the selected scheme: null without a sky texture or graphics.
   Material* SkyMaterial{};
-  float SkyRadius{}, SkyHeight{};  // metres
+  // The dome: no file names its size, so it stands within the draw distance.
+  float SkyRadius{1000.0f}, SkyHeight{250.0f};  // metres
   float DrawDistance{1000.0f};     // metres; the far plane lies 64 m beyond it
   // The light-map atlas the cars are lit from, null without one; whether the
   // track casts car shadows.

@@ -1,0 +1,180 @@
+// The generated venues drawn through the OpenGL path (headless EGL on Mesa)
+// from the first start place of each configuration, read back and kept as
+// world_<venue>_<config>_<scheme>.png in the build tree: the road, the verge
+// and the sky come out in their own colours, as a race shows them.
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/card_config.h"
+#include "frame/config_keys.h"
+#include "graphics/back_buffer.h"
+#include "graphics/d3d_device.h"
+#include "graphics/frame_begin.h"
+#include "graphics/sky.h"
+#include "graphics/view.h"
+#include "physics/rigid_body.h"
+#include "platform/gpu_backend.h"
+#include "platform/paths.h"
+#include "world/env_texture.h"
+#include "world/track_table.h"
+#include "world/venue_fixture.h"
+
+namespace {
+
+const int Width = 320, Height = 200;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const std::vector<uint8_t>& rgb, int x, int y) {
+  const uint8_t* p = &rgb[((size_t)y * Width + x) * 3];
+  return Rgb{p[0], p[1], p[2]};
+}
+
+bool Near(Rgb a, const Colour4& b, int tolerance) {
+  return std::abs(a.r - b.R) <= tolerance && std::abs(a.g - b.G) <= tolerance && std::abs(a.b - b.B) <= tolerance;
+}
+
+std::string Show(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+std::string Show(const Colour4& c) { return std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B); }
+
+FixedVec Metres(double x, double y, double z) {
+  return FixedVec{(int32_t)std::lround(x * 65536), (int32_t)std::lround(y * 65536), (int32_t)std::lround(z * 65536)};
+}
+
+// The ground under (x, y) metres: its material, -1 without one.
+int GroundMaterial(const World& w, double x, double y, double* height) {
+  HitBlock hit{};
+  if (!TraceTrackRay(Metres(x, y, -10), FixedVec{0, 0, -70 * 65536}, hit) || !hit.TouchedSurface) return -1;
+  *height = hit.HitPosition.z / 65536.0;
+  for (int i = 0; i < w.Materials.Count; ++i)
+    if (hit.TouchedSurface == &w.Materials.Items[i].Surface) return i;
+  return -1;
+}
+
+// One frame of the world as the race draws it, from the eye looking along
+// the heading (radians, forward (-sin h, cos h)), slightly down.
+std::vector<uint8_t> Draw(World& w, const FixedVec& eye, double heading) {
+  const FixedVec back{(int32_t)std::lround(std::sin(heading) * 65536 * 0.995),
+                      (int32_t)std::lround(-std::cos(heading) * 65536 * 0.995), (int32_t)std::lround(0.1 * 65536)};
+  MainView.Init(eye, back, 98304, 65536, FixedVec{0, 0, 65536});
+  SetFullScreenView();
+  w.ApplyLightScheme(0);
+  UpdateViewMatrix();
+  for (int frame = 0; frame < 2; ++frame) {
+    FrameBegun = 0;
+    NoRenderFlag = 0;
+    DrawSky();
+    w.ResetAlphaTree();
+    w.Draw(nullptr, 0, 0, 0, 0);
+    EndFrame();
+  }
+  return ReadBackBufferRgb(Width, Height);
+}
+
+class VenuePicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int opened = OpenHeadlessDevice(Width, Height);
+    if (opened < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+    ASSERT_EQ(opened, 1);
+    savedSimple_ = CardConfig::SimpleTrack;
+    old_ = ProgramFolder();
+    SetProgramFolder(KIVORA_GAME_DIR);
+  }
+  void TearDown() override {
+    if (old_.empty()) return;
+    SetProgramFolder(old_);
+    CardConfig::SimpleTrack = savedSimple_;
+    FreeEnvTexture();
+    CurrentWorld = nullptr;
+    ReleaseD3D();
+    GpuBackendChoice = GPU_BACKEND_RECORDING;
+  }
+  std::string old_;
+  int savedSimple_ = 0;
+};
+
+}  // namespace
+
+TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
+  for (const char* venue : {"Gravenmoor", "Varkfield"}) {
+    const int row = GetTrackIndex(venue);
+    ASSERT_GE(row, 0);
+    const TrackInfo* info = &TrackTable[row];
+    for (int config = 1; config <= info->ConfigCount; ++config)
+      for (int scheme = 0; scheme < info->LightSchemeCount; ++scheme) {
+        SCOPED_TRACE(std::string(venue) + " config " + std::to_string(config) + " scheme " + std::to_string(scheme));
+        World w;
+        ASSERT_TRUE(w.StartLoad(venue, "", 1, 0, config, 0, scheme));
+        ASSERT_TRUE(FinishLoad(&w));
+        FixedVec start{};
+        float heading = 0;
+        w.GetStartPosition(&start, &heading, 0);
+        double ground = 0;
+        const double sx = start.x / 65536.0, sy = start.y / 65536.0;
+        ASSERT_GE(GroundMaterial(w, sx, sy, &ground), 0);
+        const FixedVec eye = Metres(sx, sy, ground + 1.2);
+        const std::vector<uint8_t> rgb = Draw(w, eye, heading);
+        char png[128];
+        snprintf(png, sizeof png, "/world_%s_%d_%d.png", venue, config, scheme);
+        EXPECT_NE(stbi_write_png((std::string(KIVORA_BINARY_DIR) + png).c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
+
+        // Ground points: 30 m ahead (the road), and 18 m past the road's
+        // edge beside it (the verge) where the configuration has a path.
+        const double fx = -std::sin(heading), fy = std::cos(heading);
+        struct Probe {
+          const char* what;
+          double x, y;
+        };
+        std::vector<Probe> probes = {{"ahead", sx + 30 * fx, sy + 30 * fy}};
+        if (w.Path && w.Path->NodeCount) {
+          int nearest = 0;
+          double best = 1e18;
+          for (int i = 0; i < w.Path->NodeCount; ++i) {
+            const double dx = w.Path->Nodes[i].Position.x / 65536.0 - sx, dy = w.Path->Nodes[i].Position.y / 65536.0 - sy;
+            if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, nearest = i;
+          }
+          // About 40 m on, on the side that is in view.
+          const PathNode& n = w.Path->Nodes[(nearest + 10) % w.Path->NodeCount];
+          const double nx = n.Position.x / 65536.0, ny = n.Position.y / 65536.0;
+          for (double side : {n.RightLimit + 18.0, n.LeftLimit - 18.0}) {
+            float px = 0, py = 0;
+            const double vx = nx + n.Direction.y * side, vy = ny - n.Direction.x * side;
+            if (ProjectToScreen(Metres(vx, vy, n.Position.z / 65536.0), &px, &py)) {
+              probes.push_back({"verge", vx, vy});
+              break;
+            }
+          }
+          EXPECT_EQ(probes.size(), 2u) << "no verge in view";
+        }
+        int road = -1;
+        for (const Probe& p : probes) {
+          double z = 0;
+          const int m = GroundMaterial(w, p.x, p.y, &z);
+          ASSERT_GE(m, 0) << p.what;
+          if (road < 0) road = m;
+          else EXPECT_NE(m, road) << p.what << ": the verge is not the road";
+          float px = 0, py = 0;
+          ASSERT_TRUE(ProjectToScreen(Metres(p.x, p.y, z), &px, &py)) << p.what;
+          const int col = (int)std::lround((px + 1) * 0.5 * Width), row = (int)std::lround((py + 1) * 0.5 * Height);
+          const Rgb got = At(rgb, col < Width ? col : Width - 1, row < Height ? row : Height - 1);
+          const Colour4& want = w.Materials.Items[m].LitColour;
+          EXPECT_TRUE(Near(got, want, 6)) << p.what << " at " << col << "," << row << ": " << Show(got) << " not "
+                                          << Show(want) << " (" << w.Materials.Items[m].MaterialName << ")";
+        }
+        // Above the horizon the sky.
+        for (int x = 10; x < Width; x += 60) {
+          const Rgb got = At(rgb, x, 4);
+          EXPECT_TRUE(Near(got, MainView.SkyHighColour, 6)) << "sky at " << x << ": " << Show(got);
+        }
+      }
+  }
+}
