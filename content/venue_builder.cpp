@@ -16,13 +16,15 @@
 #include "world_writer.h"
 #include "content_builder.h"
 
-const int VenueMaterialKinds[VmCount] = {0, 1, 9, 3, 8, 12, 2, 0};
+const int VenueMaterialKinds[VmCount] = {0, 1, 9, 3, 8, 12, 2, 0, 0};
 
 namespace {
 
-const char* const MaterialNames[VmCount] = {"road", "pit_lane", "kerb", "grass", "gravel", "run_off", "dirt", "apron"};
+const char* const MaterialNames[VmCount] = {"road",   "pit_lane", "kerb", "grass", "gravel",
+                                            "run_off", "dirt",     "apron", "wall"};
 const Colour4 MaterialColours[VmCount] = {{90, 90, 96, 0},   {110, 110, 116, 0}, {220, 60, 50, 0},  {70, 130, 50, 0},
-                                          {180, 160, 120, 0}, {150, 150, 140, 0}, {130, 100, 70, 0}, {120, 120, 120, 0}};
+                                          {180, 160, 120, 0}, {150, 150, 140, 0}, {130, 100, 70, 0}, {120, 120, 120, 0},
+                                          {205, 200, 190, 0}};
 const double Template[8] = {-26, -20, -7, -6, 6, 7, 20, 26};
 const int TemplateBands[7] = {VmRunOff, VmGrass, VmKerb, VmRoad, VmKerb, VmGrass, VmGravel};
 const double Step = 4.0;  // metres between nodes on straights
@@ -232,6 +234,21 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
     double heights[8];
     for (int k = 0; k < 8; ++k) heights[k] = v.Z + v.Bank * v.Offsets[k];
     b.Strip(v.X, v.Y, std::atan2(-v.Dx, v.Dy), v.Offsets, heights, 8, (float)std::atan(v.Grade), mask);
+  }
+  // Where walls line the road (the echo stretch), a wall 1.2 m high stands
+  // 8 m right of the centre: a strip every five nodes, seen from both sides.
+  for (int i = 0; i + 5 <= n; i += 5) {
+    const VenueNode &a = nodes[i], &e = nodes[i + 5];
+    if (!a.Echo || !e.Echo) continue;
+    double x0, y0, x1, y1;
+    Beside(a, 8, &x0, &y0);
+    Beside(e, 8, &x1, &y1);
+    const double half = std::hypot(x1 - x0, y1 - y0) / 2, z0 = a.Z + a.Bank * 8, z1 = e.Z + e.Bank * 8;
+    const double offsets[4] = {-half, half, half, -half}, heights[4] = {z0, z1, z1 + 1.2, z0 + 1.2};
+    StripObject* wall = b.Strip((x0 + x1) / 2, (y0 + y1) / 2, std::atan2(y1 - y0, x1 - x0), offsets, heights, 4, 0.0f, mask);
+    wall->MaterialIndex = VmWall;
+    wall->TriangleCount = 4;
+    wall->Triangles = new StripTriangle[4]{{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{0, 2, 1}, 0}, {{0, 3, 2}, 0}};
   }
   std::vector<WorldObject*> surfaces;
   for (int i = 0; i < n; ++i) b.Surface(first + i, first + (i + 1) % n, nodes[i].Bands, 7, nodes[i].Checkpoint, mask);

@@ -6,7 +6,8 @@
 
 class World;
 
-enum VenueMaterial { VmRoad, VmPit, VmKerb, VmGrass, VmGravel, VmRunOff, VmDirt, VmApron, VmCount };
+// VmWall paints the walls' strips; no ground has it.
+enum VenueMaterial { VmRoad, VmPit, VmKerb, VmGrass, VmGravel, VmRunOff, VmDirt, VmApron, VmWall, VmCount };
 
 struct VenueSegment {
   bool Arc;

@@ -120,4 +120,5 @@ void StripObject::Prepare() {
   CentreX = X + (int32_t)std::lround(mid * std::cos(Heading) * 65536.0);
   CentreY = Y + (int32_t)std::lround(mid * std::sin(Heading) * 65536.0);
   CentreZ = (int32_t)((h0 + h1) / 2);
+  MapTexture(o0, o1, h0, h1);
 }

@@ -15,13 +15,17 @@
 #include "frame/config_keys.h"
 #include "graphics/back_buffer.h"
 #include "graphics/d3d_device.h"
+#include "graphics/draw_batches.h"
 #include "graphics/frame_begin.h"
 #include "graphics/sky.h"
 #include "graphics/view.h"
 #include "physics/rigid_body.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
+#include "venue_builder.h"
 #include "world/env_texture.h"
+#include "world/strip_object.h"
+#include "world/track_materials.h"
 #include "world/track_table.h"
 #include "world/venue_fixture.h"
 
@@ -177,4 +181,68 @@ TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
         }
       }
   }
+}
+
+// A wall 4 m wide and 2 m high, 10 m ahead of the eye across its view; one
+// winding or both.
+TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
+  World w;
+  ASSERT_TRUE(BuildRoadPatchWorld(-50, 50, -50, 50, &w));
+  CurrentWorld = &w;
+  LightScheme& scheme = w.LightSchemes[0];
+  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
+  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
+  scheme.SunElevation = 0.8f;
+  w.Materials.ComputeVertexColours();
+  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
+  struct Case {
+    const char* what;
+    int windings;  // 1 positive, 2 negative, 3 both
+    bool fromFront, seen;
+  } cases[] = {
+      {"positive from its side", 1, true, true},   {"positive from behind", 1, false, false},
+      {"negative from behind", 2, false, true},    {"negative from the front", 2, true, false},
+      {"both from the front", 3, true, true},      {"both from behind", 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StripObject s;
+    s.X = 0, s.Y = 10 * 65536;
+    s.Heading = 0;  // along x: its positive side is -y, towards the eye at the origin
+    s.MaterialIndex = VmKerb;
+    s.PointCount = 4;
+    s.Points = new StripPoint[4]();
+    const double offsets[4] = {-2, 2, 2, -2}, heights[4] = {0, 0, 2, 2};
+    for (int i = 0; i < 4; ++i) s.Points[i].Offset = (int32_t)(offsets[i] * 65536), s.Points[i].Height = (int32_t)(heights[i] * 65536);
+    const StripTriangle positive[2] = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}}, negative[2] = {{{0, 2, 1}, 0}, {{0, 3, 2}, 0}};
+    s.TriangleCount = c.windings == 3 ? 4 : 2;
+    s.Triangles = new StripTriangle[s.TriangleCount];
+    int k = 0;
+    if (c.windings & 1) s.Triangles[k++] = positive[0], s.Triangles[k++] = positive[1];
+    if (c.windings & 2) s.Triangles[k++] = negative[0], s.Triangles[k++] = negative[1];
+    s.Prepare();
+    EXPECT_EQ(s.Radius > 0, true);
+    const FixedVec eye = c.fromFront ? Metres(0, 0, 1) : Metres(0, 20, 1);
+    const FixedVec back = c.fromFront ? FixedVec{0, -65536, 0} : FixedVec{0, 65536, 0};
+    MainView.Init(eye, back, 98304, 65536, FixedVec{0, 0, 65536});
+    SetFullScreenView();
+    w.ApplyLightScheme(0);
+    UpdateViewMatrix();
+    FrameBegun = 0;
+    NoRenderFlag = 0;
+    DrawSky();
+    s.Draw();
+    Flush3DBatch();
+    EndFrame();
+    const std::vector<uint8_t> rgb = ReadBackBufferRgb(Width, Height);
+    const Rgb centre = At(rgb, Width / 2, Height / 2 - 4);
+    const bool sky = Near(centre, MainView.SkyHighColour, 6);
+    EXPECT_EQ(!sky, c.seen) << Show(centre);
+    if (c.seen) {
+      // Lit red, as the kerb's colour is.
+      EXPECT_GT(centre.r, 2 * centre.g) << Show(centre);
+      EXPECT_GT(centre.r, 2 * centre.b) << Show(centre);
+    }
+  }
+  CurrentWorld = nullptr;
 }
