@@ -531,6 +531,14 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
     s.SunHeading = 0.6f + i * 0.8f, s.SunElevation = 0.9f - 0.25f * s.TimeOfDay / 7.0f;
     s.FogStart = 400.0f, s.FogEnd = 2000.0f;
     s.FogColour = Colour4{180, 190, 200, 0};
+    // The sky picture of its kind; overcast skies bring fog.
+    static const char* const Skies[3] = {"sky_clear", "sky_cloudy", "sky_overcast"};
+    snprintf(s.SkyTexture, sizeof s.SkyTexture, "%s", Skies[s.Sky < 3 ? s.Sky : 0]);
+    if (s.Sky == 2) {
+      s.Flags |= 1;
+      s.FogStart = 150.0f, s.FogEnd = 900.0f;
+      s.FogColour = Colour4{170, 172, 178, 0};
+    }
   }
   Builder b;
   b.W = w;

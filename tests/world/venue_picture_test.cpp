@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -174,11 +176,29 @@ TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
           EXPECT_TRUE(Near(got, want, 6)) << p.what << " at " << col << "," << row << ": " << Show(got) << " not "
                                           << Show(want) << " (" << w.Materials.Items[m].MaterialName << ")";
         }
-        // Above the horizon the sky.
+        // Above the horizon the sky picture of the scheme's kind: within
+        // the range of its colours.
+        const LightScheme* ls = w.CurrentLightScheme();
+        ASSERT_TRUE(ls && w.SkyMaterial);
+        char sky[17] = {};
+        memcpy(sky, ls->SkyTexture, 16);
+        static const char* const Kinds[3] = {"sky_clear", "sky_cloudy", "sky_overcast"};
+        EXPECT_STREQ(sky, Kinds[ls->Sky % 3]);
+        const std::string picture = ReadWholeFile(std::string(KIVORA_GAME_DIR) + "/data/pic/" + sky + ".raw");
+        ASSERT_EQ(picture.size(), 64u * 64 * 3) << sky;
+        int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+        for (size_t i = 0; i < picture.size(); ++i) {
+          const int c = (uint8_t)picture[i];
+          lo[i % 3] = std::min(lo[i % 3], c), hi[i % 3] = std::max(hi[i % 3], c);
+        }
         for (int x = 10; x < Width; x += 60) {
           const Rgb got = At(rgb, x, 4);
-          EXPECT_TRUE(Near(got, MainView.SkyHighColour, 6)) << "sky at " << x << ": " << Show(got);
+          const int channels[3] = {got.r, got.g, got.b};
+          for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(channels[k] >= lo[k] - 4 && channels[k] <= hi[k] + 4) << "sky at " << x << ": " << Show(got);
         }
+        // Fog comes with the overcast schemes.
+        EXPECT_EQ(ls->Flags & 1, ls->Sky == 2 ? 1 : 0);
       }
   }
 }
