@@ -28,6 +28,7 @@ const Colour4 MaterialColours[VmCount] = {{90, 90, 96, 0},   {110, 110, 116, 0},
 const double Template[8] = {-26, -20, -7, -6, 6, 7, 20, 26};
 const int TemplateBands[7] = {VmRunOff, VmGrass, VmKerb, VmRoad, VmKerb, VmGrass, VmGravel};
 const double Step = 4.0;  // metres between nodes on straights
+const int GantryDuplicator = 5;
 
 int32_t Fix(double metres) { return (int32_t)std::lround(metres * 65536.0); }
 
@@ -287,6 +288,10 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       b.Others.push_back(g);
       g->Prepare();
       grids[dir] = g;
+      // The start lights 12 m ahead of the grid's front, across the road.
+      const double at = along + (dir ? -12.0 : 12.0);
+      b.Placed(v.X + v.Dx * at, v.Y + v.Dy * at, std::atan2(-v.Dx, v.Dy), v.Z, PlacedObject::LampCarrier | 8,
+               GantryDuplicator, 0, mask, g->DirectionMask);
       for (int slot = 0; slot < 24; ++slot) {
         FixedVec p;
         float heading;
@@ -513,13 +518,17 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   w->Materials.Items = new TrackMaterial[VmCount];
   for (int i = 0; i < VmCount; ++i) w->Materials.Items[i] = MakeMaterial(i);
   w->ShadowLength = 1.0f, w->ShadowHeight = 1.0f;
-  w->DuplicatorCount = 5;
-  w->Duplicators = new Duplicator[5];
+  w->DuplicatorCount = 6;
+  w->Duplicators = new Duplicator[6];
   w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 1, 1, 0, VmKerb);
   w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 1, 1, 0, VmRunOff);
   w->Duplicators[2] = MakeShape("chalk_line", 0.5, 0.01, 0, 1, 0, VmApron);
   w->Duplicators[3] = MakeShape("post_marker", 0.05, 1.2, 0, 1, 0, VmKerb);
   w->Duplicators[4] = MakeShape("pit_box", 2.0, 0.2, 0, 0, 1, VmPit);
+  w->Duplicators[5] = Duplicator{};
+  w->Duplicators[5].Kind = 0;
+  w->Duplicators[5].Scale = 1.0f;
+  w->Duplicators[5].Model = MakeGantryModel();
   w->LightSchemeCount = info.LightSchemeCount;
   w->LightSchemes = new LightScheme[w->LightSchemeCount]();
   for (int i = 0; i < w->LightSchemeCount; ++i) {

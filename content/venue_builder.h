@@ -5,6 +5,10 @@
 #include <vector>
 
 class World;
+struct EObject;
+
+// The start-light gantry model (venue_gantry.cpp), owned by the caller.
+EObject* MakeGantryModel();
 
 // VmWall paints the walls' strips; no ground has it.
 enum VenueMaterial { VmRoad, VmPit, VmKerb, VmGrass, VmGravel, VmRunOff, VmDirt, VmApron, VmWall, VmCount };

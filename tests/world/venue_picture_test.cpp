@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "venue_builder.h"
 #include "world/env_texture.h"
+#include "world/placed_object.h"
 #include "world/strip_object.h"
 #include "world/track_materials.h"
 #include "world/track_table.h"
@@ -265,4 +266,47 @@ TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
     }
   }
   CurrentWorld = nullptr;
+}
+
+// The start gantry of GP Track seen from the grid: its lamps show the start
+// lights as the world step runs them.
+TEST_F(VenuePicture, TheGantryShowsTheStartLights) {
+  World w;
+  ASSERT_TRUE(w.StartLoad("Gravenmoor", "", 1, 0, 1, 0, 0));
+  ASSERT_TRUE(FinishLoad(&w));
+  ASSERT_EQ(w.LampModel, 5);
+  ASSERT_EQ(w.LampCarrierCount, 1);
+  const PlacedObject& gantry = *w.LampCarriers[0];
+  FixedVec start{};
+  float heading = 0;
+  w.GetStartPosition(&start, &heading, 0);
+  double ground = 0;
+  ASSERT_GE(GroundMaterial(w, start.x / 65536.0, start.y / 65536.0, &ground), 0);
+  const FixedVec eye = Metres(start.x / 65536.0, start.y / 65536.0, ground + 1.2);
+  // Lamp k sits 1.2 m apart across the beam, 5.4 m up.
+  auto lampPixel = [&](const std::vector<uint8_t>& rgb, int k) {
+    const double across = -1.8 + 1.2 * k, h = gantry.HeadingRadians;
+    const FixedVec p = Metres(gantry.X / 65536.0 + across * std::cos(h), gantry.Y / 65536.0 + across * std::sin(h),
+                              gantry.PlacedZ / 65536.0 + 5.4);
+    float px = 0, py = 0;
+    EXPECT_TRUE(ProjectToScreen(p, &px, &py)) << "lamp " << k;
+    return At(rgb, std::clamp((int)std::lround((px + 1) * 0.5 * Width), 0, Width - 1),
+              std::clamp((int)std::lround((py + 1) * 0.5 * Height), 0, Height - 1));
+  };
+  // No race: green from the start.
+  std::vector<uint8_t> rgb = Draw(w, eye, heading);
+  EXPECT_GT(lampPixel(rgb, 3).g, 200) << Show(lampPixel(rgb, 3));
+  EXPECT_LT(lampPixel(rgb, 0).r, 150) << Show(lampPixel(rgb, 0));
+  // A race with a 6 s start delay: after 3.5 s the first red is lit, green off.
+  w.InitWind(5, 6, 0, 0);
+  for (int step = 0; step < 350; ++step) w.Step();
+  ASSERT_EQ(w.LightState, 1);
+  rgb = Draw(w, eye, heading);
+  const Rgb red = lampPixel(rgb, 0), second = lampPixel(rgb, 1), green = lampPixel(rgb, 3);
+  EXPECT_GT(red.r, 200) << Show(red);
+  EXPECT_LT(red.g, 80) << Show(red);
+  EXPECT_LT(second.r, 150) << Show(second);
+  EXPECT_LT(green.g, 150) << Show(green);
+  const std::string png = std::string(KIVORA_BINARY_DIR) + "/world_gantry_first_red.png";
+  EXPECT_NE(stbi_write_png(png.c_str(), Width, Height, 3, rgb.data(), Width * 3), 0);
 }

@@ -180,6 +180,9 @@ TEST(WorldFile, TheGeneratedVenuesWriteBackByteForByte) {
   for (const char* name : {"Gravenmoor", "Varkfield"}) {
     std::unique_ptr<World> w = LoadGameVenue(name, 1, 0, 0);
     ASSERT_TRUE(w);
+    // The start lamps write their colours into the gantry model: all off,
+    // it is as the file has it.
+    w->ResetStartLights();
     TempProgramFolder folder;
     const std::string again = WriteToString(*w, "data\\wld\\again.wld");
     const std::string original = ReadWholeFile(std::string(KIVORA_GAME_DIR) + "/data/wld/" + name + ".wld");
