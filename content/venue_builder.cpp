@@ -8,6 +8,7 @@
 #include "frame/binary_file.h"
 #include "world/pit_lane_zone.h"
 #include "world/placed_object.h"
+#include "world/scenery_objects.h"
 #include "world/start_grid.h"
 #include "world/strip_object.h"
 #include "world/surface_object.h"
@@ -169,6 +170,33 @@ Duplicator MakeShape(const char* name, double radius, double height, int movable
 struct Builder {
   World* W{};
   std::vector<WorldObject*> Strips, Surfaces, Others;
+  // Camera-zone triangles with the camera object they name (its index is
+  // known once the object list is put together).
+  std::vector<std::pair<CameraZoneTriangle, WorldObject*>> Zones;
+  bool ZonesFull{};
+
+  int ZonePoint(double x, double y) {
+    if (W->CameraPointCount >= World::MaxZonePoints) return ZonesFull = true, 0;
+    W->CameraPoints[W->CameraPointCount] = CameraZonePoint{Fix(x), Fix(y)};
+    return W->CameraPointCount++;
+  }
+  // A quad (corners clockwise seen from above) of the camera's zone.
+  void ZoneQuad(const double (*corners)[2], float floor, WorldObject* camera) {
+    int p[4];
+    for (int k = 0; k < 4; ++k) p[k] = ZonePoint(corners[k][0], corners[k][1]);
+    Zones.push_back({CameraZoneTriangle{p[0], p[1], p[2], -1, floor}, camera});
+    Zones.push_back({CameraZoneTriangle{p[0], p[2], p[3], -1, floor}, camera});
+  }
+  CameraObject* Camera(double x, double y, double height, int flags, uint16_t mask) {
+    CameraObject* c = new CameraObject();
+    c->X = Fix(x), c->Y = Fix(y);
+    c->Height = (float)height;
+    c->Flags = flags;
+    c->ConfigMask = mask;
+    if (flags & 4) c->Zoom = 2.0f, c->FarDistance = 120.0f, c->NearZoom = 0.8f, c->NearDistance = 15.0f;
+    Others.push_back(c);
+    return c;
+  }
 
   StripObject* Strip(double x, double y, double heading, const double* offsets, const double* heights, int count,
                      float slope, uint16_t mask) {
@@ -274,6 +302,28 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
   }
   path->LightImageCount = schemes;
   path->LightImages = new PathLightImage[schemes]();
+  // Track-side cameras every 48 nodes, 24 m right of the road and 6 m up,
+  // aiming and zooming, plainly looking, or (at the first) fixed along the
+  // road; each sees the stretch from 24 nodes before it to 24 after, in
+  // zone quads of 8 nodes across the ground.
+  for (int first = 0; first < n; first += 48) {
+    const VenueNode& at = nodes[(first + 24) % n];
+    double cx, cy;
+    Beside(at, 24, &cx, &cy);
+    const int flags = first == 0 ? 1 : ((first / 48) % 2 ? 2 | 4 : 0);
+    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, mask);
+    camera->Heading = (float)std::atan2(-at.Dx, at.Dy), camera->Pitch = -0.1f;
+    const int last = first + 48 < n ? first + 48 : n;
+    for (int i = first; i < last; i += 8) {
+      const VenueNode &a = nodes[i], &e = nodes[(i + 8 < last ? i + 8 : last) % n];
+      double q[4][2];
+      Beside(a, -22, &q[0][0], &q[0][1]);
+      Beside(e, -22, &q[1][0], &q[1][1]);
+      Beside(e, 22, &q[2][0], &q[2][1]);
+      Beside(a, 22, &q[3][0], &q[3][1]);
+      b.ZoneQuad(q, (float)(std::fmin(a.Z, e.Z) - 3), camera);
+    }
+  }
   // The grids, forwards and reversed, with start markers on their slots.
   if (c.GridAt >= 0) {
     for (int dir = 0; dir < 2; ++dir) {
@@ -340,6 +390,16 @@ void AddPatch(Builder& b, double x, double y, double hx, double hy, double turn,
   }
   const int bands[1] = {VmApron};
   b.Surface(first, first + 1, bands, 1, 0, mask);
+  // A camera at a corner of the patch, 8 m up, aiming at the cars all over it.
+  double cx = -hx - 5, cy = -hy - 5;
+  Place(&cx, &cy, 0, 0, turn);
+  b.Camera(x + cx, y + cy, 9.0, 2 | 4, mask);
+  double q[4][2] = {{-hx, -hy}, {-hx, hy}, {hx, hy}, {hx, -hy}};
+  for (auto& c : q) {
+    Place(&c[0], &c[1], 0, 0, turn);
+    c[0] += x, c[1] += y;
+  }
+  b.ZoneQuad(q, -5.0f, b.Others.back());
 }
 
 // The rules a generated path keeps; "" when it keeps them all.
@@ -593,6 +653,17 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
       }
       w->Objects[w->ObjectCount++] = o;
     }
+  // The zones name their cameras by object index.
+  if (b.ZonesFull || b.Zones.size() > (size_t)World::MaxZonePoints) {
+    *error = "too many camera zones";
+    return 0;
+  }
+  w->CameraTriangleCount = 0;
+  for (auto& [triangle, camera] : b.Zones) {
+    for (int i = 0; i < w->ObjectCount; ++i)
+      if (w->Objects[i] == camera) triangle.Camera = i;
+    w->CameraTriangles[w->CameraTriangleCount++] = triangle;
+  }
   // Lit objects carry one empty lighting record a scheme.
   for (int i = 0; i < w->ObjectCount; ++i)
     if (w->Objects[i]->IsLit()) static_cast<LitObject*>(w->Objects[i])->AllocateLighting(w->LightSchemeCount);

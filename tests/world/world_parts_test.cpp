@@ -19,6 +19,8 @@
 #include "world/strip_object.h"
 #include "world/surface_object.h"
 #include "world/track_table.h"
+#include "graphics/view.h"
+#include "world/scenery_objects.h"
 #include "world/track_materials.h"
 #include "world/world.h"
 
@@ -576,4 +578,54 @@ TEST(Materials, AMissingPictureIsATextureErrorAndLeavesWhite) {
   list.ComputeAverageColours();
   EXPECT_STREQ(LastMessageText(), "Texture error : nosuchpic");
   EXPECT_EQ(list.Items[VmRoad].BaseColour.R, 255);
+}
+
+TEST(CameraView, FixedAimingAndPlainCamerasPlaceTheView) {
+  World w;
+  CameraObject* c = new CameraObject();
+  c->X = 10 * 65536, c->Y = 0, c->Height = 5.0f;
+  w.Objects[0] = c;
+  w.Objects[1] = new StripObject();
+  w.ObjectCount = 2;
+  View view{};
+  View* saved = CurrentView;
+  CurrentView = &view;
+  struct Case {
+    const char* what;
+    int flags;
+    FixedVec target;
+    int result, locked;
+    bool moved;
+    float fov;
+  } cases[] = {
+      {"plain: looks at the target, not locked", 0, FixedVec{0, 0, 5 << 16}, 1, 0, true, 1.0f},
+      {"zooming: locked, the near zoom close by", 4, FixedVec{5 << 16, 0, 5 << 16}, 1, 1, true, 1.0f},
+      {"zooming: straight below, the view stays", 4, FixedVec{10 << 16, 0, 0}, 1, 0, false, 1.0f},
+      {"fixed: along its heading, locked", 1, FixedVec{0, 0, 0}, 1, 1, true, 1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->Flags = k.flags;
+    view = View{};
+    float fov = 0;
+    int locked = -1;
+    EXPECT_EQ(w.GetCameraView(k.target, 0, &fov, &locked), k.result);
+    EXPECT_EQ(locked, k.locked);
+    EXPECT_FLOAT_EQ(fov, k.fov);
+    EXPECT_EQ(view.Position.x == c->X, k.moved);
+    if (k.moved && k.flags == 0) {
+      // Towards the eye: from the target at x 0 back to x 10.
+      EXPECT_GT(view.Direction.x, 65000);
+    }
+    if (k.flags == 1) {
+      // Heading 0 looks along +y: the direction back to the eye is -y.
+      EXPECT_LT(view.Direction.y, -65000);
+    }
+  }
+  EXPECT_FLOAT_EQ(c->TargetDistance, 10.0f * std::sqrt(1.25f));
+  float fov = 0;
+  int locked = -1;
+  EXPECT_EQ(w.GetCameraView(FixedVec{}, 1, &fov, &locked), 0);  // a strip
+  EXPECT_EQ(w.GetCameraView(FixedVec{}, 7, &fov, &locked), 0);  // no object
+  CurrentView = saved;
 }
