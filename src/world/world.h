@@ -307,6 +307,16 @@ class World {
   int ReadConfigs(BinaryFile& file, int paths);
   void FreeSquares();
   WorldObject** squareStore_{};
+
+ public:
+  // The solids' boxes of the map squares, in the order of their lists.
+  struct SquareBox {
+    int32_t MinX, MaxX, MinY, MaxY;
+  };
+  const SquareBox* SquareBoxes(const CollisionCell& cell) const { return squareBoxes_ + (cell.Solids - squareStore_); }
+
+ private:
+  SquareBox* squareBoxes_{};
   GridNode nodes_[MaxGridNodes]{};
   GridNode* freeNodes_{};
   int nodesUsed_{};
