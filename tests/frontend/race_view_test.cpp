@@ -114,7 +114,8 @@ TEST(RaceView, EachViewShowsTheViewedCarWhereItsCameraPutsIt) {
 
   // View 3, the driver's eye: the car's own interior fills the bottom rows.
   const ViewPictures driver = TakeView(race, 3, "race_view3.png");
-  EXPECT_GT(ChangedPixels(driver, W, H, 0, H * 7 / 8, W, H), W * H / 8 / 5) << "the cockpit at the bottom";
+  // A tenth of the bottom rows at least: the road shows between the parts of an open car.
+  EXPECT_GT(ChangedPixels(driver, W, H, 0, H * 7 / 8, W, H), W * H / 8 / 10) << "the cockpit at the bottom";
   EXPECT_EQ(ViewMode, 3);
   (void)w;
   (void)h;
