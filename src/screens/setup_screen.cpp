@@ -16,6 +16,7 @@
 #include "physics/car.h"
 #include "physics/car_player_choice.h"
 #include "physics/car_tables.h"
+#include "race/game_keys.h"
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/race_config.h"
@@ -314,18 +315,10 @@ void SetupScreen::Spectate() {
   }
 }
 
-// In the race: Esc and Shift+X leave it (the rest of the race keys come
-// with the race's own key handler).
-static void SessionKeys(int kind, void* event) {
-  if (kind != INPUT_KEY) return;
-  const int key = *(int*)event;
-  if (key == 27 || (key == 'X' && ShiftHeld)) LeaveGameSession();
-}
-
 void SetupScreen::HandleEvent(Screen* screen, int kind, void* event) {
   SetupScreen* s = (SetupScreen*)screen;
   if (TheSession) {
-    SessionKeys(kind, event);
+    GameKeyHandler(TheSession, kind, event);
     return;
   }
   if (kind == INPUT_MOUSE) {

@@ -130,8 +130,10 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     const float moved = std::hypot(Metres(own->Position.x - start.x), Metres(own->Position.y - start.y));
     EXPECT_GT(moved, 2.0f) << "the throttle drove the car";
 
-    // Esc leaves the race: back at the setup screen, ready to go again.
-    program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    // Shift+X ends the race: back at the setup screen, ready to go again.
+    program.HoldKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    program.Key(SDLK_x, SDL_SCANCODE_X);
+    program.ReleaseKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
     ASSERT_TRUE(RunUntil(program, NotRacing, 50));
     ASSERT_TRUE(RunUntil(program, ShowsGo, 50));
     EXPECT_EQ(Connections[OwnConnIndex].Ready, 0);
@@ -183,7 +185,9 @@ TEST(RaceSetupRoad, HotLappingHasNoSkillLevelNoRaceButtonsAndNoArrows) {
   ASSERT_TRUE(Press(program, "ready"));
   ASSERT_TRUE(RunUntil(program, Racing, 100));
   EXPECT_EQ(CurrentRace->HotLapMode, 1);
-  program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  program.HoldKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+  program.Key(SDLK_x, SDL_SCANCODE_X);
+  program.ReleaseKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
   ASSERT_TRUE(RunUntil(program, NotRacing, 50));
   ASSERT_TRUE(Press(program, "back"));
   ASSERT_TRUE(RunUntil(program, AtMenu, 20));
