@@ -317,6 +317,15 @@ TEST(Garage, NamesAndFileLimits) {
   ASSERT_TRUE(CarSetup::SaveToFile(&g->EditedSetup, path));
   GarageScreen::ScanFiles(g);
   program.Frames(1, 20);
+  // A damaged file is refused with its path; the current values stay.
+  program.Folder.Write("data/settings/PD GTI_cut.set", std::string("ZNSETT\0\xfa\x02\0\0\0", 12));
+  GarageScreen::ScanFiles(g);
+  program.Frames(1, 20);
+  const CarSetup before = g->EditedSetup;
+  ASSERT_TRUE(Press(program, "cut"));
+  EXPECT_EQ(Config::SetupIndex, 0);
+  EXPECT_TRUE(CarSetup::Equals(&before, &g->EditedSetup));
+  EXPECT_NE(std::string(LastMessageText()).find("PD GTI_cut.set"), std::string::npos) << LastMessageText();
   ASSERT_TRUE(Press(program, "sixteen_chars_xy"));
   EXPECT_NE(Config::SetupIndex, -1) << "Name is too long";
   ASSERT_TRUE(Press(program, "OK"));
