@@ -16,6 +16,7 @@
 #include "screens/car_select_screen.h"
 #include "screens/entry_screen.h"
 #include "screens/garage_screen.h"
+#include "screens/garage_view.h"
 #include "screens/player_profile.h"
 #include "screens/setup_editor.h"
 #include "test_support/program_driver.h"
@@ -425,6 +426,14 @@ TEST(Garage, ColourEditsRebuildTheSkinEightFramesLaterOnce) {
   EXPECT_STREQ(g->EditedColours.Name, "mine");
   EXPECT_TRUE(g->ColoursChanged);
   EXPECT_EQ(g->SkinCountdown, 0) << "rebuilt";
+
+  // "Susp" switches the orthographic view on and off.
+  ASSERT_TRUE(Press(program, "On"));  // the last "On" is the suspension view's
+  EXPECT_TRUE(g->SuspensionView);
+  EXPECT_EQ(GarageViewLift, 6 << 16);
+  Snapshot(program, "garage_suspension_view.png");
+  ASSERT_TRUE(Press(program, "Off"));
+  EXPECT_EQ(GarageViewLift, 0);
 
   // Ctrl and Shift with the rotation buttons: fixed headings, turning stops.
   GarageScreen::OnAction(&g->Head, 0, 4);
