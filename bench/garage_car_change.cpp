@@ -27,7 +27,7 @@ ProgramDriver* Program() {
       program.reset();
       return nullptr;
     }
-    Screen::SetChild(&TheEntryScreen->Head, GarageScreen::Create(&TheEntryScreen->Head, 0));
+    GarageScreen::Open(&TheEntryScreen->Head);
     program->Frames(2, 20);
   }
   return TheGarage ? program.get() : nullptr;

@@ -268,6 +268,11 @@ Screen* GarageScreen::Create(Screen* parent, int viewOnly) {
   return &g->Head;
 }
 
+Screen* GarageScreen::Open(Screen* parent) {
+  if (!parent) return nullptr;
+  return Screen::SetChild(parent, Create(parent, 0));
+}
+
 static int LocalHumanRacing() { return CurrentRace && CurrentRace->HasLocalHuman(); }
 static RacePlayer* FirstLocalHuman() {
   const int i = CurrentRace ? CurrentRace->FirstLocalHumanIndex() : -1;

@@ -38,7 +38,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // The garage opened over the menu, as the setup screen opens it.
 int OpenGarage(ProgramDriver& program) {
   if (!RunToMenu(program)) return 0;
-  Screen::SetChild(&TheEntryScreen->Head, GarageScreen::Create(&TheEntryScreen->Head, 0));
+  GarageScreen::Open(&TheEntryScreen->Head);
   program.Frames(2, 20);
   return TheGarage != nullptr;
 }
