@@ -19,9 +19,7 @@ const RowLayout kInterfaceRows = {-0.62f, -0.12f, -0.1f, 0.43f, 0.45f, 0.5f, 0.0
 const char** const kSides[] = {&TextSlots[T_3a_smalloff], &TextSlots[T_3a_smalleft], &TextSlots[T_3a_smalrght]};
 const char** const kNoYes[] = {&TextSlots[T_3a_smlnobrk], &TextSlots[T_3a_smlysbrk]};
 const char** const kTimes[] = {&TextSlots[T_3a_relaybrk], &TextSlots[T_3a_absolbrk]};
-const char* const kNone = "[none]";
-const char* const kSplits = "[split times]";
-const char** const kCheckpoint[] = {(const char**)&kNone, (const char**)&kSplits};
+const char** const kCheckpoint[] = {&TextSlots[T_3a_oht_none], &TextSlots[T_3a_oht_splt]};
 
 void OpenInterface(Screen* owner, intptr_t, intptr_t) { Screen::SetChild(owner, InterfacePage::Create(owner)); }
 void Alphas(Screen*, intptr_t, intptr_t) { ComputeInterfaceAlphas(); }
@@ -46,7 +44,7 @@ Screen* DisplayPage::Update(Screen* screen) {
   float y = -0.72f;
   AddChoiceRow(screen, Text(T_3a_fps_disp), y, &Config::ShowFPS, 3, kSides, nullptr, nullptr, 0);
   AddChoiceRow(screen, Text(T_3a_smallmap), y += h, &Config::ShowMap, 3, kSides, nullptr, nullptr, 0);
-  AddChoiceRow(screen, "Show virtual start lights :", y += h, &Config::StartLights, 3, kSides, nullptr, nullptr, 0);
+  AddChoiceRow(screen, Text(T_3b_virtuals), y += h, &Config::StartLights, 3, kSides, nullptr, nullptr, 0);
   AddCycleRow(screen, Text(T_3a_digispdo), y += h, &Config::DigitalSpeedo, 2, kNoYes, nullptr, nullptr);
   AddCycleRow(screen, Text(T_3a_showpeds), y += h, &Config::VirtualPedals, 2, kNoYes, nullptr, nullptr);
   AddToggleRow(screen, Text(T_3a_pos_list), y += h, &Config::ScreenOptions, 4096, kNoYes, nullptr, nullptr);
@@ -54,7 +52,7 @@ Screen* DisplayPage::Update(Screen* screen) {
   AddFloatSliderRow(screen, Text(T_3a_msgtsize), y += h, &Config::MsgTextSize, 0.03f, 0.06f, nullptr, nullptr);
   AddToggleRow(screen, Text(T_3a_dispresu), y += h, &Config::ScreenOptions, 2048, kNoYes, nullptr, nullptr);
   AddToggleRow(screen, Text(T_3a_timedisp), y += h, &Config::ScreenOptions, 8192, kTimes, nullptr, nullptr);
-  AddCycleRow(screen, "Checkpoint text :", y += h, &Config::CheckpointText, 2, kCheckpoint, nullptr, nullptr);
+  AddCycleRow(screen, Text(T_3a_chptexto), y += h, &Config::CheckpointText, 2, kCheckpoint, nullptr, nullptr);
   AddCycleRow(screen, Text(T_3a_shiftind), y += h, &Config::ShiftIndicator, 2, kNoYes, nullptr, nullptr);
   y += h / 2;
   struct {
