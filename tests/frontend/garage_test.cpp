@@ -508,3 +508,30 @@ TEST(Garage, OfflineEveryCarOfTheGridIsOffered) {
   EXPECT_TRUE(program.Shows("OK"));
   AllowedCarMask = all;
 }
+
+// Setup and colour paths come from the configuration and typed names: only a
+// car of the table and a plain file name make one.
+TEST(GarageFiles, PathsOnlyForCarsOfTheTableAndPlainNames) {
+  char kept[sizeof Config::SelectedCar];
+  memcpy(kept, Config::SelectedCar, sizeof kept);
+  const struct {
+    const char* car;
+    const char* name;
+    const char* path;  // null: refused
+  } cases[] = {
+      {"PD GTI", "fast", "data\\settings\\PD GTI_fast.set"},
+      {"pd gti", "fast", "data\\settings\\pd gti_fast.set"},
+      {"..\\..\\evil", "fast", nullptr},
+      {"PD GTI", "..", nullptr},
+      {"PD GTI", "a\\b", nullptr},
+      {"PD GTI", "a/b", nullptr},
+      {"PD GTI", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    snprintf(Config::SelectedCar, sizeof Config::SelectedCar, "%s", c.car);
+    char path[96];
+    EXPECT_EQ(FormatCarFilePath(path, sizeof path, c.name, "set"), c.path ? 1 : 0) << c.car << " " << c.name;
+    if (c.path) EXPECT_STREQ(path, c.path);
+  }
+  memcpy(Config::SelectedCar, kept, sizeof kept);
+}
