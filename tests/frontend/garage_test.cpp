@@ -301,6 +301,14 @@ TEST(Garage, EditorFiguresAndStepsAtTheirEdges) {
   ASSERT_TRUE(Press(program, "asymmetric"));
   EXPECT_TRUE(Control(EK_SHORT_UP, &s.Axles[1].PressureRight));
   Snapshot(program, "editor_tyres.png");
+
+  // A picture of every page of the single-seater.
+  for (int page = 0; page < PAGE_COUNT; ++page) {
+    if (!EditorPageShown(g->PreviewCar, page)) continue;
+    SetupEditorPage = page;
+    program.Frames(1, 20);
+    Snapshot(program, ("editor_page_" + std::to_string(page) + ".png").c_str());
+  }
 }
 
 TEST(Garage, NamesAndFileLimits) {
