@@ -41,3 +41,8 @@ extern uint32_t ReplayBase;
 // The handlers of the block types of the network's own state (12, 13, 32,
 // 33, 36, 47, 63).
 void InstallLagWatchHandlers();
+
+// With network debugging: one bar per connection at the right of the screen,
+// as tall as the blocks it has ahead of the steps (green with the lead in
+// hand, amber when short, red when the steps wait for it).
+void DrawLagBars();
