@@ -280,6 +280,7 @@ void RemoveConn(int index) {
   std::memset(static_cast<void*>(&Connections[last]), 0, sizeof(Connection));
   Connections[last].LastEmptyRun = -1;
   RemoveConnEntry(index, last);
+  SyncConnRemoved(index, last);
 }
 
 void ProcessIncoming() {

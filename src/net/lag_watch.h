@@ -22,6 +22,8 @@ void SendLagReport();
 void CountLagFrame();
 // Host, every frame.
 void MonitorLag();
+// A removed connection's place taken by the last one (the check's answers).
+void SyncConnRemoved(int removed, int last);
 // The next sync check waits at least 200 more steps.
 void DelaySyncCheck();
 // Host, from SendGameBlock: queues the check request (36) when due.

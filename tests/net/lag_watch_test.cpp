@@ -205,6 +205,19 @@ TEST(LagWatch, ActionsWaitWhileTheHostSaysAGuestIsConnecting) {
   EXPECT_EQ(std::vector<uint8_t>(got, got + 6), (std::vector<uint8_t>{5, MSG_SINGLE, 25, 2, 0, 0}));
 }
 
+TEST(LagWatch, AGuestTakesByesOnlyFromItsHost) {
+  WatchRig rig(ONLINE_GUEST);
+  InitGameSession(3, 1);
+  for (int i = 0; i < 3; ++i) Connections[i].UCID = (uint8_t)(i + 1);
+  // Guest 3 passes a bye naming guest 3's neighbour through the host: no effect.
+  const uint8_t passedOn[] = {MSG_VIA_HOST, 3, MSG_SINGLE, 25, 1, BYE_LOST, 0};
+  HandleTCPPacket(0, sizeof passedOn, passedOn);
+  EXPECT_EQ(Connections[0].Removed, 0);
+  const uint8_t fromHost[] = {MSG_SINGLE, 25, 3, BYE_LOST, 0};
+  HandleTCPPacket(0, sizeof fromHost, fromHost);
+  EXPECT_EQ(Connections[2].Removed, 1);
+}
+
 TEST(NetworkOpen, AHostOnAPortInUseSaysSoAndStaysClosed) {
   ClearMessages();
   const int taken = TcpListen(NetAddress{0, 0}, 1);
