@@ -26,6 +26,7 @@
 #include "race/game_step.h"
 #include "world/world.h"
 #include "race/race.h"
+#include "race/remote_session_link.h"
 #include "race/votes.h"
 
 namespace {
@@ -129,6 +130,7 @@ void UpdateCarDetail() {
 }  // namespace
 
 void GameFrame(GameSession* session) {
+  LinkRemoteCarsToSession();
   const int online = OnlineMode != ONLINE_NONE && ConnectionCount > 1;
   if (session->BackdropPushed && !DedicatedMode && session->StepCount > (online ? 200u : 50u)) {
     PopBackdropMode();
