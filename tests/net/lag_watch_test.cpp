@@ -218,6 +218,30 @@ TEST(LagWatch, AGuestTakesByesOnlyFromItsHost) {
   EXPECT_EQ(Connections[2].Removed, 1);
 }
 
+// A ring that cannot take another block: the host drops that guest for
+// everyone; a guest has lost step with its host.
+TEST(LagWatch, AFullRingDropsTheGuestEverywhereOrLosesTheHost) {
+  const uint8_t block[201] = {200, 9};
+  for (int mode : {ONLINE_HOST, ONLINE_GUEST}) {
+    WatchRig rig(mode);
+    const int other = mode == ONLINE_HOST ? 1 : 0;
+    int taken = 0;
+    while (RingPushBlock(other, block + 1, 200) && taken < 100) ++taken;
+    EXPECT_EQ(taken, 8192 / 201);
+    EXPECT_TRUE(IPClients[0].Fatal);
+    EXPECT_EQ(Connections[other].Leaving, 0) << "not dropped by this computer alone";
+    if (mode == ONLINE_HOST) {
+      WatchConnections();
+      EXPECT_STREQ(LastMessageText(), "Lost connection to Guest");
+      ASSERT_EQ(Queued.size(), 1u);
+      EXPECT_EQ(Queued[0][0], 63) << "every computer removes it at the same step";
+    } else {
+      EXPECT_EQ(CheckHostConnection(), 1);
+      EXPECT_STREQ(LastMessageText(), "Lost synchronisation with host");
+    }
+  }
+}
+
 TEST(NetworkOpen, AHostOnAPortInUseSaysSoAndStaysClosed) {
   ClearMessages();
   const int taken = TcpListen(NetAddress{0, 0}, 1);
