@@ -138,6 +138,26 @@ TEST(LagWatch, TheNetworkDelayFollowsTheFramesThatFellBehind) {
   }
 }
 
+TEST(LagWatch, AHostFarBehindRestartsEveryone) {
+  WatchRig rig;
+  Connections[0].Lag = 4001;
+  MonitorLag();
+  auto texts = rig.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].second, "\x9b HOST^1 : Emergency Restart");
+  EXPECT_EQ(ConnectionCount, 2);
+  MonitorLag();
+  EXPECT_TRUE(rig.Texts().empty()) << "said once";
+  Connections[0].Lag = 4101;
+  MonitorLag();
+  EXPECT_EQ(ConnectionCount, 1);
+  EXPECT_EQ(ExitRequest, 2);
+  // The delay the host sets is held to 100 steps.
+  const uint8_t delay[4] = {12, 200, 0, 0};
+  WatchRig::InBlock(0, delay, 4);
+  EXPECT_EQ(NetDelay, 100);
+}
+
 TEST(LagWatch, TimeSyncPutsTheNewcomerOnTheHostsStep) {
   WatchRig rig(ONLINE_GUEST);
   const uint8_t sync[12] = {34, 0, 0, 0, 0x88, 0x13, 0, 0, 7, 0, 0, 0};  // step 5000, base 7
