@@ -111,6 +111,8 @@ int RebuildAfterModeChange() {
   RebuildHelmetMeshes();
   HumanSystem::Rebuild();
   RebuildScreenPreviews();
+  GarageScreen::ReapplyPreviewSkin();
+  CarSelectScreen::ReloadThumbnails();
   RefreshSessionGraphics();
   SpecialTexturesClearRequest = 1;
   NoRenderFlag = 1;

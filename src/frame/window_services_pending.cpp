@@ -7,4 +7,3 @@ void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}
-void GarageScreen::RefreshLists() {}

@@ -16,6 +16,5 @@ void RefreshSessionGraphics();
 void SetViewPixelRange(int top, int bottom);
 void RebuildScreenPreviews();
 // Front-end screens.
-namespace GarageScreen {
-void RefreshLists();
-}
+#include "screens/car_select_screen.h"
+#include "screens/garage_screen.h"

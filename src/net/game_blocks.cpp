@@ -313,8 +313,7 @@ void ProcessIncoming() {
       AddMessageFormat("removed %s^8 (bad connection)", name);
       race->RemovePlayer(i);
     }
-    if (race->ResultsPending && (int32_t)(race->StepCounter - (uint32_t)race->ConfirmationStep) > 50)
-      ConfirmPendingResults(*race);
+    if (race->IsConfirmationDue()) race->ConfirmResults();
   }
 }
 

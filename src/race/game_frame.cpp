@@ -9,6 +9,8 @@
 #include "graphics/backdrop_stack.h"
 #include "graphics/d3d_device.h"
 #include "graphics/sky.h"
+#include "graphics/view.h"
+#include "frame/display_modes.h"
 #include "input/force_feedback.h"
 #include "input/head_tracker.h"
 #include "frame/main_window.h"
@@ -26,7 +28,10 @@
 #include "race/game_step.h"
 #include "world/world.h"
 #include "race/race.h"
+#include "race/race_interface.h"
+#include "race/race_mirror.h"
 #include "race/remote_session_link.h"
+#include "race/session_camera.h"
 #include "race/votes.h"
 
 namespace {
@@ -197,6 +202,7 @@ void GameFrame(GameSession* session) {
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
   UpdateCarDetail();
+  Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
   MenuPacingFlag = 0;
   if (covered) {
     Screen::RunChild(session->Parent);
@@ -205,7 +211,19 @@ void GameFrame(GameSession* session) {
       return;
     }
   }
-  if (drawing) DrawSky();
+  if (!drawing) return;
+  // The camera of the view, its projection factor while the view matrix is
+  // built, the sky, then the scene.
+  UpdateCamera(session);
+  const float fov = FovFactor;
+  FovFactor = ViewProjectionFactor(session, fov);
+  UpdateViewMatrix();
+  FovFactor = fov;
+  DrawSky();
+  if (DedicatedMode || ExitRequest) return;
+  DrawGameScene(session, nullptr);
+  DrawRaceInterface(session, mirror);
+  if (OnlineSession) DrawLagBars();
 }
 
 // The controls layer reads the local controls with the session's facts; the
@@ -233,7 +251,3 @@ void ReadLocalControls(GameSession* session) {
   session->PendingControls.Clear();
 }
 
-// The camera and the viewed car have their own code; until it is here the
-// camera stands and the viewed car stays.
-void StepSessionCamera(GameSession*) {}
-void ChooseViewedCar(GameSession*, int) {}
