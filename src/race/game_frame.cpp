@@ -30,6 +30,7 @@
 #include "race/race.h"
 #include "race/race_interface.h"
 #include "race/race_mirror.h"
+#include "race/remote_session_link.h"
 #include "race/session_camera.h"
 #include "race/votes.h"
 
@@ -134,6 +135,7 @@ void UpdateCarDetail() {
 }  // namespace
 
 void GameFrame(GameSession* session) {
+  LinkRemoteCarsToSession();
   const int online = OnlineMode != ONLINE_NONE && ConnectionCount > 1;
   if (session->BackdropPushed && !DedicatedMode && session->StepCount > (online ? 200u : 50u)) {
     PopBackdropMode();
@@ -221,6 +223,7 @@ void GameFrame(GameSession* session) {
   if (DedicatedMode || ExitRequest) return;
   DrawGameScene(session, nullptr);
   DrawRaceInterface(session, mirror);
+  if (OnlineSession) DrawLagBars();
 }
 
 // The controls layer reads the local controls with the session's facts; the
