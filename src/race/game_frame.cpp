@@ -22,6 +22,7 @@
 #include "race/game_session.h"
 #include "race/car_progress.h"
 #include "race/game_step.h"
+#include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
 #include "race/votes.h"
@@ -195,6 +196,7 @@ void GameFrame(GameSession* session) {
       return;
     }
   }
+  PlaceSoundListener(session, drawing);
   if (drawing) DrawSky();
 }
 

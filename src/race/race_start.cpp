@@ -95,6 +95,7 @@ int CreatePlayerCar(GameSession*, int slotIndex) {
 
 void StartRace(GameSession* session, int replay, int joinTime, int) {
   CarSoundScene::Reset();  // stops the stream
+  CarSoundScene::Init();
   CancelVotes();
   ClearParticles();
   ClearSkidMarks();

@@ -1,0 +1,33 @@
+#include "race/sound_listener.h"
+
+#include "frame/globals.h"
+#include "graphics/view.h"
+#include "race/game_session.h"
+#include "sound/car_sound_scene.h"
+
+void PlaceSoundListener(GameSession* session, int cameraPlaced) {
+  if (!session || DedicatedMode) return;
+  Car* car = session->ViewedCar;
+  const int inCarView = ViewMode == 3 || ViewMode == 4;
+  const int inCar = car && inCarView && !session->FreeViewActive;
+  Listener.ListenerCar = car;
+  Listener.InCar = inCar;
+  // Inside the cabin in the in-car views; the chase views hear as near,
+  // the others (and the free view) as far.
+  Listener.Kind = inCar ? 0 : ViewMode == 1 && !session->FreeViewActive ? 1 : 2;
+  Listener.Velocity = car && ViewMode != 2 ? car->Velocity : Vec3{};
+  if (cameraPlaced && CurrentView && !inCar) {
+    Listener.Position = CurrentView->Position;
+    Matrix3 basis;  // columns right, up, forward
+    GetViewBasis(&basis);
+    for (int row = 0; row < 3; ++row) {
+      Listener.Orientation.m[row * 3 + 0] = basis.m[row * 3 + 0];
+      Listener.Orientation.m[row * 3 + 1] = basis.m[row * 3 + 2];
+      Listener.Orientation.m[row * 3 + 2] = basis.m[row * 3 + 1];
+    }
+  } else if (car) {
+    Listener.Position = car->Position;
+    Listener.Orientation = car->Orientation;
+  }
+  SoundScene.Live = 1;
+}
