@@ -20,66 +20,26 @@
 #include "test_support/car_drive.h"
 #include "test_support/temp_folder.h"
 #include "control_settings.h"
+#include "window_events.h"
 
 namespace {
 
-class LocalDrivingTest : public ::testing::Test {
+class LocalDrivingTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    memset(KeyDown, 0, sizeof KeyDown);
-    TheMouseEvent = MouseEvent{};
-    CurrentScreen = nullptr;
-    RegisterMessageHandlers();
-    ASSERT_EQ(CreateMainWindow(nullptr, 0, 0), 1);
-    DisplayWidth = 1024;
-    DisplayHeight = 768;
-    Pump();
-    DefaultControlSettings();
-  }
   void TearDown() override {
-    ReleaseControllers();
     if (wheel_ >= 0) PlatformDetachVirtualJoystick(wheel_);
-    DestroyMainWindow();
-    memset(KeyDown, 0, sizeof KeyDown);
-  }
-  static void Pump() {
-    WindowMessage m;
-    while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
-  }
-  static void MouseTo(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-  }
-  static void LeftButton(bool down, int x, int y) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  }
-  static void Key(bool down, SDL_Keycode sym, SDL_Scancode scancode) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scancode;
-    SDL_PushEvent(&e);
+    MainWindowTest::TearDown();
   }
   // S pressed for one frame: out of neutral into first.
   void ShiftUp() {
-    Key(true, SDLK_s, SDL_SCANCODE_S);
+    PushKey(true, SDLK_s, SDL_SCANCODE_S);
     Drive(1);
-    Key(false, SDLK_s, SDL_SCANCODE_S);
+    PushKey(false, SDLK_s, SDL_SCANCODE_S);
   }
   // Frames of 10 ms: events, the local controls, the controls into the car, one step.
   void Drive(int frames) {
     for (int f = 0; f < frames; ++f) {
-      Pump();
+      PumpWindowMessages();
       ReadLocalControls(&controls_);
       car_->Inputs = controls_.Controls;
       drive_.Step();
@@ -115,14 +75,14 @@ class LocalDrivingTest : public ::testing::Test {
 
 TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
   AddCar(1);
-  MouseTo(768, 384);
-  LeftButton(true, 768, 384);
+  PushMouseMove(768, 384);
+  PushLeftButton(true, 768, 384);
   ShiftUp();
   Drive(1000);
   EXPECT_GT(car_->Speed, 5.0f);
   EXPECT_LT(Heading(), -0.5f);  // turned right
   EXPECT_GT(X(), 5.0f);
-  LeftButton(false, 768, 384);
+  PushLeftButton(false, 768, 384);
   Drive(30);  // the key-driven throttle falls at "Thr Brk Rate " per second
   EXPECT_EQ(controls_.Controls.Values[CarInputs::Throttle], 0);
 }
@@ -130,10 +90,10 @@ TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
 TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   Config::SteerKB = 2;
   AddCar(1);
-  LeftButton(true, 512, 384);
+  PushLeftButton(true, 512, 384);
   ShiftUp();
   Drive(300);  // away in a straight line first
-  Key(true, SDLK_j, SDL_SCANCODE_J);
+  PushKey(true, SDLK_j, SDL_SCANCODE_J);
   float worstSlip = 0, turned = 0, last = Heading();
   for (int f = 0; f < 700; ++f) {
     Drive(1);
@@ -146,8 +106,8 @@ TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   EXPECT_GT(car_->Speed, 5.0f);
   EXPECT_GT(turned, 1.0f);  // turned left
   EXPECT_LT(worstSlip, 0.35f);  // held at the front tyres' grip: no spin
-  Key(false, SDLK_j, SDL_SCANCODE_J);
-  LeftButton(false, 512, 384);
+  PushKey(false, SDLK_j, SDL_SCANCODE_J);
+  PushLeftButton(false, 512, 384);
   Drive(1);
 }
 

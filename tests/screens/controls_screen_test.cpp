@@ -17,9 +17,12 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "input/force_feedback.h"
+#include "input/window_events.h"
 #include "platform/haptics_recording.h"
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
+#include "net/game_blocks.h"
+#include "race/race.h"
 #include "screens/controls_screen.h"
 #include "test_support/temp_folder.h"
 #include "ui/dialogs.h"
@@ -126,18 +129,8 @@ class ControlsScreenTest : public ::testing::Test {
     ASSERT_NE(e, nullptr);
     const int x = PixelX((e->X0 + e->X1) / 2), y = PixelY((e->Y0 + e->Y1) / 2);
     for (int down = 1; down >= 0; --down) {
-      SDL_Event m{};
-      m.type = SDL_MOUSEMOTION;
-      m.motion.x = x;
-      m.motion.y = y;
-      SDL_PushEvent(&m);
-      SDL_Event b{};
-      b.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      b.button.button = SDL_BUTTON_LEFT;
-      b.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      b.button.x = x;
-      b.button.y = y;
-      SDL_PushEvent(&b);
+      PushMouseMove(x, y);
+      PushLeftButton(down, x, y);
       Frame();
     }
   }
@@ -362,6 +355,41 @@ TEST_F(ControlsScreenTest, ClosingSavesTheControlsAndCalibrationOutsideTheFirstS
     EXPECT_EQ(clb.empty(), firstStart == 1);
     EXPECT_EQ(folder_.Read("cfg.txt").empty(), firstStart == 1);
   }
+}
+
+std::vector<std::vector<uint8_t>> PacketsQueued;
+void RecordPacket(int, const void* data, int length) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  PacketsQueued.emplace_back(b, b + length);
+}
+
+// In a race the others learn a changed control type (the player's flags):
+// the local player's information goes out again on closing, and only then.
+TEST_F(ControlsScreenTest, ClosingAfterAChangeInARaceSendsThePlayersInformationAgain) {
+  Race race;
+  PlayerInfo me{};
+  me.Kind = PlayerInfo::LocalHuman;
+  me.PlayerId = 3;
+  ASSERT_NE(race.AddPlayer(me), nullptr);
+  Race* kept = CurrentRace;
+  CurrentRace = &race;
+  OnlinePacketHook = RecordPacket;
+  for (int change : {0, 1}) {
+    SCOPED_TRACE(change);
+    PacketsQueued.clear();
+    Open();
+    if (change) Click(Find("wheel / js"));
+    Tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(screen_, nullptr);
+    ASSERT_EQ(PacketsQueued.size(), (size_t)change);
+    if (change) {
+      EXPECT_EQ(PacketsQueued[0].size(), 68u);
+      EXPECT_EQ(PacketsQueued[0][0], 4);
+      EXPECT_EQ(Config::ControlType, 1);
+    }
+  }
+  OnlinePacketHook = nullptr;
+  CurrentRace = kept;
 }
 
 TEST_F(ControlsScreenTest, TheSettingRowsFollowTheChoices) {
