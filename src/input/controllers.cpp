@@ -236,6 +236,11 @@ int LoadCalibration() {
 
 void ForgetControllerStarts() { ControlsLoaded = 0; }
 
+void ReinitialiseControllers() {
+  ControllerRestartRequest = 1;
+  AddMessage("Reinitialised Controllers", &TextPalette.LightGrey, -1);
+}
+
 void StartControllers() {
   // A dedicated host without graphics opens no controller.
   const int open = DedicatedMode < 2;
