@@ -18,13 +18,9 @@ void PlaceSoundListener(GameSession* session, int cameraPlaced) {
   Listener.Velocity = car && ViewMode != 2 ? car->Velocity : Vec3{};
   if (cameraPlaced && CurrentView && !inCar) {
     Listener.Position = CurrentView->Position;
-    Matrix3 basis;  // columns right, up, forward
-    GetViewBasis(&basis);
-    for (int row = 0; row < 3; ++row) {
-      Listener.Orientation.m[row * 3 + 0] = basis.m[row * 3 + 0];
-      Listener.Orientation.m[row * 3 + 1] = basis.m[row * 3 + 2];
-      Listener.Orientation.m[row * 3 + 2] = basis.m[row * 3 + 1];
-    }
+    Vec3 r, f, u;
+    GetViewAxes(&r, &f, &u);
+    Listener.Orientation = Matrix3{{r.x, f.x, u.x, r.y, f.y, u.y, r.z, f.z, u.z}};  // columns right, forward, up
   } else if (car) {
     Listener.Position = car->Position;
     Listener.Orientation = car->Orientation;

@@ -87,12 +87,14 @@ TEST_F(ForceInSessionTest, TheWheelPushesBackWhileDrivenAndLetsGoWhenPaused) {
   PlatformSetVirtualAxis(wheel_, 0, -6000);
   PlatformSetVirtualAxis(wheel_, 2, 32767);
   PlatformSetVirtualAxis(wheel_, 1, -8000);
+  const int firstGear = car->Gear;
   PlatformSetVirtualButton(wheel_, 4, 1);
   Drive(venue, 5);
   PlatformSetVirtualButton(wheel_, 4, 0);
   ClearRecordedHapticCalls();
   Drive(venue, 400);
   ASSERT_GT(car->Speed, 3.0f) << "driven away with the pedals";
+  EXPECT_GT(car->Gear, firstGear) << "button 4 shifts up";
   ASSERT_FALSE(Updates().empty()) << "forces reach the device while driving";
   const float torque = car->AligningTorqueSum;
   ASSERT_GT(std::fabs(torque), 1.0f);

@@ -3,7 +3,10 @@
 // through the sound device's feed (the test backend) as the device would.
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include <stb/stb_image_write.h>
 
 #include "race/game_session.h"
 #include "race/race.h"
@@ -53,6 +56,36 @@ class EngineInSessionTest : public SoundFixture {
     }
     return best;
   }
+  // The sound's spectrogram (0-800 Hz upwards, time to the right, 23 ms a
+  // column), its level in decibels as grey, saved as a PNG file.
+  int SaveSpectrogram(const std::string& path) const {
+    const int window = 2048, hop = 1024, rows = 200;
+    const int columns = (int)((Left.size() - window) / hop);
+    std::vector<double> power((size_t)(rows * columns));
+    double top = 1e-9;
+    for (int c = 0; c < columns; ++c)
+      for (int r = 0; r < rows; ++r) {
+        // Goertzel at r x 4 Hz over a Hann window.
+        const double w = 2 * M_PI * 4.0 * r / 44100.0, k = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        for (int n = 0; n < window; ++n) {
+          const double x = Left[(size_t)(c * hop + n)] * (0.5 - 0.5 * std::cos(2 * M_PI * n / (window - 1)));
+          const double s0 = x + k * s1 - s2;
+          s2 = s1;
+          s1 = s0;
+        }
+        const double p = s1 * s1 + s2 * s2 - k * s1 * s2;
+        power[(size_t)(r * columns + c)] = p;
+        top = std::fmax(top, p);
+      }
+    std::vector<uint8_t> grey((size_t)(rows * columns));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const double db = 10 * std::log10(power[(size_t)(r * columns + c)] / top + 1e-12);  // 0 at the loudest
+        grey[(size_t)((rows - 1 - r) * columns + c)] = (uint8_t)std::lrint(std::fmax(0.0, 255.0 + db * 255.0 / 60.0));
+      }
+    return stbi_write_png(path.c_str(), columns, rows, 1, grey.data(), columns);
+  }
   double Rms(size_t at, size_t frames) const {
     double e = 0;
     for (size_t n = 0; n < frames; ++n) e += (double)Left[at + n] * Left[at + n];
@@ -83,7 +116,8 @@ TEST_F(EngineInSessionTest, TheEngineIsHeardAndItsPitchFollowsTheRevs) {
   LoadInterfaceSamples();
   Car* car = venue.Driven();
   const int cylinders = car->CarEngine.Cylinders;
-  // Idle on the grid, then the throttle held part open in neutral.
+  // Idle on the grid, then the throttle held part open in neutral: the
+  // engine sweeps up to its governed speed.
   venue.Rig->SetScript({{0, 0.0f, 1.0f, 0.0f, 0, 0}, {300, 0.3f, 1.0f, 0.0f, 0, 0}});
   Play(venue, 700);
   ASSERT_TRUE(StreamRunning) << "the stream runs once the listener is placed";
@@ -105,6 +139,7 @@ TEST_F(EngineInSessionTest, TheEngineIsHeardAndItsPitchFollowsTheRevs) {
       EXPECT_GT(Rms(at, frames), idleRms * 4) << "and the sound";
     }
   }
+  EXPECT_NE(SaveSpectrogram(std::string(KIVORA_BINARY_DIR) + "/engine_sweep.png"), 0);
   // Paused: the frame stops the stream and the device plays silence at once.
   GamePaused = 1;
   const size_t paused = Left.size();
