@@ -3,7 +3,6 @@
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "graphics/shared_textures.h"
-#include "input/controllers.h"
 #include "sound/sound_system.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
@@ -65,9 +64,6 @@ void DefaultScreenInput(Screen* screen, int kind, void* event) {
       case 81:
       case 88:
         Screen::Close(screen);
-        break;
-      case 67:
-        if (ShiftHeld) ReinitialiseControllers();
         break;
       case 72:
         ShowMessageHistory = !ShowMessageHistory;

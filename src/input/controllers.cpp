@@ -236,11 +236,6 @@ int LoadCalibration() {
 
 void ForgetControllerStarts() { ControlsLoaded = 0; }
 
-void ReinitialiseControllers() {
-  ControllerRestartRequest = 1;
-  AddMessage("Reinitialised Controllers", &TextPalette.LightGrey, -1);
-}
-
 void StartControllers() {
   // A dedicated host without graphics opens no controller.
   const int open = DedicatedMode < 2;

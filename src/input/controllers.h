@@ -42,9 +42,6 @@ extern int RemoveDeadzones;  // "Remove deadzones"
 // 0 on success or the failing result.
 unsigned InitDirectInput();
 void StartControllers();
-// Shift+C: "Reinitialised Controllers", and the controllers start again at
-// the end of the frame (a wheel plugged in since is found).
-void ReinitialiseControllers();
 // The next StartControllers is a first one again and reads the controls file (tests).
 void ForgetControllerStarts();
 void ReleaseControllers();
