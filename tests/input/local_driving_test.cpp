@@ -18,6 +18,7 @@
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
 #include "test_support/car_drive.h"
+#include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
 #include "control_settings.h"
 #include "window_events.h"
@@ -75,14 +76,14 @@ class LocalDrivingTest : public MainWindowTest {
 
 TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
   AddCar(1);
-  PushMouseMove(768, 384);
-  PushLeftButton(true, 768, 384);
+  PushMouseMotion(768, 384);
+  PushMouseButton(true, 768, 384);
   ShiftUp();
   Drive(1000);
   EXPECT_GT(car_->Speed, 5.0f);
   EXPECT_LT(Heading(), -0.5f);  // turned right
   EXPECT_GT(X(), 5.0f);
-  PushLeftButton(false, 768, 384);
+  PushMouseButton(false, 768, 384);
   Drive(30);  // the key-driven throttle falls at "Thr Brk Rate " per second
   EXPECT_EQ(controls_.Controls.Values[CarInputs::Throttle], 0);
 }
@@ -90,7 +91,7 @@ TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
 TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   Config::SteerKB = 2;
   AddCar(1);
-  PushLeftButton(true, 512, 384);
+  PushMouseButton(true, 512, 384);
   ShiftUp();
   Drive(300);  // away in a straight line first
   PushKey(true, SDLK_j, SDL_SCANCODE_J);
@@ -107,7 +108,7 @@ TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   EXPECT_GT(turned, 1.0f);  // turned left
   EXPECT_LT(worstSlip, 0.35f);  // held at the front tyres' grip: no spin
   PushKey(false, SDLK_j, SDL_SCANCODE_J);
-  PushLeftButton(false, 512, 384);
+  PushMouseButton(false, 512, 384);
   Drive(1);
 }
 

@@ -59,15 +59,15 @@ TEST_F(VenueDrivingTest, ThePointerSteersAndTheLeftButtonAcceleratesAwayFromTheG
   Car* car = venue.Driven();
   ASSERT_EQ(TheSession->LocalCar, car);
   const FixedVec grid = car->Position;
-  PushMouseMove(DisplayWidth * 3 / 4, DisplayHeight / 2);
-  PushLeftButton(true, DisplayWidth * 3 / 4, DisplayHeight / 2);
+  PushMouseMotion(DisplayWidth * 3 / 4, DisplayHeight / 2);
+  PushMouseButton(true, DisplayWidth * 3 / 4, DisplayHeight / 2);
   ShiftUp(venue);
   Drive(venue, 420);  // round to the right until the first bend's wall
   EXPECT_GT(TheSession->Controls.Values[CarInputs::Throttle], 60000) << "the button holds the throttle open";
   EXPECT_GT(TheSession->Controls.Values[CarInputs::Steer], 0x8000) << "right of centre steers right";
   EXPECT_GT(Travelled(*car, grid), 20.0f);
   EXPECT_LT(Turned, -0.5f) << "turned right";
-  PushLeftButton(false, DisplayWidth * 3 / 4, DisplayHeight / 2);
+  PushMouseButton(false, DisplayWidth * 3 / 4, DisplayHeight / 2);
   Drive(venue, 30);
   EXPECT_EQ(TheSession->Controls.Values[CarInputs::Throttle], 0);
 }

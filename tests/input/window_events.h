@@ -1,5 +1,6 @@
-// Synthetic SDL events for the input tests, taken in through the real
-// window layer as the frame loop takes them.
+// The input tests' window: made under the dummy video driver, its queued
+// SDL events taken in through the real window layer as the frame loop
+// takes them (test_support/sdl_input.h pushes them).
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,37 +10,11 @@
 #include "control_settings.h"
 #include "frame/main_window.h"
 #include "platform/window.h"
+#include "test_support/sdl_input.h"
 
 inline void PumpWindowMessages() {
   WindowMessage m;
   while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
-}
-
-inline void PushMouseMove(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  SDL_PushEvent(&e);
-}
-
-inline void PushLeftButton(bool down, int x, int y) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  SDL_PushEvent(&e);
-}
-
-inline void PushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  SDL_PushEvent(&e);
 }
 
 // The main window made (dummy video driver), the keys and the mouse at rest,

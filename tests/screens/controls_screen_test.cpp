@@ -17,13 +17,13 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "input/force_feedback.h"
-#include "input/window_events.h"
 #include "platform/haptics_recording.h"
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
 #include "net/game_blocks.h"
 #include "race/race.h"
 #include "screens/controls_screen.h"
+#include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
@@ -100,27 +100,13 @@ class ControlsScreenTest : public ::testing::Test {
     }
   }
   static void Key(SDL_Keycode sym, SDL_Scancode scancode) {
-    for (int down = 1; down >= 0; --down) {
-      SDL_Event e{};
-      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = sym;
-      e.key.keysym.scancode = scancode;
-      SDL_PushEvent(&e);
-    }
+    for (int down = 1; down >= 0; --down) PushKey(down, sym, scancode);
   }
   // A key pressed in one frame and let go in the next.
   void Tap(SDL_Keycode sym, SDL_Scancode scancode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scancode;
-    SDL_PushEvent(&e);
+    PushKey(true, sym, scancode);
     Frame();
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    PushKey(false, sym, scancode);
     Frame();
   }
   static int PixelX(float x) { return (int)((x + 1) * (float)DisplayWidth / 2); }
@@ -129,8 +115,8 @@ class ControlsScreenTest : public ::testing::Test {
     ASSERT_NE(e, nullptr);
     const int x = PixelX((e->X0 + e->X1) / 2), y = PixelY((e->Y0 + e->Y1) / 2);
     for (int down = 1; down >= 0; --down) {
-      PushMouseMove(x, y);
-      PushLeftButton(down, x, y);
+      PushMouseMotion(x, y);
+      PushMouseButton(down, x, y);
       Frame();
     }
   }
