@@ -12,9 +12,8 @@ void PlaceSoundListener(GameSession* session, int cameraPlaced) {
   const int inCar = car && inCarView && !session->FreeViewActive;
   Listener.ListenerCar = car;
   Listener.InCar = inCar;
-  // Inside the cabin in the in-car views; the chase views hear as near,
-  // the others (and the free view) as far.
-  Listener.Kind = inCar ? 0 : ViewMode == 1 && !session->FreeViewActive ? 1 : 2;
+  // Inside the cabin in the in-car views, else heard from outside.
+  Listener.Kind = inCar ? 0 : 2;
   Listener.Velocity = car && ViewMode != 2 ? car->Velocity : Vec3{};
   if (cameraPlaced && CurrentView && !inCar) {
     Listener.Position = CurrentView->Position;

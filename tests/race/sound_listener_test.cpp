@@ -25,8 +25,8 @@ TEST(SoundListener, EachViewPlacesTheListenerAndMakesTheSceneLive) {
   const struct {
     int view, cameraPlaced, inCar, kind, atCamera, moving;
   } cases[] = {
-      {0, 1, 0, 2, 1, 1}, {1, 1, 0, 1, 1, 1}, {2, 1, 0, 2, 1, 0}, {3, 1, 1, 0, 0, 1},
-      {4, 1, 1, 0, 0, 1}, {1, 0, 0, 1, 0, 1}, {2, 0, 0, 2, 0, 0},
+      {0, 1, 0, 2, 1, 1}, {1, 1, 0, 2, 1, 1}, {2, 1, 0, 2, 1, 0}, {3, 1, 1, 0, 0, 1},
+      {4, 1, 1, 0, 0, 1}, {1, 0, 0, 2, 0, 1}, {2, 0, 0, 2, 0, 0},
   };
   const int keptView = ViewMode;
   for (const auto& c : cases) {
@@ -51,7 +51,7 @@ TEST(SoundListener, EachViewPlacesTheListenerAndMakesTheSceneLive) {
       for (int i = 0; i < 9; ++i) EXPECT_EQ(Listener.Orientation.m[i], car->Orientation.m[i]);
     }
   }
-  // The free view hears from afar, at its own camera.
+  // The free view hears from outside, at its own camera.
   rig.Session->FreeViewActive = 1;
   ViewMode = 3;
   PlaceSoundListener(rig.Session, 1);
