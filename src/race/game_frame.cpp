@@ -187,6 +187,9 @@ void GameFrame(GameSession* session) {
   if (!TheSession || !session->Running) return;
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
+  // The ear of the next steps' sound: the camera where the drawing placed
+  // it, else the viewed car.
+  PlaceSoundListener(session, drawing);
   UpdateCarDetail();
   MenuPacingFlag = 0;
   if (covered) {
@@ -196,7 +199,6 @@ void GameFrame(GameSession* session) {
       return;
     }
   }
-  PlaceSoundListener(session, drawing);
   if (drawing) DrawSky();
 }
 
