@@ -65,6 +65,8 @@ class ForceInSessionTest : public MainWindowTest {
       venue.Frames(1);
     }
   }
+  // Radians, positive to the left of the grid's heading.
+  static float Heading(const Car& car) { return std::atan2(-car.Orientation.m[1], car.Orientation.m[4]); }
   static float Sent() {
     const auto u = Updates();
     return u.empty() ? 0.0f : (float)u.back().Magnitude / 10000.0f;
@@ -92,9 +94,13 @@ TEST_F(ForceInSessionTest, TheWheelPushesBackWhileDrivenAndLetsGoWhenPaused) {
   Drive(venue, 5);
   PlatformSetVirtualButton(wheel_, 4, 0);
   ClearRecordedHapticCalls();
+  const float heading = Heading(*car);
   Drive(venue, 400);
   ASSERT_GT(car->Speed, 3.0f) << "driven away with the pedals";
   EXPECT_GT(car->Gear, firstGear) << "button 4 shifts up";
+  float turned = Heading(*car) - heading;
+  turned = turned > 3.14159f ? turned - 6.28318f : turned < -3.14159f ? turned + 6.28318f : turned;
+  EXPECT_GT(turned, 0.05f) << "the wheel a little left turns it left";
   ASSERT_FALSE(Updates().empty()) << "forces reach the device while driving";
   const float torque = car->AligningTorqueSum;
   ASSERT_GT(std::fabs(torque), 1.0f);
