@@ -3,10 +3,18 @@
 #include "frame/globals.h"
 #include "graphics/view.h"
 #include "race/game_session.h"
+#include "race/track_path.h"
 #include "sound/car_sound_scene.h"
+
+// The reflections a path keeps with each node, for the scene's echo.
+static const uint8_t* NodeEcho(const TrackPath* path, int node) {
+  if (!path || !(path->Flags & TrackPath::HasEcho) || !path->Nodes || node < 0 || node >= path->NodeCount) return nullptr;
+  return path->Nodes[node].Echo;
+}
 
 void PlaceSoundListener(GameSession* session, int cameraPlaced) {
   if (!session || DedicatedMode) return;
+  PathNodeEchoTable = NodeEcho;
   Car* car = session->ViewedCar;
   const int inCarView = ViewMode == 3 || ViewMode == 4;
   const int inCar = car && inCarView && !session->FreeViewActive;

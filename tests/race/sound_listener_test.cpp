@@ -6,6 +6,7 @@
 #include "graphics/view.h"
 #include "race/game_session.h"
 #include "race/sound_listener.h"
+#include "race/track_path.h"
 #include "sound/car_sound_scene.h"
 #include "test_support/session_screen.h"
 
@@ -62,6 +63,27 @@ TEST(SoundListener, EachViewPlacesTheListenerAndMakesTheSceneLive) {
   ViewMode = keptView;
   CurrentView = saved;
   MainView = View{};
+}
+
+// The scene's echo reads the reflections the race's path keeps with its
+// nodes, and none from a path without them.
+TEST(SoundListener, TheEchoTablesComeFromThePathNodes) {
+  SessionScreen rig(1);
+  PlaceSoundListener(rig.Session, 0);
+  ASSERT_NE(PathNodeEchoTable, nullptr);
+  PathNode nodes[2];
+  nodes[1].Echo[17] = 200;
+  TrackPath path;
+  path.Nodes = nodes;
+  path.NodeCount = 2;
+  path.Flags = TrackPath::Closed | TrackPath::HasEcho;
+  const uint8_t* table = PathNodeEchoTable(&path, 1);
+  ASSERT_EQ(table, nodes[1].Echo);
+  EXPECT_EQ(table[17], 200);
+  for (int node : {-1, 2}) EXPECT_EQ(PathNodeEchoTable(&path, node), nullptr) << node;
+  path.Flags = TrackPath::Closed;
+  EXPECT_EQ(PathNodeEchoTable(&path, 1), nullptr);
+  EXPECT_EQ(PathNodeEchoTable(nullptr, 0), nullptr);
 }
 
 }  // namespace
