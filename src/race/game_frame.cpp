@@ -21,6 +21,7 @@
 #include "physics/physics_list.h"
 #include "race/game_session.h"
 #include "race/car_progress.h"
+#include "race/engine_sound_editor.h"
 #include "race/game_step.h"
 #include "race/sound_listener.h"
 #include "world/world.h"
@@ -190,6 +191,7 @@ void GameFrame(GameSession* session) {
   // The ear of the next steps' sound: the camera where the drawing placed
   // it, else the viewed car.
   PlaceSoundListener(session, drawing);
+  RunEngineSoundEditor(session, drawing);
   UpdateCarDetail();
   MenuPacingFlag = 0;
   if (covered) {
