@@ -144,6 +144,7 @@ void GameFrame(GameSession* session) {
   }
   if (!session->ViewedCar) ChooseViewedCar(session, 0);
   if (!session->Running) {
+    RunEngineSoundEditor(nullptr, 0);  // the cars go with the session
     EndGameSession(session);
     return;
   }

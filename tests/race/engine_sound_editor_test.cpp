@@ -212,6 +212,14 @@ TEST(EngineSoundEditorInSession, TheFrameGivesTheEditorTheViewedCar) {
   EXPECT_EQ(EngineEditorCar, nullptr);
   RunEngineSoundEditor(rig.Session, 1);
   EXPECT_EQ(SoloButtons(), 0);
+  // Open at the session's end: its cars go, the editor lets go of them.
+  OverlayMode = 2;
+  rig.Frame(10);
+  ASSERT_NE(EngineEditorCar, nullptr);
+  rig.Session->Running = 0;
+  rig.Frame(10);
+  EXPECT_EQ(EngineEditorCar, nullptr);
+  OverlayMode = 0;
 }
 
 }  // namespace
