@@ -4,9 +4,14 @@
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
+#include "screens/audio_page.h"
 #include "screens/controls_screen.h"
+#include "screens/display_page.h"
+#include "screens/game_page.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "screens/player_page.h"
+#include "screens/view_page.h"
 #include "ui/colours.h"
 #include "ui/interface_colours.h"
 #include "ui/menu_rows.h"
@@ -49,9 +54,7 @@ struct PlainPage {
       delete p;
       return nullptr;
     }
-    Screen::RunChild(screen);
-    if (Screen::CheckBlocked(screen)) return screen;
-    AddTitleBar(Text(p->Title), 0, 1.0f, 0);
+    if (BeginOptionsPage(screen, Text(p->Title), CurrentRowLayout)) EndOptionsPage();
     return screen;
   }
   static void HandleEvent(Screen* screen, int kind, void* event) { HandlePageInput(screen, kind, event); }
@@ -59,11 +62,8 @@ struct PlainPage {
 
 Screen* CreatePlainPage(Screen* parent, TextId title) {
   PlainPage* p = new (std::nothrow) PlainPage();
-  if (!p) return nullptr;
-  Screen::Init(&p->Head, parent, PlainPage::Update, PlainPage::HandleEvent, nullptr, 1);
-  p->Title = title;
-  SetCurrentScreen(&p->Head);
-  return &p->Head;
+  if (p) p->Title = title;
+  return p ? OpenOptionsPage(&p->Head, parent, PlainPage::Update, PlainPage::HandleEvent) : nullptr;
 }
 
 void PageButtonClicked(Screen* owner, intptr_t, intptr_t page) {
@@ -116,6 +116,11 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   Screen* child = nullptr;
   if (page == OPTIONS_PLAYER) child = PlayerPage::Create(&s->Head, 0);
   else if (page == OPTIONS_CONTROLS) child = ControlsScreen::Create(&s->Head, 0);
+  else if (page == OPTIONS_GAME) child = GamePage::Create(&s->Head);
+  else if (page == OPTIONS_MISC) child = MiscPage::Create(&s->Head);
+  else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
+  else if (page == OPTIONS_AUDIO) child = AudioPage::Create(&s->Head);
+  else if (page == OPTIONS_VIEW) child = ViewPage::Create(&s->Head);
   else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
   Screen::SetChild(&s->Head, child);
 }

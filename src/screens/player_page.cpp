@@ -19,7 +19,9 @@
 #include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "screens/language_list.h"
 #include "screens/menu_keys.h"
+#include "screens/options_page.h"
 #include "screens/player_profile.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -205,14 +207,6 @@ void AskHelmet(Screen* owner, intptr_t, intptr_t) {
   AskText(owner, HelmetChosen, Text(T_3a_sel_skin), 20, 0, "HEL_", 4, TEXT_LOAD_FILE, "data\\skins\\%s.jpg");
 }
 
-void PickLanguage(Screen* owner, intptr_t, intptr_t index) {
-  PlayerPage* page = (PlayerPage*)owner;
-  if (index < 0 || index >= page->Languages.Count) return;
-  SelectLanguage(page->Languages.Entries[index].Name);
-}
-
-const Colour4* Chosen(int yes) { return yes ? &TextSelected : &TextUnselected; }
-
 void AddRows(PlayerPage* p) {
   Screen* s = &p->Head;
   const float h = kRows.RowHeight;
@@ -254,14 +248,7 @@ void AddRows(PlayerPage* p) {
     y += h;
     AddElement(nullptr, kRows.LabelX0, y, kRows.LabelX1, y + h, 0, PtrWord(Text(T_3g_lang_cln)), 0, 0, EK_VALUE,
                &TextUnselected, nullptr);
-    for (int i = 0; i < p->Languages.Count && i < 12; ++i) {
-      const float ly = y + h * (float)i;
-      const FileListEntry& e = p->Languages.Entries[i];
-      const int current = LanguageName[0] ? !strcasecmp(LanguageName, e.Name) : !strcasecmp(e.Name, "English");
-      const char* shown = CtrlHeld && ShiftHeld ? e.Name : e.DisplayName;
-      AddElement(s, kRows.ValueX0, ly, kRows.ValueX1, ly + h, i, PtrWord(shown), 0, 0, EK_BUTTON_PARAM,
-                 Chosen(current), PickLanguage);
-    }
+    AddLanguageButtons(s, &p->Languages, kRows.ValueX0, kRows.ValueX1, y, h, y, 0.8f, 0.55f);
   } else {
     int* help = &o[WheelControlType() ? OPT_BRAKE_HELP_WHEEL_JS : OPT_BRAKE_HELP_MOUSE_KB];
     AddCycleRow(s, Text(T_3a_hlpbrake), y += h, help, 2, kNoYes, nullptr, nullptr);
@@ -318,9 +305,7 @@ Screen* PlayerPage::Create(Screen* parent, int firstStart) {
   CopyStringPadded(p->NumberPlate, PlayerProfile::Current.NumberPlate, sizeof PlayerProfile::Current.NumberPlate + 1);
   RefreshPlayers(p);
   if (firstStart) {
-    p->Languages.Scan("data\\language\\*.txt", 0, 32, nullptr, 0, nullptr);
-    p->Languages.Remove("help");
-    p->Languages.FillDisplayNames();
+    ScanLanguages(&p->Languages);
   }
   ThePlayerPage = p;
   SetCurrentScreen(&p->Head);
@@ -370,14 +355,10 @@ Screen* PlayerPage::Update(Screen* screen) {
     delete p;
     return nullptr;
   }
-  Screen::RunChild(screen);
   if (PlayerProfile::Current.DriverFigure != p->FigureShown) SelectFigure(p, PlayerProfile::Current.DriverFigure);
-  if (Screen::CheckBlocked(screen)) return screen;
-  const RowLayout* kept = CurrentRowLayout;
-  AddTitleBar(Text(p->FirstStart ? T_3a_wlcm_kvo : T_3a_tit_plyr), 0, 1.0f, 0);
-  CurrentRowLayout = &kRows;
+  if (!BeginOptionsPage(screen, Text(p->FirstStart ? T_3a_wlcm_kvo : T_3a_tit_plyr), &kRows)) return screen;
   AddRows(p);
-  CurrentRowLayout = kept;
+  EndOptionsPage();
   return screen;
 }
 

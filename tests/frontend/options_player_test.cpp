@@ -13,8 +13,12 @@
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "screens/entry_screen.h"
+#include "screens/driver_names.h"
+#include "screens/fkey_messages.h"
+#include "screens/game_page.h"
 #include "screens/options_screen.h"
 #include "screens/player_profile.h"
+#include "sound/music_player.h"
 #include "frontend/front_end_steps.h"
 #include "test_support/program_driver.h"
 
@@ -140,4 +144,157 @@ TEST(OptionsPlayer, TheArrowsWalkThePagesAndAReplaySkipsThePlayersOwn) {
   ASSERT_TRUE(Press(program, "OK"));
   program.Frames(1, 20);
   EXPECT_FALSE(OptionsScreenOpen);
+}
+
+TEST(OptionsPages, TheFrameRateArrowsFollowTheirTable) {
+  const struct {
+    int From, Raise, To;
+  } cases[] = {{20, 1, 19}, {19, 0, 20}, {22, 0, 25}, {50, 0, 55}, {50, 1, 40}, {10, 1, 10},
+               {100, 0, 100}, {21, 1, 20}, {37, 1, 83}, {37, 0, 100}, {11, 0, 12}};
+  for (const auto& c : cases) EXPECT_EQ(StepMinFrameTime(c.From, c.Raise), c.To) << c.From << " " << c.Raise;
+}
+
+namespace {
+// The element on the same row as a label that shows the text (arrows and
+// fields, which are not plain buttons for the driver).
+int PressOnRow(ProgramDriver& program, const char* label, const char* text) {
+  const UIElement* row = FindShown(label);
+  if (!row) return 0;
+  for (int i = ElementCount - 1; i >= 0; --i) {
+    const UIElement& e = ElementList[i];
+    if (!e.Owner || e.Y0 != row->Y0 || !e.Text) continue;
+    const char* shown = e.Kind == EK_CHOICE                          ? *(const char* const*)e.Text
+                        : e.Kind == EK_CYCLE || e.Kind == EK_TOGGLE ? nullptr
+                                                                    : (const char*)e.Text;
+    if (text && (!shown || strcmp(shown, text))) continue;
+    program.Click((int)(((e.X0 + e.X1) / 2 + 1) * (float)DisplayWidth / 2),
+                  (int)(((e.Y0 + e.Y1) / 2 + 1) * (float)DisplayHeight / 2));
+    program.Frames(2, 20);
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+TEST(OptionsPages, MiscAndGameRowsChangeTheirSettingsAndFiles) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 7\nMin Frame Time 20\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Maximum frame rate :"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_misc.png"));
+  const char lower[2] = {(char)0x8B, 0}, raise[2] = {(char)0x9B, 0};
+  ASSERT_TRUE(PressOnRow(program, "Maximum frame rate :", raise));
+  EXPECT_EQ(Config::MinFrameTime, 19);
+  ASSERT_TRUE(PressOnRow(program, "Gearshift debounce :", lower));
+  ASSERT_TRUE(PressOnRow(program, "Gearshift debounce :", lower));
+  ASSERT_TRUE(PressOnRow(program, "Gearshift debounce :", lower));
+  EXPECT_EQ(Config::Debounce, 20) << "40 less 10 twice, then held at 20";
+  // Bit 4 set: no track at start, so "Load track when starting" says no.
+  ASSERT_TRUE(PressOnRow(program, "Load track when starting :", nullptr));
+  EXPECT_EQ(Config::EditorOptions & 4, 0);
+  ASSERT_TRUE(PressOnRow(program, "Limit frame rate in game :", nullptr));
+  EXPECT_EQ(Config::GameLimitFPS, 0);
+  EXPECT_FALSE(ShowsText("Maximum frame rate :")) << "only while the frame rate is limited";
+  // The game page: a computer driver's name, typed, and a function-key message.
+  ASSERT_TRUE(Press(program, "Game"));
+  ASSERT_TRUE(PressOnRow(program, "AI driver 1 :", "woman"));
+  EXPECT_EQ(AINames[0].Figure, 1);
+  ASSERT_TRUE(PressOnRow(program, "AI driver 1 :", AINames[0].Name));
+  Type(program, "Zed Arrow");
+  EXPECT_STREQ(AINames[0].Name, "Zed Arrow");
+  ASSERT_TRUE(PressChoice(program, "F1 to F8"));
+  ASSERT_TRUE(PressOnRow(program, "F2 :", FKeyMessages[1]));
+  Type(program, "good race");
+  EXPECT_STREQ(FKeyMessages[1], "good race");
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_game.png"));
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  EXPECT_FALSE(OptionsScreenOpen);
+  EXPECT_EQ(std::string(AINames[0].ShortName, 8), std::string("ZED ARRO"));
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Min Frame Time 19"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("Debounce 20"), std::string::npos);
+  EXPECT_NE(cfg.find("Game Limit FPS 0"), std::string::npos);
+  EXPECT_NE(program.Folder.Read("data/misc/drv.nam").find("Zed Arrow"), std::string::npos);
+  EXPECT_NE(program.Folder.Read("data/misc/fkeys.msg").find("good race"), std::string::npos);
+}
+
+TEST(OptionsPages, DisplayRowsAndTheInterfaceSubPage) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 9\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Digital speedo :"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_display.png"));
+  const int positions = Config::ScreenOptions & 4096;
+  ASSERT_TRUE(PressOnRow(program, "Digital speedo :", nullptr));
+  EXPECT_EQ(Config::DigitalSpeedo, 1);
+  ASSERT_TRUE(PressOnRow(program, "Show position list :", nullptr));
+  EXPECT_NE(Config::ScreenOptions & 4096, positions);
+  ASSERT_TRUE(PressOnRow(program, "Frame rate display (fps) :", "right"));
+  EXPECT_EQ(Config::ShowFPS, 2) << "the first row's right";
+  ASSERT_TRUE(Press(program, "Interface"));
+  ASSERT_TRUE(ShowsText("Test button"));
+  EXPECT_TRUE(ShowsText("Text unselected"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_interface.png"));
+  ASSERT_TRUE(Press(program, "back"));
+  program.Frames(1, 20);
+  EXPECT_TRUE(ShowsText("Digital speedo :")) << "back on the display page";
+  EXPECT_NE(program.Folder.Read("interface_cfg.txt").find("Text Unselected "), std::string::npos);
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Digital Speedo 1"), std::string::npos);
+  EXPECT_NE(cfg.find("Show FPS 2"), std::string::npos);
+}
+
+TEST(OptionsPages, AudioRowsAndTheMusicChannels) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Music while racing :"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_audio.png"));
+  const int racing = Config::MusicGame;
+  ASSERT_TRUE(PressOnRow(program, "Music while racing :", nullptr));
+  EXPECT_EQ(Config::MusicGame, !racing);
+  if (Radio::ChannelCount > 2) {
+    ASSERT_TRUE(ShowsText("In-game music"));
+    const int other = Config::MusicChannel == 1 ? 2 : 1;
+    ASSERT_TRUE(Press(program, Radio::ChannelNames[other]));
+    EXPECT_EQ(Config::MusicChannel, other);
+  } else {
+    EXPECT_FALSE(ShowsText("In-game music")) << "no in-game channel to choose";
+  }
+  ASSERT_TRUE(Press(program, "Channels"));
+  EXPECT_FALSE(ShowsText("Music while racing :")) << "the channel editor over the page";
+  EXPECT_TRUE(ShowsText("Tracks"));
+  program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  program.Frames(3, 20);
+  EXPECT_TRUE(ShowsText("Music while racing :")) << "Esc leaves the editor for the page";
+}
+
+TEST(OptionsPages, ViewRowsFollowTheLookFunction) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 3\nSteer Look 0\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Look function :"));
+  EXPECT_TRUE(ShowsText("Settings for external view :")) << "outside the car in the menus";
+  EXPECT_FALSE(ShowsText("Look sensitivity %.2f :")) << "no sensitivity with the axis";
+  ASSERT_TRUE(PressOnRow(program, "Look function :", "steer"));
+  EXPECT_EQ(Config::SteerLook, 1);
+  EXPECT_TRUE(ShowsText("Look sensitivity %.2f :"));
+  EXPECT_FALSE(ShowsText("Look centre reduction %.2f :"));
+  ASSERT_TRUE(PressOnRow(program, "Look function :", "ms XY"));
+  EXPECT_TRUE(ShowsText("Look centre reduction %.2f :"));
+  ASSERT_TRUE(PressOnRow(program, "Default driver view :", "custom"));
+  EXPECT_EQ(Config::DriverPosView, 1);
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_view.png"));
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Steer Look 3"), std::string::npos);
+  EXPECT_NE(cfg.find("Driver Pos View 1"), std::string::npos);
 }
