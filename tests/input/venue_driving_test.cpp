@@ -53,7 +53,7 @@ class VenueDrivingTest : public MainWindowTest {
   float Turned = 0;
 };
 
-TEST_F(VenueDrivingTest, ThePointerSteersAndTheLeftButtonAcceleratesAwayFromTheGrid) {
+TEST_F(VenueDrivingTest, ThePointerSteersTheLeftButtonAcceleratesAndTheRightBrakes) {
   VenueSession venue("KM7", 1);
   ASSERT_TRUE(venue.Ready());
   Car* car = venue.Driven();
@@ -62,14 +62,22 @@ TEST_F(VenueDrivingTest, ThePointerSteersAndTheLeftButtonAcceleratesAwayFromTheG
   PushMouseMotion(DisplayWidth * 3 / 4, DisplayHeight / 2);
   PushMouseButton(true, DisplayWidth * 3 / 4, DisplayHeight / 2);
   ShiftUp(venue);
-  Drive(venue, 420);  // round to the right until the first bend's wall
+  Drive(venue, 270);  // round to the right, short of the first bend's wall
   EXPECT_GT(TheSession->Controls.Values[CarInputs::Throttle], 60000) << "the button holds the throttle open";
   EXPECT_GT(TheSession->Controls.Values[CarInputs::Steer], 0x8000) << "right of centre steers right";
-  EXPECT_GT(Travelled(*car, grid), 20.0f);
-  EXPECT_LT(Turned, -0.5f) << "turned right";
+  EXPECT_GT(Travelled(*car, grid), 8.0f);
+  EXPECT_LT(Turned, -0.2f) << "turned right";
+  EXPECT_GT(car->Speed, 8.0f);
+  // The right button brakes it to a stop.
   PushMouseButton(false, DisplayWidth * 3 / 4, DisplayHeight / 2);
-  Drive(venue, 30);
+  PushMouseButton(true, DisplayWidth * 3 / 4, DisplayHeight / 2, 1);
+  Drive(venue, 250);
   EXPECT_EQ(TheSession->Controls.Values[CarInputs::Throttle], 0);
+  EXPECT_GT(TheSession->Controls.Values[CarInputs::Brake], 60000);
+  EXPECT_LT(car->Speed, 1.0f);
+  PushMouseButton(false, DisplayWidth * 3 / 4, DisplayHeight / 2, 1);
+  Drive(venue, 30);
+  EXPECT_EQ(TheSession->Controls.Values[CarInputs::Brake], 0);
 }
 
 TEST_F(VenueDrivingTest, StabilisedKeysAccelerateAndTurnLeftWithoutASpin) {
