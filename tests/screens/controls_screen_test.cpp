@@ -17,6 +17,7 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "input/force_feedback.h"
+#include "input/window_events.h"
 #include "platform/haptics_recording.h"
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
@@ -34,19 +35,11 @@ namespace {
 std::vector<std::vector<int>> FunctionKeysPressed;
 void RecordFunctionKey(int ctrl, int shift, int alt, int key) { FunctionKeysPressed.push_back({ctrl, alt, key}); }
 
-class ControlsScreenTest : public ::testing::Test {
+class ControlsScreenTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    memset(KeyDown, 0, sizeof KeyDown);
-    TheMouseEvent = MouseEvent{};
-    CurrentScreen = nullptr;
     ExitState = 0;
-    RegisterMessageHandlers();
-    ASSERT_EQ(CreateMainWindow(nullptr, 0, 0), 1);
-    DisplayWidth = 1024;
-    DisplayHeight = 768;
-    Pump();
-    DefaultControlSettings();
+    MainWindowTest::SetUp();
     FFSwitch = 1;
     FFSteerDevice = 0;
     WheelShiftKind = 1;
@@ -62,12 +55,11 @@ class ControlsScreenTest : public ::testing::Test {
       Frame();
     }
     FunctionKeyPress = kept_;
-    ReleaseControllers();
+    ReleaseControllers();  // on the recording backend, before it goes
     PlatformUseSdlHaptics();
     if (wheel_ >= 0) PlatformDetachVirtualJoystick(wheel_);
     SetCurrentScreen(nullptr);
-    DestroyMainWindow();
-    memset(KeyDown, 0, sizeof KeyDown);
+    MainWindowTest::TearDown();
   }
   ControlsScreen* s() { return (ControlsScreen*)screen_; }
   void Open(int firstStart = 0) {
