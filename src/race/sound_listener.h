@@ -1,10 +1,10 @@
-// The car sound scene's ear for this frame: the camera when the frame placed
-// it, else the viewed car itself.
+// The car sound scene's ear: the camera the frame's drawing places, else the
+// viewed car itself.
 #pragma once
 
 struct GameSession;
 
 // Places the listener (position, axes, velocity, listener car, in-car flag
-// and kind) and marks it valid. cameraPlaced: the frame drew, so the current
-// view is this frame's camera.
+// and kind) and marks it valid. cameraPlaced: the frame draws, so the current
+// view holds the camera its drawing places.
 void PlaceSoundListener(GameSession* session, int cameraPlaced);
