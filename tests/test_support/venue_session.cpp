@@ -15,8 +15,6 @@ World* PendingVenue;
 const char* PendingCar;
 int PendingHuman;
 
-bool SessionExists() { return TheSession != nullptr; }
-
 // Before the session is made: the venue is the world, slot 0 the chosen car
 // and driver kind.
 void OnTheVenue(Race& race) {
@@ -28,12 +26,11 @@ void OnTheVenue(Race& race) {
 
 }  // namespace
 
-VenueSession::VenueSession(const char* carCode, int human) : oldHasSession_(HasGameSession) {
+VenueSession::VenueSession(const char* carCode, int human) {
   Venue = LoadGameVenue("Gravenmoor", 1, 0, 0);
   if (!Venue) return;
   oldFolder_ = ProgramFolder();
   SetProgramFolder(KIVORA_GAME_DIR);
-  HasGameSession = SessionExists;
   PendingVenue = Venue.get();
   PendingCar = carCode;
   PendingHuman = human;
@@ -45,7 +42,6 @@ VenueSession::~VenueSession() {
   Rig.reset();
   if (CurrentWorld == Venue.get()) CurrentWorld = nullptr;
   Venue.reset();
-  HasGameSession = oldHasSession_;
   if (!oldFolder_.empty()) SetProgramFolder(oldFolder_);
 }
 

@@ -29,5 +29,4 @@ class VenueSession {
 
  private:
   std::string oldFolder_;
-  bool (*oldHasSession_)();
 };
