@@ -8,9 +8,10 @@
 #include "screens/controls_screen.h"
 #include "screens/display_page.h"
 #include "screens/game_page.h"
+#include "screens/graphics_page.h"
 #include "screens/menu_keys.h"
-#include "screens/options_page.h"
 #include "screens/player_page.h"
+#include "screens/screen_page.h"
 #include "screens/view_page.h"
 #include "ui/colours.h"
 #include "ui/interface_colours.h"
@@ -25,14 +26,12 @@ namespace {
 
 struct PageButton {
   int Page;
-  TextId Button, Title;
+  TextId Button;
 };
 const PageButton kPages[9] = {
-    {OPTIONS_AUDIO, T_3a_sel_audi, T_3a_tit_audi},       {OPTIONS_SCREEN, T_3a_sel_scrn, T_3a_tit_scrn},
-    {OPTIONS_GRAPHICS, T_3a_sel_grfx, T_3a_tit_grfx},    {OPTIONS_VIEW, T_3a_sel_view, T_3a_tit_view},
-    {OPTIONS_DISPLAY, T_3a_sel_disp, T_3a_tit_disp},     {OPTIONS_PLAYER, T_3a_sel_plyr, T_3a_tit_plyr},
-    {OPTIONS_CONTROLS, T_3a_sel_cont, T_3a_tit_cont},    {OPTIONS_GAME, T_3a_sel_game, T_3a_tit_game},
-    {OPTIONS_MISC, T_3a_sel_misc, T_3a_tit_misc},
+    {OPTIONS_AUDIO, T_3a_sel_audi},   {OPTIONS_SCREEN, T_3a_sel_scrn},   {OPTIONS_GRAPHICS, T_3a_sel_grfx},
+    {OPTIONS_VIEW, T_3a_sel_view},    {OPTIONS_DISPLAY, T_3a_sel_disp},  {OPTIONS_PLAYER, T_3a_sel_plyr},
+    {OPTIONS_CONTROLS, T_3a_sel_cont}, {OPTIONS_GAME, T_3a_sel_game},    {OPTIONS_MISC, T_3a_sel_misc},
 };
 
 int Replaying() { return GameState == 3; }
@@ -42,28 +41,6 @@ int OrderOf(int page) {
   for (int i = 0; i < 9; ++i)
     if (kPages[i].Page == page) return i;
   return 0;
-}
-
-// The pages whose rows come with later work: their title only.
-struct PlainPage {
-  Screen Head;
-  TextId Title;
-  static Screen* Update(Screen* screen) {
-    PlainPage* p = (PlainPage*)screen;
-    if (!screen->Alive) {
-      delete p;
-      return nullptr;
-    }
-    if (BeginOptionsPage(screen, Text(p->Title), CurrentRowLayout)) EndOptionsPage();
-    return screen;
-  }
-  static void HandleEvent(Screen* screen, int kind, void* event) { HandlePageInput(screen, kind, event); }
-};
-
-Screen* CreatePlainPage(Screen* parent, TextId title) {
-  PlainPage* p = new (std::nothrow) PlainPage();
-  if (p) p->Title = title;
-  return p ? OpenOptionsPage(&p->Head, parent, PlainPage::Update, PlainPage::HandleEvent) : nullptr;
 }
 
 void PageButtonClicked(Screen* owner, intptr_t, intptr_t page) {
@@ -121,7 +98,8 @@ void OptionsScreen::OpenPage(OptionsScreen* s) {
   else if (page == OPTIONS_DISPLAY) child = DisplayPage::Create(&s->Head);
   else if (page == OPTIONS_AUDIO) child = AudioPage::Create(&s->Head);
   else if (page == OPTIONS_VIEW) child = ViewPage::Create(&s->Head);
-  else child = CreatePlainPage(&s->Head, kPages[OrderOf(page)].Title);
+  else if (page == OPTIONS_GRAPHICS) child = GraphicsPage::Create(&s->Head);
+  else if (page == OPTIONS_SCREEN) child = ScreenPage::Create(&s->Head);
   Screen::SetChild(&s->Head, child);
 }
 

@@ -16,6 +16,10 @@
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
 #include "screens/game_page.h"
+#include "screens/graphics_page.h"
+#include "frame/config_shared_values.h"
+#include "frame/display_modes.h"
+#include "graphics/d3d_device.h"
 #include "screens/options_screen.h"
 #include "screens/player_profile.h"
 #include "sound/music_player.h"
@@ -297,4 +301,62 @@ TEST(OptionsPages, ViewRowsFollowTheLookFunction) {
   const std::string cfg = program.Folder.Read("cfg.txt");
   EXPECT_NE(cfg.find("Steer Look 3"), std::string::npos);
   EXPECT_NE(cfg.find("Driver Pos View 1"), std::string::npos);
+}
+
+TEST(OptionsPages, GraphicsRowsTakeEffect) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 2\nCompressed Skins 1\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Shadow type :"));
+  EXPECT_FALSE(ShowsText("Adapter :")) << "one adapter";
+  EXPECT_FALSE(ShowsText("Simple track (no car shadow) :")) << "vertex shading is in use";
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_graphics.png"));
+  ASSERT_TRUE(PressOnRow(program, "Haze effect :", "no"));
+  EXPECT_EQ(Config::HazeEffect, 0);
+  EXPECT_EQ(HazeEffect, 0) << "the renderer follows at once";
+  ASSERT_TRUE(PressOnRow(program, "Shadow type :", "low res"));
+  program.Frames(1, 20);
+  EXPECT_EQ(ShadowTextureSize, 32);
+  // A graphics restart: the skins setting; the page draws on afterwards.
+  ASSERT_TRUE(PressOnRow(program, "Car and helmet skins :", "full"));
+  program.Frames(3, 20);
+  EXPECT_EQ(Config::CompressedSkins, 0);
+  EXPECT_TRUE(ShowsText("Shadow type :")) << program.Log();
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  const std::string cfg = program.Folder.Read("cfg.txt");
+  EXPECT_NE(cfg.find("Haze Effect 0"), std::string::npos);
+  EXPECT_NE(cfg.find("Shadow Mode 1"), std::string::npos);
+  EXPECT_NE(cfg.find("Compressed Skins 0"), std::string::npos);
+}
+
+TEST(OptionsPages, ScreenModesAndTheShiftKeys) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 10\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_TRUE(OpenOptions(program));
+  ASSERT_TRUE(ShowsText("Show 32-bit modes :"));
+  EXPECT_TRUE(ShowsText("window"));
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_screen.png"));
+  auto rows = [] {
+    int n = 0;
+    for (int i = 0; i < ElementCount; ++i)
+      if (ElementList[i].Text && strstr((const char*)ElementList[i].Text, " bit)")) ++n;
+    return n;
+  };
+  const int with32 = rows();
+  const int options = Config::ScreenOptions;
+  ASSERT_TRUE(PressOnRow(program, "Show 32-bit modes :", nullptr));
+  EXPECT_EQ(Config::ScreenOptions ^ options, 2);
+  program.Frames(1, 20);
+  EXPECT_LE(rows(), 17) << "at most 17 rows show";
+  if (with32 > 0 && (options & 2)) EXPECT_NE(rows(), with32) << "the list is built again without the 32-bit modes";
+  // Assigning SHIFT + F9 asks first; the same mode again is refused.
+  ASSERT_TRUE(Press(program, "F9"));
+  if (ShowsText("yes")) {
+    ASSERT_TRUE(Press(program, "yes"));
+    ASSERT_TRUE(Press(program, "F9"));
+  }
+  EXPECT_TRUE(ShowsText("SHIFT + F9 is already assigned to selected mode") || !GetChosenMode() || StartWindowed);
 }
