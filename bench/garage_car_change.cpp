@@ -13,9 +13,11 @@
 
 namespace {
 
-// One program for every car: started once, the garage opened over the menu.
+// One program for every car: started once, the garage opened over the menu,
+// ended before the process ends.
+std::unique_ptr<ProgramDriver> program;
+
 ProgramDriver* Program() {
-  static std::unique_ptr<ProgramDriver> program;
   static int tried = 0;
   if (!tried) {
     tried = 1;
@@ -25,7 +27,7 @@ ProgramDriver* Program() {
       program.reset();
       return nullptr;
     }
-    Screen::SetChild(&TheEntryScreen->Head, GarageScreen::Create(&TheEntryScreen->Head, 0));
+    GarageScreen::Open(&TheEntryScreen->Head);
     program->Frames(2, 20);
   }
   return TheGarage ? program.get() : nullptr;
@@ -54,4 +56,11 @@ void BM_GarageCarChange(benchmark::State& state) {
 
 BENCHMARK(BM_GarageCarChange)->DenseRange(0, CAR_COUNT - 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  program.reset();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -85,6 +85,9 @@ void BM_HostFrame(benchmark::State& state) {
   state.counters["block_bytes_per_guest_s"] = perGuestSecond;
   state.counters["block_kbit_per_guest_s"] = perGuestSecond * 8.0 / 1000.0;
   state.counters["with_tcp_ip_headers_kbit_s"] = (perGuestSecond + headersSecond) * 8.0 / 1000.0;
+  // Up, each guest sends its own block a frame: 7 bytes framed, one send.
+  state.counters["blocks_up_kbit_s"] = 7.0 * FramesPerSecond * 8.0 / 1000.0;
+  state.counters["blocks_up_with_headers_kbit_s"] = (7.0 + 40.0) * FramesPerSecond * 8.0 / 1000.0;
   state.counters["positions_down_kbit_s"] = (92.0 * 68.0 + 31.0 * 28.0) * 8.0 / 1000.0;
   state.counters["positions_up_kbit_s"] = 4.0 * (68.0 + 28.0) * 8.0 / 1000.0;
   RemoveAllIPClients();

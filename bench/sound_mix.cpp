@@ -115,6 +115,7 @@ void MixScene(benchmark::State& state) {
   state.counters["core_share_percent"] =
       benchmark::Counter((double)blocks * 0.0001, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   CurrentRace = nullptr;
+  for (int i = 0; i < 8; ++i) race.Slots[i].Car = nullptr;  // the harness owns the cars, not the race
   PathNodeEchoTable = nullptr;
   CarSound::ForgetAll();
   ClearInterfaceSoundQueue();

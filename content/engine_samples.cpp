@@ -13,7 +13,9 @@
 namespace {
 
 using namespace SoundSynthesis;
-constexpr float Peak = 0.9f;  // every sample is scaled to this peak
+// Engine samples hold floats in 16-bit scale, as the engine-sound editor
+// loads and saves them: every sample is scaled to this peak.
+constexpr float Peak = 0.9f * 32767.0f;
 
 // One combustion pulse in the exhaust: a sharp rise, then the pipe's
 // resonance dying away, roughened by noise in its band.

@@ -173,12 +173,12 @@ void ReceiveUDP(const uint8_t* data, int n, const NetAddress& from) {
   }
 }
 
-void ApplyTcpPositions(const uint8_t* data, int n) {
+void ApplyTcpPositions(const uint8_t* data, int n, int sender) {
   const int count = CountPosPackets(n);
   for (int k = 0; k < count; ++k) {
     const uint8_t* r = data + k * PosPacketSize;
     const int d = Behind(r);
-    if (d >= 0 && d < GuestLate) ApplyPosPacket(r, NetTime - (uint32_t)d - ReplayBase, -1, "TCP");
+    if (d >= 0 && d < GuestLate) ApplyPosPacket(r, NetTime - (uint32_t)d - ReplayBase, sender, "TCP");
   }
 }
 

@@ -15,8 +15,9 @@ void ReceiveUDP(const uint8_t* data, int n, const NetAddress& from);
 // that it did not come from, three to a datagram.
 void RelayPositions();
 int CountRelayRecords();
-// A guest's positions from the host over TCP (kind 3).
-void ApplyTcpPositions(const uint8_t* data, int n);
+// A guest's positions over TCP (kind 3): from the host's relay (sender -1)
+// or passed on from the guest of connection sender.
+void ApplyTcpPositions(const uint8_t* data, int n, int sender);
 // Applies a record to its player's remote car: 1 applied. sender -1 trusts
 // the source (the host's relay).
 int ApplyPosPacket(const uint8_t* record, uint32_t time, int sender, const char* tag);

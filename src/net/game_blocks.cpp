@@ -62,10 +62,25 @@ uint8_t RingTake(Connection& c) {
   return byte;
 }
 
-// A ring that cannot take a block: the connection leaves rather than lose
-// events of its sequence.
+// A ring that cannot take a block: the connection goes rather than lose
+// events of its sequence. Online every computer must drop it at the same
+// step: the host frees its entry (announced to all as a lost connection); a
+// guest may not drop one alone, so it has lost step with its host.
 int DropFull(int conn) {
   Connection& c = Connections[conn];
+  if (OnlineMode == ONLINE_GUEST) {
+    if (IPClientCount > 0 && !IPClients[0].Fatal) {
+      WriteDebugLogF("Block ring of connection %d is full", conn);
+      HostTextReason = 3;
+      FreeIPClientInfo(IPClients[0]);
+    }
+    return 0;
+  }
+  const int entry = OnlineMode == ONLINE_HOST && conn != OwnConnIndex ? FindIPClientInfo(conn) : -1;
+  if (entry >= 0) {
+    if (!IPClients[entry].Fatal) FreeIPClientInfo(IPClients[entry]);
+    return 0;
+  }
   if (!c.Leaving) WriteDebugLogF("Connection %d dropped: its block ring is full", conn);
   c.Leaving = 1;
   return 0;
@@ -280,6 +295,7 @@ void RemoveConn(int index) {
   std::memset(static_cast<void*>(&Connections[last]), 0, sizeof(Connection));
   Connections[last].LastEmptyRun = -1;
   RemoveConnEntry(index, last);
+  SyncConnRemoved(index, last);
 }
 
 void ProcessIncoming() {

@@ -207,6 +207,12 @@ void MonitorLag() {
   QueueGamePacket(packet, 4);
 }
 
+void SyncConnRemoved(int removed, int last) {
+  if (removed < 0 || last < removed || last >= MaxConnections) return;
+  Expected[removed] = Expected[last], FirstCheckPassed[removed] = FirstCheckPassed[last];
+  Expected[last] = FirstCheckPassed[last] = 0;
+}
+
 void DelaySyncCheck() {
   if ((int32_t)(NextSyncCheck - (NetStepClock + 200)) < 0) NextSyncCheck = NetStepClock + 200;
 }

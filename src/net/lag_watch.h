@@ -22,6 +22,8 @@ void SendLagReport();
 void CountLagFrame();
 // Host, every frame.
 void MonitorLag();
+// A removed connection's place taken by the last one (the check's answers).
+void SyncConnRemoved(int removed, int last);
 // The next sync check waits at least 200 more steps.
 void DelaySyncCheck();
 // Host, from SendGameBlock: queues the check request (36) when due.
@@ -41,3 +43,8 @@ extern uint32_t ReplayBase;
 // The handlers of the block types of the network's own state (12, 13, 32,
 // 33, 36, 47, 63).
 void InstallLagWatchHandlers();
+
+// With network debugging: one bar per connection at the right of the screen,
+// as tall as the blocks it has ahead of the steps (green with the lead in
+// hand, amber when short, red when the steps wait for it).
+void DrawLagBars();

@@ -98,7 +98,9 @@ void HandleFromConn(int index, int conn, int length, const uint8_t* body) {
       if (length > 1) HandleGuestPacket(body + 1, length - 1, conn);
       break;
     case MSG_POSITIONS:
-      if (!IsHost) ApplyTcpPositions(body + 1, length - 1);
+      // The host's relay is trusted; a guest's own positions passed on by the
+      // host move only that guest's players.
+      if (!IsHost) ApplyTcpPositions(body + 1, length - 1, conn == 0 ? -1 : conn);
       break;
     default: break;
   }
@@ -184,6 +186,9 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn) {
   const int type = packet[0];
   const int size = GamePacketSize(type);
   if (!size || length < size) return;  // short or unknown: dropped
+  // On a guest, byes, time, votes and texts come from the host alone (another
+  // guest's packets reach it through the host too).
+  if (!IsHost && conn != 0 && (type == 25 || type == 34 || type == 37 || type == 43)) return;
   switch (type) {
     case 25:
       if (IsHost) {

@@ -7,6 +7,7 @@
 #include "physics/car.h"
 #include "physics/car_ground.h"
 #include "physics/vec3_ops.h"
+#include "sound/car_sound.h"
 
 // The control timers, gear sounds, motion sums and smoothed values of the car
 // step: a placed car starts from them as a new one does.
@@ -157,4 +158,5 @@ void Car::PlaceAt(float heading, int keepTyres, int searchFromZero) {
   else
     ParkedFlag = 0;
   ClearTouchedObjects();
+  CarSound::Init(this);  // its sound fades in from silence
 }

@@ -5,6 +5,7 @@
 
 class Car;
 struct EngineSound;
+struct GameSession;
 struct Screen;
 
 // The car the editor works on (the session's viewed car) and the session's
@@ -43,3 +44,8 @@ void SoloWaveGroup(int group);
 void OnEngineButton(Screen* owner, int kind);
 // Set by the game session: closes the editor (overlay mode back to 0).
 extern void (*CloseEngineSoundEditor)();
+// The game frame's part: while the overlay mode is 2 the editor works on
+// the viewed car (a newly viewed car's block becomes the copy) and, when
+// the frame draws and no screen covers the game, its rows and wave rows
+// are shown; otherwise it has no car.
+void RunEngineSoundEditor(GameSession* session, int drawing);

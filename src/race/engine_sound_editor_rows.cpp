@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/screen.h"
 #include "physics/car.h"
 #include "race/engine_sound_editor.h"
+#include "race/game_session.h"
 #include "sound/car_sound.h"
 #include "sound/car_sound_scene.h"
 #include "ui/colours.h"
@@ -79,6 +81,20 @@ void DrawEngineSoundEditor(Screen* owner) {
                PtrWord(kButtons[b]), 0, 0, EK_BUTTON, &Grey, OnButton);
   if (SoundScene.Clipped)
     AddElement(nullptr, 0.5f, 0.62f, 0.9f, 0.68f, 0, PtrWord("CLIPPING"), 0, 0, EK_LABEL, &Red, nullptr);
+}
+
+void RunEngineSoundEditor(GameSession* session, int drawing) {
+  Car* viewed = session && OverlayMode == 2 ? session->ViewedCar : nullptr;
+  if (viewed != EngineEditorCar) {
+    EngineEditorCar = viewed;
+    if (viewed) EngineSoundCopy = viewed->CarEngine.Sound;
+  }
+  if (!viewed) return;
+  CloseEngineSoundEditor = [] { OverlayMode = 0; };
+  Screen* owner = session->Parent;
+  if (!drawing || (owner && owner->Child)) return;
+  DrawEngineSoundEditor(owner);
+  for (int group = 0; group < 10; ++group) DrawWaveRows(owner, -0.9f + 0.06f * (float)group, group);
 }
 
 void ToggleWaveGroup(int group) {

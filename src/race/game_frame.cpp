@@ -25,11 +25,14 @@
 #include "physics/physics_list.h"
 #include "race/game_session.h"
 #include "race/car_progress.h"
+#include "race/engine_sound_editor.h"
 #include "race/game_step.h"
+#include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
 #include "race/race_interface.h"
 #include "race/race_mirror.h"
+#include "race/remote_session_link.h"
 #include "race/session_camera.h"
 #include "race/votes.h"
 
@@ -134,6 +137,7 @@ void UpdateCarDetail() {
 }  // namespace
 
 void GameFrame(GameSession* session) {
+  LinkRemoteCarsToSession();
   const int online = OnlineMode != ONLINE_NONE && ConnectionCount > 1;
   if (session->BackdropPushed && !DedicatedMode && session->StepCount > (online ? 200u : 50u)) {
     PopBackdropMode();
@@ -150,6 +154,7 @@ void GameFrame(GameSession* session) {
   }
   if (!session->ViewedCar) ChooseViewedCar(session, 0);
   if (!session->Running) {
+    RunEngineSoundEditor(nullptr, 0);  // the cars go with the session
     EndGameSession(session);
     return;
   }
@@ -199,6 +204,10 @@ void GameFrame(GameSession* session) {
   if (!TheSession || !session->Running) return;
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
+  // The ear of the next steps' sound: the camera where the drawing placed
+  // it, else the viewed car.
+  PlaceSoundListener(session, drawing);
+  RunEngineSoundEditor(session, drawing);
   UpdateCarDetail();
   Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
   MenuPacingFlag = 0;
@@ -221,6 +230,7 @@ void GameFrame(GameSession* session) {
   if (DedicatedMode || ExitRequest) return;
   DrawGameScene(session, nullptr);
   DrawRaceInterface(session, mirror);
+  if (OnlineSession) DrawLagBars();
 }
 
 // The controls layer reads the local controls with the session's facts; the

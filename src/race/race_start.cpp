@@ -213,6 +213,7 @@ int CreatePlayerCar(GameSession* session, int slotIndex) {
 void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   // 1-2. Sound, votes, effects.
   CarSoundScene::Reset();  // stops the stream
+  CarSoundScene::Init();
   ClearParticles();
   ClearSkidMarks();
   Race* race = CurrentRace;

@@ -10,6 +10,7 @@
 #include "frame/main_window.h"
 #include "graphics/backdrop_stack.h"
 #include "input/force_feedback.h"
+#include "race/game_session.h"
 #include "screens/controls_screen.h"
 #include "screens/fkey_messages.h"
 #include "sound/interface_sound.h"
@@ -52,7 +53,7 @@ void Button(ControlsScreen* s, float x0, float y0, float x1, float y1, const cha
 // What the choices change.
 void RestartControllers(Screen*, intptr_t, intptr_t) { ControllerRestartRequest = 1; }
 void MarkChanged(Screen* owner, intptr_t, intptr_t) {
-  // The single-player replay's recording would stop here.
+  StopReplayRecording();  // a replay is recorded with one set of controls
   Of(owner)->Changed = 1;
 }
 void PedalModeChanged(Screen* owner, intptr_t, intptr_t) {
@@ -71,6 +72,7 @@ void ChooseControlType(Screen* owner, intptr_t, intptr_t type) {
   ControlsScreen* s = Of(owner);
   Config::ControlType = (int)type;
   ControllerRestartRequest = 1;
+  StopReplayRecording();
   s->Changed = 1;
   s->Page = 0;
   s->AxisWait = -1;

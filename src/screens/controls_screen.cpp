@@ -12,6 +12,7 @@
 #include "frame/main_window.h"
 #include "graphics/backdrop_stack.h"
 #include "input/controls_file.h"
+#include "race/race.h"
 #include "screens/fkey_messages.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
@@ -32,7 +33,8 @@ Screen* ControlsScreen::Create(Screen* parent, int firstStart) {
 }
 
 static void CloseScreen(ControlsScreen* s) {
-  // A race would send the local player's information again here when s->Changed.
+  // The others learn the local player's new flags (gear mode, steering).
+  if (CurrentRace && s->Changed) CurrentRace->SendLocalPlayerInfo();
   if (!s->FirstStart) {
     WriteConfigFile();
     SaveControls();

@@ -104,9 +104,23 @@ const char* PickedName(GarageScreen* g, int kind, intptr_t row) {
   return nullptr;
 }
 
+// A damaged or later-version file is not chosen: the current values stay
+// and the reader has said why.
+int Readable(int kind, const char* name) {
+  char path[96];
+  if (!FormatCarFilePath(path, sizeof path, name, Extension(kind))) return 0;
+  if (kind == SETUPS) {
+    CarSetup probe{};
+    return CarSetup::LoadFromFile(&probe, path);
+  }
+  ColourScheme probe;
+  return probe.Load(path);
+}
+
 void PickSetupFile(Screen* owner, intptr_t, intptr_t value) {
   GarageScreen* g = (GarageScreen*)owner;
-  if (const char* name = PickedName(g, SETUPS, value)) SelectSetup(g, -1, name);
+  const char* name = PickedName(g, SETUPS, value);
+  if (name && Readable(SETUPS, name)) SelectSetup(g, -1, name);
 }
 
 void PickScheme(Screen* owner, intptr_t, intptr_t value) { SelectScheme((GarageScreen*)owner, (int)value); }
@@ -114,7 +128,7 @@ void PickScheme(Screen* owner, intptr_t, intptr_t value) { SelectScheme((GarageS
 void PickColourFile(Screen* owner, intptr_t, intptr_t value) {
   GarageScreen* g = (GarageScreen*)owner;
   const char* name = PickedName(g, COLOURS, value);
-  if (!name) return;
+  if (!name || !Readable(COLOURS, name)) return;
   GarageScreen::SetColourScheme(name);
   g->ColoursChanged = 0;
 }

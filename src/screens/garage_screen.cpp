@@ -17,6 +17,7 @@
 #include "net/online_session.h"
 #include "physics/car_player_choice.h"
 #include "physics/car_tables.h"
+#include "platform/paths.h"
 #include "race/race.h"
 #include "screens/car_select_screen.h"
 #include "screens/garage_view.h"
@@ -38,8 +39,11 @@ GarageScreen* TheGarage = nullptr;
 int GarageFileSort = 0;
 
 int FormatCarFilePath(char* out, int size, const char* name, const char* extension) {
-  const int n = snprintf(out, (size_t)size, "data\\settings\\%.*s_%s.%s", (int)sizeof Config::SelectedCar,
-                         Config::SelectedCar, name, extension);
+  // Only a car of the table (named as the configuration names it, as the
+  // race reads it) and a plain file name make a path.
+  if (size > 0) out[0] = 0;
+  if (FindCarName(Config::SelectedCar) < 0 || !name || !IsPlainFileName(name)) return 0;
+  const int n = snprintf(out, (size_t)size, "data\\settings\\%.31s_%.63s.%s", Config::SelectedCar, name, extension);
   return n > 0 && n < size;
 }
 
@@ -167,6 +171,11 @@ int GarageScreen::SaveColoursIfChanged(GarageScreen* g) {
 }
 
 void GarageScreen::ScanFiles(GarageScreen* g) {
+  if (FindCarName(Config::SelectedCar) < 0) {  // not a car of the table: nothing to list
+    g->SetupFiles.Clear();
+    g->ColourFiles.Clear();
+    return;
+  }
   char pattern[96];
   const int prefix = snprintf(pattern, sizeof pattern, "data\\settings\\%.32s_", Config::SelectedCar) - 14;
   const int byName = (GarageFileSort & 2) != 0;
@@ -190,6 +199,11 @@ void GarageScreen::RefreshLists() {
 int GarageScreen::SetColourScheme(const char* name) {
   GarageScreen* g = TheGarage;
   if (!g) return 0;
+  // A typed name becomes a path: only a plain file name that a selection can keep.
+  if (!name || !IsPlainFileName(name) || strlen(name) > 15) {
+    ShowMessage(&g->Head, Text(T_3a_namelong));
+    return 1;
+  }
   SaveColoursIfChanged(g);
   Config::ColoursIndex = -1;
   CopyName16(Config::ColoursName, name);
@@ -266,6 +280,11 @@ Screen* GarageScreen::Create(Screen* parent, int viewOnly) {
     if (!viewOnly) OnAction(&g->Head, 0, 1);
   }
   return &g->Head;
+}
+
+Screen* GarageScreen::Open(Screen* parent) {
+  if (!parent) return nullptr;
+  return Screen::SetChild(parent, Create(parent, 0));
 }
 
 static int LocalHumanRacing() { return CurrentRace && CurrentRace->HasLocalHuman(); }

@@ -28,6 +28,8 @@ struct GarageScreen {
   Car* PreviewCar;
 
   static Screen* Create(Screen* parent, int viewOnly);
+  // The setup screen's way in: the full garage as the parent's child.
+  static Screen* Open(Screen* parent);
   static Screen* Update(Screen* screen);
   static void HandleEvent(Screen* screen, int kind, void* event);
   // The buttons: 0 OK / spectate, 1 Car, 2 Stop, 3 "<", 4 ">", 5 join, 6 sort by name, 7 by date.

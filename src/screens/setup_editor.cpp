@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/config_keys.h"
+#include "input/control_assignments.h"
 #include "physics/vehicle_types.h"
 #include "screens/player_profile.h"
 #include "ui/interface_colours.h"
@@ -312,6 +313,11 @@ void SteeringPage(const Editor& ed) {
   l = Line();
   snprintf(l, 64, "Car's steering wheel turns %.0f\xb0 (lock to lock)", car->SteeringTurn * 360.0f / 3.14159265f);
   Label(RightX0, RightX1, Top, l);
+  if (Config::ControlType == 1) {
+    l = Line();
+    snprintf(l, 64, "Controller wheel turns %.0f\xb0", WheelTurn);
+    FloatRow(ed, RightX0, RightX1, Top + RowH, l, &WheelTurn, 10.0f, 90.0f, 900.0f, 12, nullptr);
+  }
 }
 
 void FinalDrivePage(const Editor& ed) {

@@ -67,12 +67,13 @@ void ExpectSoundSample(const SampleSlot& s, int slot) {
     peak = std::fmax(peak, std::fabs(s.Data[i]));
     if (i > 0) widestStep = std::fmax(widestStep, std::fabs(s.Data[i] - s.Data[i - 1]));
   }
-  EXPECT_LE(peak, 1.0f);
-  EXPECT_GT(peak, 0.5f);
+  // 16-bit scale, as the editor's wave files hold them.
+  EXPECT_LE(peak, 32767.0f);
+  EXPECT_GT(peak, 16000.0f);
   if (IsLoop(slot))  // the end joins the start no harder than any two neighbours join
     EXPECT_LE(std::fabs(s.Data[0] - s.Data[s.Count - 1]), widestStep * 1.01f);
   else
-    EXPECT_LT(std::fabs(s.Data[s.Count - 1]), 0.01f);
+    EXPECT_LT(std::fabs(s.Data[s.Count - 1]), 0.01f * 32767.0f);
 }
 
 int SignChanges(const SampleSlot& s) {

@@ -16,6 +16,7 @@
 #include "screens/car_select_screen.h"
 #include "screens/entry_screen.h"
 #include "screens/garage_screen.h"
+#include "screens/garage_view.h"
 #include "screens/player_profile.h"
 #include "screens/setup_editor.h"
 #include "test_support/program_driver.h"
@@ -37,7 +38,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // The garage opened over the menu, as the setup screen opens it.
 int OpenGarage(ProgramDriver& program) {
   if (!RunToMenu(program)) return 0;
-  Screen::SetChild(&TheEntryScreen->Head, GarageScreen::Create(&TheEntryScreen->Head, 0));
+  GarageScreen::Open(&TheEntryScreen->Head);
   program.Frames(2, 20);
   return TheGarage != nullptr;
 }
@@ -300,6 +301,14 @@ TEST(Garage, EditorFiguresAndStepsAtTheirEdges) {
   ASSERT_TRUE(Press(program, "asymmetric"));
   EXPECT_TRUE(Control(EK_SHORT_UP, &s.Axles[1].PressureRight));
   Snapshot(program, "editor_tyres.png");
+
+  // A picture of every page of the single-seater.
+  for (int page = 0; page < PAGE_COUNT; ++page) {
+    if (!EditorPageShown(g->PreviewCar, page)) continue;
+    SetupEditorPage = page;
+    program.Frames(1, 20);
+    Snapshot(program, ("editor_page_" + std::to_string(page) + ".png").c_str());
+  }
 }
 
 TEST(Garage, NamesAndFileLimits) {
@@ -317,6 +326,15 @@ TEST(Garage, NamesAndFileLimits) {
   ASSERT_TRUE(CarSetup::SaveToFile(&g->EditedSetup, path));
   GarageScreen::ScanFiles(g);
   program.Frames(1, 20);
+  // A damaged file is refused with its path; the current values stay.
+  program.Folder.Write("data/settings/PD GTI_cut.set", std::string("ZNSETT\0\xfa\x02\0\0\0", 12));
+  GarageScreen::ScanFiles(g);
+  program.Frames(1, 20);
+  const CarSetup before = g->EditedSetup;
+  ASSERT_TRUE(Press(program, "cut"));
+  EXPECT_EQ(Config::SetupIndex, 0);
+  EXPECT_TRUE(CarSetup::Equals(&before, &g->EditedSetup));
+  EXPECT_NE(std::string(LastMessageText()).find("PD GTI_cut.set"), std::string::npos) << LastMessageText();
   ASSERT_TRUE(Press(program, "sixteen_chars_xy"));
   EXPECT_NE(Config::SetupIndex, -1) << "Name is too long";
   ASSERT_TRUE(Press(program, "OK"));
@@ -417,6 +435,14 @@ TEST(Garage, ColourEditsRebuildTheSkinEightFramesLaterOnce) {
   EXPECT_TRUE(g->ColoursChanged);
   EXPECT_EQ(g->SkinCountdown, 0) << "rebuilt";
 
+  // "Susp" switches the orthographic view on and off.
+  ASSERT_TRUE(Press(program, "On"));  // the last "On" is the suspension view's
+  EXPECT_TRUE(g->SuspensionView);
+  EXPECT_EQ(GarageViewLift, 6 << 16);
+  Snapshot(program, "garage_suspension_view.png");
+  ASSERT_TRUE(Press(program, "Off"));
+  EXPECT_EQ(GarageViewLift, 0);
+
   // Ctrl and Shift with the rotation buttons: fixed headings, turning stops.
   GarageScreen::OnAction(&g->Head, 0, 4);
   EXPECT_EQ(g->Turning, 2);
@@ -489,4 +515,31 @@ TEST(Garage, OfflineEveryCarOfTheGridIsOffered) {
   EXPECT_TRUE(TheCarSelect) << "the grid stays";
   EXPECT_TRUE(program.Shows("OK"));
   AllowedCarMask = all;
+}
+
+// Setup and colour paths come from the configuration and typed names: only a
+// car of the table and a plain file name make one.
+TEST(GarageFiles, PathsOnlyForCarsOfTheTableAndPlainNames) {
+  char kept[sizeof Config::SelectedCar];
+  memcpy(kept, Config::SelectedCar, sizeof kept);
+  const struct {
+    const char* car;
+    const char* name;
+    const char* path;  // null: refused
+  } cases[] = {
+      {"PD GTI", "fast", "data\\settings\\PD GTI_fast.set"},
+      {"pd gti", "fast", "data\\settings\\pd gti_fast.set"},
+      {"..\\..\\evil", "fast", nullptr},
+      {"PD GTI", "..", nullptr},
+      {"PD GTI", "a\\b", nullptr},
+      {"PD GTI", "a/b", nullptr},
+      {"PD GTI", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    snprintf(Config::SelectedCar, sizeof Config::SelectedCar, "%s", c.car);
+    char path[96];
+    EXPECT_EQ(FormatCarFilePath(path, sizeof path, c.name, "set"), c.path ? 1 : 0) << c.car << " " << c.name;
+    if (c.path) EXPECT_STREQ(path, c.path);
+  }
+  memcpy(Config::SelectedCar, kept, sizeof kept);
 }

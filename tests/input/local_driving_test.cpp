@@ -21,45 +21,26 @@
 #include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
 #include "control_settings.h"
+#include "window_events.h"
 
 namespace {
 
-class LocalDrivingTest : public ::testing::Test {
+class LocalDrivingTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    memset(KeyDown, 0, sizeof KeyDown);
-    TheMouseEvent = MouseEvent{};
-    CurrentScreen = nullptr;
-    RegisterMessageHandlers();
-    ASSERT_EQ(CreateMainWindow(nullptr, 0, 0), 1);
-    DisplayWidth = 1024;
-    DisplayHeight = 768;
-    Pump();
-    DefaultControlSettings();
-  }
   void TearDown() override {
-    ReleaseControllers();
     if (wheel_ >= 0) PlatformDetachVirtualJoystick(wheel_);
-    DestroyMainWindow();
-    memset(KeyDown, 0, sizeof KeyDown);
+    MainWindowTest::TearDown();
   }
-  static void Pump() {
-    WindowMessage m;
-    while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
-  }
-  static void MouseTo(int x, int y) { PushMouseMotion(x, y); }
-  static void LeftButton(bool down, int x, int y) { PushMouseButton(down, x, y); }
-  static void Key(bool down, SDL_Keycode sym, SDL_Scancode scancode) { PushKey(down, sym, scancode); }
   // S pressed for one frame: out of neutral into first.
   void ShiftUp() {
-    Key(true, SDLK_s, SDL_SCANCODE_S);
+    PushKey(true, SDLK_s, SDL_SCANCODE_S);
     Drive(1);
-    Key(false, SDLK_s, SDL_SCANCODE_S);
+    PushKey(false, SDLK_s, SDL_SCANCODE_S);
   }
   // Frames of 10 ms: events, the local controls, the controls into the car, one step.
   void Drive(int frames) {
     for (int f = 0; f < frames; ++f) {
-      Pump();
+      PumpWindowMessages();
       ReadLocalControls(&controls_);
       car_->Inputs = controls_.Controls;
       drive_.Step();
@@ -95,14 +76,14 @@ class LocalDrivingTest : public ::testing::Test {
 
 TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
   AddCar(1);
-  MouseTo(768, 384);
-  LeftButton(true, 768, 384);
+  PushMouseMotion(768, 384);
+  PushMouseButton(true, 768, 384);
   ShiftUp();
   Drive(1000);
   EXPECT_GT(car_->Speed, 5.0f);
   EXPECT_LT(Heading(), -0.5f);  // turned right
   EXPECT_GT(X(), 5.0f);
-  LeftButton(false, 768, 384);
+  PushMouseButton(false, 768, 384);
   Drive(30);  // the key-driven throttle falls at "Thr Brk Rate " per second
   EXPECT_EQ(controls_.Controls.Values[CarInputs::Throttle], 0);
 }
@@ -110,10 +91,10 @@ TEST_F(LocalDrivingTest, ThePointerSteersAndTheLeftButtonAccelerates) {
 TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   Config::SteerKB = 2;
   AddCar(1);
-  LeftButton(true, 512, 384);
+  PushMouseButton(true, 512, 384);
   ShiftUp();
   Drive(300);  // away in a straight line first
-  Key(true, SDLK_j, SDL_SCANCODE_J);
+  PushKey(true, SDLK_j, SDL_SCANCODE_J);
   float worstSlip = 0, turned = 0, last = Heading();
   for (int f = 0; f < 700; ++f) {
     Drive(1);
@@ -126,8 +107,8 @@ TEST_F(LocalDrivingTest, StabilisedKeysTurnLeftWithoutASpin) {
   EXPECT_GT(car_->Speed, 5.0f);
   EXPECT_GT(turned, 1.0f);  // turned left
   EXPECT_LT(worstSlip, 0.35f);  // held at the front tyres' grip: no spin
-  Key(false, SDLK_j, SDL_SCANCODE_J);
-  LeftButton(false, 512, 384);
+  PushKey(false, SDLK_j, SDL_SCANCODE_J);
+  PushMouseButton(false, 512, 384);
   Drive(1);
 }
 

@@ -138,6 +138,26 @@ TEST(LagWatch, TheNetworkDelayFollowsTheFramesThatFellBehind) {
   }
 }
 
+TEST(LagWatch, AHostFarBehindRestartsEveryone) {
+  WatchRig rig;
+  Connections[0].Lag = 4001;
+  MonitorLag();
+  auto texts = rig.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].second, "\x9b HOST^1 : Emergency Restart");
+  EXPECT_EQ(ConnectionCount, 2);
+  MonitorLag();
+  EXPECT_TRUE(rig.Texts().empty()) << "said once";
+  Connections[0].Lag = 4101;
+  MonitorLag();
+  EXPECT_EQ(ConnectionCount, 1);
+  EXPECT_EQ(ExitRequest, 2);
+  // The delay the host sets is held to 100 steps.
+  const uint8_t delay[4] = {12, 200, 0, 0};
+  WatchRig::InBlock(0, delay, 4);
+  EXPECT_EQ(NetDelay, 100);
+}
+
 TEST(LagWatch, TimeSyncPutsTheNewcomerOnTheHostsStep) {
   WatchRig rig(ONLINE_GUEST);
   const uint8_t sync[12] = {34, 0, 0, 0, 0x88, 0x13, 0, 0, 7, 0, 0, 0};  // step 5000, base 7
@@ -203,6 +223,43 @@ TEST(LagWatch, ActionsWaitWhileTheHostSaysAGuestIsConnecting) {
   uint8_t got[16];
   ASSERT_EQ(SocketPair::Read(rig.pair.Far, got, sizeof got), 6);
   EXPECT_EQ(std::vector<uint8_t>(got, got + 6), (std::vector<uint8_t>{5, MSG_SINGLE, 25, 2, 0, 0}));
+}
+
+TEST(LagWatch, AGuestTakesByesOnlyFromItsHost) {
+  WatchRig rig(ONLINE_GUEST);
+  InitGameSession(3, 1);
+  for (int i = 0; i < 3; ++i) Connections[i].UCID = (uint8_t)(i + 1);
+  // Guest 3 passes a bye naming guest 3's neighbour through the host: no effect.
+  const uint8_t passedOn[] = {MSG_VIA_HOST, 3, MSG_SINGLE, 25, 1, BYE_LOST, 0};
+  HandleTCPPacket(0, sizeof passedOn, passedOn);
+  EXPECT_EQ(Connections[0].Removed, 0);
+  const uint8_t fromHost[] = {MSG_SINGLE, 25, 3, BYE_LOST, 0};
+  HandleTCPPacket(0, sizeof fromHost, fromHost);
+  EXPECT_EQ(Connections[2].Removed, 1);
+}
+
+// A ring that cannot take another block: the host drops that guest for
+// everyone; a guest has lost step with its host.
+TEST(LagWatch, AFullRingDropsTheGuestEverywhereOrLosesTheHost) {
+  const uint8_t block[201] = {200, 9};
+  for (int mode : {ONLINE_HOST, ONLINE_GUEST}) {
+    WatchRig rig(mode);
+    const int other = mode == ONLINE_HOST ? 1 : 0;
+    int taken = 0;
+    while (RingPushBlock(other, block + 1, 200) && taken < 100) ++taken;
+    EXPECT_EQ(taken, 8192 / 201);
+    EXPECT_TRUE(IPClients[0].Fatal);
+    EXPECT_EQ(Connections[other].Leaving, 0) << "not dropped by this computer alone";
+    if (mode == ONLINE_HOST) {
+      WatchConnections();
+      EXPECT_STREQ(LastMessageText(), "Lost connection to Guest");
+      ASSERT_EQ(Queued.size(), 1u);
+      EXPECT_EQ(Queued[0][0], 63) << "every computer removes it at the same step";
+    } else {
+      EXPECT_EQ(CheckHostConnection(), 1);
+      EXPECT_STREQ(LastMessageText(), "Lost synchronisation with host");
+    }
+  }
 }
 
 TEST(NetworkOpen, AHostOnAPortInUseSaysSoAndStaysClosed) {

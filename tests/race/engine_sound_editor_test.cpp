@@ -170,3 +170,56 @@ TEST_F(EngineSoundEditorTest, WaveGroupsMuteAndSolo) {
 }
 
 }  // namespace
+
+#include "race/game_session.h"
+#include "test_support/session_screen.h"
+
+namespace {
+
+int SoloButtons() {
+  int n = 0;
+  for (int i = 0; i < ElementCount; ++i)
+    if (ElementList[i].Kind == EK_BUTTON && !strcmp((const char*)ElementList[i].Text, "solo")) ++n;
+  return n;
+}
+
+// Shift+A's overlay in a session: the frame hands the editor the viewed car
+// and its block, shows the rows while it draws, and lets go of the car when
+// the overlay closes.
+TEST(EngineSoundEditorInSession, TheFrameGivesTheEditorTheViewedCar) {
+  SessionScreen rig(2);
+  ASSERT_NE(rig.Session, nullptr);
+  Car* viewed = rig.Session->ViewedCar;
+  ASSERT_NE(viewed, nullptr);
+  OverlayMode = 2;
+  rig.Frame(10);
+  EXPECT_EQ(EngineEditorCar, viewed);
+  EXPECT_EQ(memcmp(&EngineSoundCopy, &viewed->CarEngine.Sound, sizeof EngineSoundCopy), 0);
+  ResetElements();
+  RunEngineSoundEditor(rig.Session, 1);
+  EXPECT_EQ(SoloButtons(), 10) << "a wave row for each group";
+  // Another viewed car brings its own block.
+  rig.Session->ViewedCar = rig.CarAt(0) == viewed ? rig.CarAt(1) : rig.CarAt(0);
+  rig.Session->ViewedCar->CarEngine.Sound.Values[22] = 5.5f;
+  rig.Frame(10);
+  EXPECT_EQ(EngineEditorCar, rig.Session->ViewedCar);
+  EXPECT_EQ(EngineSoundCopy.Values[22], 5.5f);
+  // Closed from its own button: the overlay goes and the editor has no car.
+  OnEngineButton(rig.Session->Parent, 4);
+  EXPECT_EQ(OverlayMode, 0);
+  ResetElements();
+  rig.Frame(10);
+  EXPECT_EQ(EngineEditorCar, nullptr);
+  RunEngineSoundEditor(rig.Session, 1);
+  EXPECT_EQ(SoloButtons(), 0);
+  // Open at the session's end: its cars go, the editor lets go of them.
+  OverlayMode = 2;
+  rig.Frame(10);
+  ASSERT_NE(EngineEditorCar, nullptr);
+  rig.Session->Running = 0;
+  rig.Frame(10);
+  EXPECT_EQ(EngineEditorCar, nullptr);
+  OverlayMode = 0;
+}
+
+}  // namespace

@@ -17,9 +17,12 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "input/force_feedback.h"
+#include "input/window_events.h"
 #include "platform/haptics_recording.h"
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
+#include "net/game_blocks.h"
+#include "race/race.h"
 #include "screens/controls_screen.h"
 #include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
@@ -32,19 +35,11 @@ namespace {
 std::vector<std::vector<int>> FunctionKeysPressed;
 void RecordFunctionKey(int ctrl, int shift, int alt, int key) { FunctionKeysPressed.push_back({ctrl, alt, key}); }
 
-class ControlsScreenTest : public ::testing::Test {
+class ControlsScreenTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    memset(KeyDown, 0, sizeof KeyDown);
-    TheMouseEvent = MouseEvent{};
-    CurrentScreen = nullptr;
     ExitState = 0;
-    RegisterMessageHandlers();
-    ASSERT_EQ(CreateMainWindow(nullptr, 0, 0), 1);
-    DisplayWidth = 1024;
-    DisplayHeight = 768;
-    Pump();
-    DefaultControlSettings();
+    MainWindowTest::SetUp();
     FFSwitch = 1;
     FFSteerDevice = 0;
     WheelShiftKind = 1;
@@ -60,12 +55,11 @@ class ControlsScreenTest : public ::testing::Test {
       Frame();
     }
     FunctionKeyPress = kept_;
-    ReleaseControllers();
+    ReleaseControllers();  // on the recording backend, before it goes
     PlatformUseSdlHaptics();
     if (wheel_ >= 0) PlatformDetachVirtualJoystick(wheel_);
     SetCurrentScreen(nullptr);
-    DestroyMainWindow();
-    memset(KeyDown, 0, sizeof KeyDown);
+    MainWindowTest::TearDown();
   }
   ControlsScreen* s() { return (ControlsScreen*)screen_; }
   void Open(int firstStart = 0) {
@@ -339,6 +333,41 @@ TEST_F(ControlsScreenTest, ClosingSavesTheControlsAndCalibrationOutsideTheFirstS
     EXPECT_EQ(clb.empty(), firstStart == 1);
     EXPECT_EQ(folder_.Read("cfg.txt").empty(), firstStart == 1);
   }
+}
+
+std::vector<std::vector<uint8_t>> PacketsQueued;
+void RecordPacket(int, const void* data, int length) {
+  const uint8_t* b = static_cast<const uint8_t*>(data);
+  PacketsQueued.emplace_back(b, b + length);
+}
+
+// In a race the others learn a changed control type (the player's flags):
+// the local player's information goes out again on closing, and only then.
+TEST_F(ControlsScreenTest, ClosingAfterAChangeInARaceSendsThePlayersInformationAgain) {
+  Race race;
+  PlayerInfo me{};
+  me.Kind = PlayerInfo::LocalHuman;
+  me.PlayerId = 3;
+  ASSERT_NE(race.AddPlayer(me), nullptr);
+  Race* kept = CurrentRace;
+  CurrentRace = &race;
+  OnlinePacketHook = RecordPacket;
+  for (int change : {0, 1}) {
+    SCOPED_TRACE(change);
+    PacketsQueued.clear();
+    Open();
+    if (change) Click(Find("wheel / js"));
+    Tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(screen_, nullptr);
+    ASSERT_EQ(PacketsQueued.size(), (size_t)change);
+    if (change) {
+      EXPECT_EQ(PacketsQueued[0].size(), 68u);
+      EXPECT_EQ(PacketsQueued[0][0], 4);
+      EXPECT_EQ(Config::ControlType, 1);
+    }
+  }
+  OnlinePacketHook = nullptr;
+  CurrentRace = kept;
 }
 
 TEST_F(ControlsScreenTest, TheSettingRowsFollowTheChoices) {
