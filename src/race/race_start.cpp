@@ -10,9 +10,11 @@
 #include "graphics/skid_marks.h"
 #include "net/game_blocks.h"
 #include "physics/car_tables.h"
+#include "race/ai_driver.h"
 #include "race/game_session.h"
 #include "net/online_session.h"
 #include "race/path_follower.h"
+#include "race/ai_driver.h"
 #include "race/race.h"
 #include "race/votes.h"
 #include "sound/car_sound_scene.h"
@@ -89,6 +91,7 @@ int CreatePlayerCar(GameSession*, int slotIndex) {
   car->RemoteCar = slot.Info.Kind == PlayerInfo::RemoteHuman || slot.Info.Kind == PlayerInfo::RemoteAI;
   car->SetFuelPercent(slot.Info.Strategy[0] ? slot.Info.Strategy[0] : 100);
   slot.Car = car;
+  if (slot.Info.Kind == PlayerInfo::LocalAI) slot.Driver = CreateAIDriver(slot.Info.Name, car, race->SkillLevel);
   race->LinkCarsToChoices();
   return 1;
 }
@@ -125,6 +128,7 @@ void StartRace(GameSession* session, int replay, int joinTime, int) {
     PlaceOnGrid(*race, i, *car);
     car->Inputs.Clear();
     car->StartRaceTiming();
+    if (AIDriver* driver = race->Slots[i].Driver) driver->DrivenCar = car, driver->Reset();
     const int rank = ViewRank(race->Slots[i].Info.Kind);
     if (rank < viewedRank) {
       viewedRank = rank;

@@ -67,11 +67,14 @@ struct PathInfo {
   void ComputeSpeeds(const TrackPath& path, float downforceRatio, int skill, float brakeRatio, float powerRatio);
   // Speeds from the learnt accelerations and banking.
   void RefineSpeeds(const TrackPath& path, int skill, float powerRatio, float brakeRatio, float dragRatio);
-  // The knowledge file (racing_line_file.cpp).
+  // The knowledge file (racing_line_file.cpp): 1 saved, 0 not created.
   int Save(const char* fileName) const;
+  // 1 when a valid file for this node count was read (its offsets,
+  // accelerations, banks, directions and curves taken); 0 no file; -1 made by
+  // a later version; -2 damaged; -3 obsolete or of another node count (said).
+  // Nothing of the line changes unless it gives 1.
   int Load(const char* fileName);
-  // Reads a file image; 1 when it is valid for this node count (the result
-  // of Load), -1 made by a later version. Messages as Load.
+  // The same over a whole file image.
   int LoadImage(const uint8_t* data, int size);
 };
 
