@@ -18,7 +18,9 @@ namespace {
 
 constexpr float BandMargin = 0.8f;  // metres beside the car's half width
 
-uint32_t RaceStep(const AIDriver& driver) { return CurrentRace ? CurrentRace->StepCounter : driver.StepsRun; }
+// Steps since the race start (the driver is reset then and steps once
+// each race step).
+uint32_t RaceStep(const AIDriver& driver) { return driver.StepsRun; }
 
 float HorizontalMetres(const FixedVec& a, const FixedVec& b) {
   const float dx = (float)((int64_t)b.x - a.x) / 65536.0f, dy = (float)((int64_t)b.y - a.y) / 65536.0f;
@@ -59,6 +61,7 @@ void AIDriver::Reset() {
   TrafficLimit = 200.0f;
   Node = -1;
   ReverseSteps = 0;
+  StepsRun = 0;
   Car* car = DrivenCar;
   if (!car) return;
   const float mass = car->Mass > 0.0f ? car->Mass : 1000.0f;
@@ -80,7 +83,6 @@ void AIDriver::Reset() {
 void AIDriver::Step(float dt) {
   Car* car = DrivenCar;
   if (!car) return;
-  ++StepsRun;
   if (car->PitState == 4) return;  // in the pit garage
   if (Replan[1]) {
     Replan[1] = 0;
@@ -115,6 +117,7 @@ void AIDriver::Step(float dt) {
   }
   LastVelocity = car->Velocity;
   ApplyControls(dt);
+  ++StepsRun;
 }
 
 void AIDriver::WaitForStart() {

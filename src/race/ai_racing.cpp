@@ -28,7 +28,9 @@ constexpr int PassRecheck = 100;
 constexpr int FollowRecheck = 10;
 constexpr float AlongsideFactor = 1.4f;
 
-uint32_t RaceStep(const AIDriver& driver) { return CurrentRace ? CurrentRace->StepCounter : driver.StepsRun; }
+// Steps since the race start (the driver is reset then and steps once
+// each race step).
+uint32_t RaceStep(const AIDriver& driver) { return driver.StepsRun; }
 
 Vec3 Flat(const Vec3& v) { return Vec3{v.x, v.y, 0.0f}; }
 
@@ -87,13 +89,15 @@ void AIDriver::DriveRace() {
     StopCar();
     return;
   }
+  // In reverse or neutral (not passing through it in a shift) the next gear.
+  const int held = in[CarInputs::ShiftUp] != 0;
   in[CarInputs::ShiftUp] = 0;
-  if (car->Gear <= 1) {
-    in[CarInputs::HGear] = 2;  // first
+  in[CarInputs::HGear] = 255;
+  if (car->Gear <= 1 && car->TargetGear <= 1) {
+    if (!held) in[CarInputs::ShiftUp] = 1;
     ThrottleTarget = 0.0f;
     return;
   }
-  in[CarInputs::HGear] = 255;
   StepTraffic();
   ChooseLateralTarget();
   SteerAndSpeed();
@@ -337,7 +341,9 @@ void AIDriver::SteerAndSpeed() {
     const float radius = car->Axles[driven].Radius > 0.0f ? car->Axles[driven].Radius : 0.3f;
     const float force = car->CarEngine.MaxTorque * std::fabs(car->RatioOfGear(car->Gear)) * car->FinalDrive *
                         car->DrivetrainEfficiency / radius;
-    throttle = force < 0.001f ? 1.0f : std::fmin(1.0f, need * mass / t / force);
+    // No more than the line leaves for accelerating there.
+    const float wanted = std::fmin(need / t, std::fmax(0.5f, record.Longitudinal) + v * v * DragRatio + slope * 9.81f);
+    throttle = force < 0.001f ? 1.0f : std::fmin(1.0f, wanted * mass / force);
   } else {
     brake = BrakeRatio > 0.0f ? std::fmin(1.0f, -need / t / BrakeRatio) : 1.0f;
   }
@@ -360,24 +366,31 @@ void AIDriver::SteerAndSpeed() {
   if (!(peak > 0.0f)) peak = 0.1f;
   const float grip = record.Grip > 0.0f ? record.Grip : 1.0f;
   const float feed = -(peak * target * target * record.Curvature / (grip * 9.81f));
-  const Vec3 turned = Turned(lineDir, std::fmin(peak, std::fmax(-peak, feed)));
-  const float speedTerm = 10.0f / std::fmax(10.0f, v);
-  const float heading = std::sin(AngleBetween(travel, lineDir));
+  // Loose surfaces have large peak slips: the turn and the bound keep to
+  // what a tarmac tyre would ask.
+  const float usable = std::fmin(peak, 0.2f);
+  const Vec3 turned = Turned(lineDir, std::fmin(usable * 0.5f, std::fmax(-usable * 0.5f, feed)));
+  // The wheel angle. Slow, from the car's heading: the line's own turn, the
+  // heading error to the turned line direction and the lateral error through
+  // the speed term (smaller as the car goes faster). Moving, from the
+  // velocity of the steered wheels, which with their peak slip also bound it:
+  // the heading error of the travel, the lateral error and the line's turn.
+  const float speedTerm = 25.0f / (v + 1.0f);
   const float bend = -record.Curvature * car->Wheelbase;
-  float angle = AngleBetween(forward, turned) + LateralGain * lateral * speedTerm * 10.0f + HeadingGain * heading * 0.0f +
-                TurnGain * bend * 0.0f + bend;
-  // The steered wheels' velocity bounds the angle by their peak slip.
+  const float correction = std::atan(LateralGain * lateral * speedTerm);
+  float angle = bend + HeadingGain * std::sin(AngleBetween(forward, turned)) + correction;
   if (v > 3.0f) {
     const Vec3 w{0.0f, 0.0f, car->AngularVelocity.z};
     const Vec3 arm = forward * car->AxleY[1];
     const Vec3 front = Unit(Flat(velocity + Cross(w, arm)));
-    const float at = AngleBetween(forward, front), slip = std::atan(peak);
+    const float at = AngleBetween(forward, front), slip = std::atan(usable);
+    angle = at + HeadingGain * std::sin(AngleBetween(travel, turned)) + correction + TurnGain * bend;
     angle = std::fmin(at + slip, std::fmax(at - slip, angle));
   }
   const float lock = (car->Setup ? (float)car->Setup->Lock : 30.0f) * Pi / 180.0f;
   float steer = lock > 0.0f ? -(angle / lock) : 0.0f;
   if (car->WheelCount == 2) {
-    const float terms = LateralGain * lateral + HeadingGain * heading;
+    const float terms = LateralGain * lateral + HeadingGain * std::sin(AngleBetween(forward, lineDir));
     steer = lock > 0.0f ? -(std::fmin(0.05f, std::fmax(-0.05f, terms)) / lock) : 0.0f;
   }
   SteerTarget = std::fmin(1.0f, std::fmax(-1.0f, steer));

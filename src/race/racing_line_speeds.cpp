@@ -63,7 +63,7 @@ void RunPass(PathInfo& line, int closed, int backwards, Step step) {
 
 int SpeedStep(const PathInfoNode& a, PathInfoNode& b, float* v, float h, float f, float c) {
   const float d = Distance(a, b);
-  const float lateral = b.Grip * (c > 0.001f ? h + c * *v * *v : h) * G;
+  const float lateral = b.Grip * (c > 0.0001f ? h + c * *v * *v : h) * G;  // as the corners
   const float need = *v * *v * std::fabs(b.Curvature);
   b.Lateral = lateral;
   b.Longitudinal = f * (lateral > need ? std::sqrt(1.0f - (need / lateral) * (need / lateral)) : 0.0f) * lateral;

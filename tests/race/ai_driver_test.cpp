@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "physics/car.h"
+#include "physics/car_tables.h"
 #include "race/ai_driver_fixture.h"
 #include "world/track_table.h"
 
@@ -39,23 +41,108 @@ struct LapWatch {
   }
 };
 
-TEST(AIDriverLaps, AProDriverLapsGPTrackWithoutLeavingTheRoad) {
-  VenueDrivers venue("Gravenmoor", 1, 0);
-  ASSERT_TRUE(venue.Venue());
-  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
-  ASSERT_TRUE(d);
+// Runs the driver until it has done the laps (or the steps run out).
+LapWatch RunLaps(VenueDrivers& venue, AIDriver* d, int laps, int steps) {
   LapWatch watch;
-  for (int step = 0; step < 20000 && watch.Laps < 4; ++step) {
+  for (int step = 0; step < steps && watch.Laps < laps; ++step) {
     venue.Step();
     watch.Watch(*d, venue.Path(), step);
-    ASSERT_FALSE(CarDrive::HasNaN(*d->DrivenCar)) << step;
+    if (CarDrive::HasNaN(*d->DrivenCar)) {
+      ADD_FAILURE() << "NaN at step " << step;
+      break;
+    }
   }
-  for (int s : watch.LapSteps) printf("lap %.2f s\n", s / 100.0);
-  printf("worst excess %.2f m\n", watch.WorstExcess);
-  EXPECT_GE(watch.Laps, 3);
-  EXPECT_LE(watch.WorstExcess, 0.0f);
-  EXPECT_EQ(watch.BothPedals, 0);
-  EXPECT_EQ(watch.Reversed, 0);
+  return watch;
+}
+
+// The best of the complete laps after the first.
+double BestLap(const LapWatch& watch) {
+  double best = 1e9;
+  for (size_t i = 1; i < watch.LapSteps.size(); ++i) best = std::min(best, watch.LapSteps[i] / 100.0);
+  return best;
+}
+
+void ExpectClean(const LapWatch& watch, const std::string& what) {
+  EXPECT_LE(watch.WorstExcess, 0.0f) << what;
+  EXPECT_EQ(watch.BothPedals, 0) << what;
+  EXPECT_EQ(watch.Reversed, 0) << what;
+}
+
+class ClassLap : public ::testing::TestWithParam<const char*> {};
+
+// One car of each class laps GP Track within a bound of its class's
+// point-mass lap.
+TEST_P(ClassLap, ProDriverLapsGPTrackNearTheClassReference) {
+  const ClassRange* cls = nullptr;
+  const char* code = nullptr;
+  for (const CarTableEntry& e : CarTable) {
+    const ClassRange* c = CarClassOf(e.Code);
+    if (c && !strcmp(c->Class, GetParam())) {
+      cls = c, code = e.Code;
+      break;
+    }
+  }
+  ASSERT_TRUE(cls) << GetParam();
+  VenueDrivers venue("Gravenmoor", 1, 0);
+  ASSERT_TRUE(venue.Venue());
+  AIDriver* d = venue.AddDriver(code, 0, AIDriver::Pro);
+  ASSERT_TRUE(d);
+  const LapWatch watch = RunLaps(venue, d, 5, 40000);
+  const double reference = ReferenceLap(venue.Path(), *cls);
+  const double best = BestLap(watch);
+  RecordProperty("best_lap", std::to_string(best));
+  RecordProperty("reference_lap", std::to_string(reference));
+  printf("%s %s best %.2f reference %.2f ratio %.3f\n", GetParam(), code, best, reference, best / reference);
+  ASSERT_GE(watch.Laps, 4) << code;
+  EXPECT_GE(best, 0.85 * reference) << code;
+  EXPECT_LE(best, 1.3 * reference) << code;
+  ExpectClean(watch, code);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, ClassLap,
+                         ::testing::Values("fwd_hatchback", "saloon_gt", "turbo_saloon_gt", "roadster",
+                                           "mid_rear_engined", "buggy", "gtr", "small_single_seater",
+                                           "larger_formula", "grand_prix"));
+
+TEST(AIDriverLaps, LapTimesRiseAsTheSkillFalls) {
+  double previous = 0.0;
+  for (int skill : {AIDriver::Pro, AIDriver::Ok, AIDriver::Newbie}) {
+    VenueDrivers venue("Gravenmoor", 1, 0);
+    ASSERT_TRUE(venue.Venue());
+    AIDriver* d = venue.AddDriver("KM7", 0, skill);
+    ASSERT_TRUE(d);
+    const LapWatch watch = RunLaps(venue, d, 3, 30000);
+    ASSERT_GE(watch.Laps, 3) << skill;
+    const double best = BestLap(watch);
+    EXPECT_GT(best, previous) << skill;
+    previous = best;
+    ExpectClean(watch, "skill " + std::to_string(skill));
+  }
+}
+
+// Every configuration of the track table with a path, both ways (venues
+// not generated yet are skipped).
+TEST(AIDriverLaps, EveryConfigurationWithAPathBothWays) {
+  int driven = 0;
+  for (const TrackInfo& info : TrackTable) {
+    for (int config = 1; config <= info.ConfigCount; ++config) {
+      if (!info.PathFlags[config - 1]) continue;
+      for (int reversed = 0; reversed < 2; ++reversed) {
+        VenueDrivers venue(info.Name, config, reversed);
+        if (!venue.Venue()) continue;
+        const std::string what = std::string(info.Name) + " " + std::to_string(config) + (reversed ? "R" : "");
+        AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+        ASSERT_TRUE(d) << what;
+        const LapWatch watch = RunLaps(venue, d, 3, 30000);
+        EXPECT_GE(watch.Laps, 3) << what;
+        ExpectClean(watch, what);
+        printf("%s: %zu laps, best %.2f s, worst excess %.2f m\n", what.c_str(), watch.LapSteps.size(), BestLap(watch),
+               watch.WorstExcess);
+        ++driven;
+      }
+    }
+  }
+  EXPECT_GE(driven, 4);
 }
 
 }  // namespace
