@@ -109,12 +109,15 @@ void AIDriver::Step(float dt) {
       StopCar();
       if (car->Speed < 0.05f && !car->Inputs.Values[CarInputs::Reset] && !NeedsRepair()) {
         State = Racing;
+        SectorCount = 0;  // standing still for the repair is not being stuck
       } else if (car->Speed < 0.05f && NeedsRepair()) {
         car->Inputs.Values[CarInputs::Reset] = 6;  // offline a reset repairs
       }
       break;
     default: State = Stopped; break;
   }
+  // A stalled engine is started again.
+  if (!car->CarEngine.Running && car->Fuel > 0.0f && State != Stopped) car->Inputs.Values[CarInputs::Ignition] = 1;
   LastVelocity = car->Velocity;
   ApplyControls(dt);
   ++StepsRun;
@@ -243,7 +246,8 @@ void AIDriver::ReverseOut() {
   if (car->Speed >= 0.5f) {
     const float lock = (car->Setup ? (float)car->Setup->Lock : 30.0f) * Pi / 180.0f;
     const float cross = lf > 0.0f ? (forward.x * dir.y - forward.y * dir.x) / lf : 0.0f;
-    float s = lock > 0.0f ? -(cross / lock) : 0.0f;
+    // Backwards the wheels turn the nose the other way.
+    float s = lock > 0.0f ? cross / lock : 0.0f;
     SteerTarget = s < -1.0f ? -1.0f : s > 1.0f ? 1.0f : s;
   } else {
     SteerTarget = 0.0f;

@@ -341,8 +341,16 @@ void AIDriver::SteerAndSpeed() {
     const float radius = car->Axles[driven].Radius > 0.0f ? car->Axles[driven].Radius : 0.3f;
     const float force = car->CarEngine.MaxTorque * std::fabs(car->RatioOfGear(car->Gear)) * car->FinalDrive *
                         car->DrivetrainEfficiency / radius;
-    // No more than the line leaves for accelerating there.
-    const float wanted = std::fmin(need / t, std::fmax(0.5f, record.Longitudinal) + v * v * DragRatio + slope * 9.81f);
+    // No more than the line leaves for accelerating there; far below the
+    // line's speed (pulling away after a stop), what the corner leaves at
+    // this speed.
+    float spare = record.Longitudinal;
+    if (v < 0.3f * target) {
+      const float sideways = record.Lateral > 0.0f ? record.Lateral : record.Grip * 9.81f;
+      const float used = std::fmin(1.0f, v * v * std::fabs(record.Curvature) / std::fmax(0.1f, sideways));
+      spare = std::fmax(spare, sideways * std::sqrt(1.0f - used * used));
+    }
+    const float wanted = std::fmin(need / t, std::fmax(0.5f, spare) + v * v * DragRatio + slope * 9.81f);
     throttle = force < 0.001f ? 1.0f : std::fmin(1.0f, wanted * mass / force);
   } else {
     brake = BrakeRatio > 0.0f ? std::fmin(1.0f, -need / t / BrakeRatio) : 1.0f;

@@ -12,6 +12,7 @@
 #include "physics/car.h"
 #include "physics/car_tables.h"
 #include "race/ai_driver_fixture.h"
+#include "test_support/last_message.h"
 #include "world/track_table.h"
 
 namespace {
@@ -143,6 +144,107 @@ TEST(AIDriverLaps, EveryConfigurationWithAPathBothWays) {
     }
   }
   EXPECT_GE(driven, 4);
+}
+
+// Steps the driver and the physics once; 1 when the driver asked for a reset.
+int StepOnce(VenueDrivers& venue, AIDriver* d) {
+  d->Step(0.01f);
+  const int reset = d->DrivenCar->Inputs.Values[CarInputs::Reset] != 0;
+  venue.Drive.Step();
+  return reset;
+}
+
+// Nodes driven forward over the steps (wrapping round the lap).
+int NodesDriven(VenueDrivers& venue, AIDriver* d, int steps) {
+  const int n = venue.Path().NodeCount;
+  int driven = 0, last = d->Node;
+  for (int i = 0; i < steps; ++i) {
+    StepOnce(venue, d);
+    if (d->Node < 0 || last < 0) {
+      last = d->Node;
+      continue;
+    }
+    const int step = ((d->Node - last) % n + n) % n;
+    if (step < n / 2) driven += step;
+    last = d->Node;
+  }
+  return driven;
+}
+
+TEST(AIDriverRecovery, OnItsRoofItAsksForAResetAndDrivesOn) {
+  VenueDrivers venue("Gravenmoor", 1, 0);
+  ASSERT_TRUE(venue.Venue());
+  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+  ASSERT_TRUE(d);
+  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
+  Car& car = *d->DrivenCar;
+  // Upside down, at rest: the x and z axes turned round the forward axis.
+  for (int k : {0, 3, 6, 2, 5, 8}) car.Orientation.m[k] = -car.Orientation.m[k];
+  car.Velocity = Vec3{};
+  car.AngularMomentum = Vec3{};
+  car.Position.z += 65536;
+  int asked = 0;
+  for (int i = 0; i < 1200 && !asked; ++i) asked = StepOnce(venue, d);
+  ASSERT_TRUE(asked);
+  for (int i = 0; i < 50; ++i) StepOnce(venue, d);
+  EXPECT_GT(car.Orientation.m[8], 0.9f);
+  EXPECT_GT(NodesDriven(venue, d, 1500), 30);
+}
+
+TEST(AIDriverRecovery, ADamagedWheelIsRepairedAndTheDriverRacesOn) {
+  VenueDrivers venue("Gravenmoor", 1, 0);
+  ASSERT_TRUE(venue.Venue());
+  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+  ASSERT_TRUE(d);
+  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
+  Car& car = *d->DrivenCar;
+  Wheel& w = car.Wheels[0];
+  w.Deformation[0] = 0.02f * car.Axles[w.AxleIndex ? 1 : 0].Radius;
+  w.DamageState[0] = 1;
+  int repairing = 0;
+  for (int i = 0; i < 200 && !repairing; ++i) {
+    StepOnce(venue, d);
+    repairing = d->State == AIDriver::Repairing;
+  }
+  ASSERT_TRUE(repairing);
+  EXPECT_STREQ(LastMessageText(), "AI REPAIR");
+  int racing = 0, asked = 0;
+  for (int i = 0; i < 1500 && !racing; ++i) {
+    asked |= StepOnce(venue, d);
+    racing = d->State == AIDriver::Racing;
+  }
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(racing);
+  EXPECT_EQ(w.Deformation[0], 0.0f);
+  EXPECT_GT(NodesDriven(venue, d, 1500), 30);
+}
+
+TEST(AIDriverRecovery, ACarAcrossTheRoadReversesOutAndDrivesOn) {
+  VenueDrivers venue("Gravenmoor", 1, 0);
+  ASSERT_TRUE(venue.Venue());
+  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+  ASSERT_TRUE(d);
+  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
+  Car& car = *d->DrivenCar;
+  // Stopped and turned to face the side of the road.
+  for (int i = 0; i < 300 && car.Speed > 0.2f; ++i) {
+    d->StopCar();
+    d->ApplyControls(0.01f);
+    venue.Drive.Step();
+  }
+  const PathNode& node = venue.Path().Nodes[d->Node];
+  car.PlaceAt(std::atan2(-node.Direction.x, node.Direction.y) - 1.7f, 1, 0);
+  d->StartReverse();
+  int reversed = 0, back = 0, steps = 0;
+  for (; steps < 1000 && !(reversed && back); ++steps) {
+    StepOnce(venue, d);
+    reversed |= car.Gear == 0 && car.Speed > 0.5f;
+    back = d->State == AIDriver::Racing;
+  }
+  EXPECT_TRUE(reversed);
+  ASSERT_TRUE(back);
+  EXPECT_LT(steps, 1000);  // over within 10 s
+  EXPECT_GT(NodesDriven(venue, d, 1500), 30);
 }
 
 }  // namespace
