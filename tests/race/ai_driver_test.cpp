@@ -171,12 +171,21 @@ int NodesDriven(VenueDrivers& venue, AIDriver* d, int steps) {
   return driven;
 }
 
-TEST(AIDriverRecovery, OnItsRoofItAsksForAResetAndDrivesOn) {
-  VenueDrivers venue("Gravenmoor", 1, 0);
-  ASSERT_TRUE(venue.Venue());
-  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+// A driver four seconds into its first lap on GP Track.
+class AIDriverRecovery : public ::testing::Test {
+ protected:
+  AIDriver* Driver() {
+    if (!venue.Venue()) return nullptr;
+    AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+    for (int i = 0; d && i < 400; ++i) StepOnce(venue, d);
+    return d;
+  }
+  VenueDrivers venue{"Gravenmoor", 1, 0};
+};
+
+TEST_F(AIDriverRecovery, OnItsRoofItAsksForAResetAndDrivesOn) {
+  AIDriver* d = Driver();
   ASSERT_TRUE(d);
-  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
   Car& car = *d->DrivenCar;
   // Upside down, at rest: the x and z axes turned round the forward axis.
   for (int k : {0, 3, 6, 2, 5, 8}) car.Orientation.m[k] = -car.Orientation.m[k];
@@ -191,12 +200,9 @@ TEST(AIDriverRecovery, OnItsRoofItAsksForAResetAndDrivesOn) {
   EXPECT_GT(NodesDriven(venue, d, 1500), 30);
 }
 
-TEST(AIDriverRecovery, ADamagedWheelIsRepairedAndTheDriverRacesOn) {
-  VenueDrivers venue("Gravenmoor", 1, 0);
-  ASSERT_TRUE(venue.Venue());
-  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+TEST_F(AIDriverRecovery, ADamagedWheelIsRepairedAndTheDriverRacesOn) {
+  AIDriver* d = Driver();
   ASSERT_TRUE(d);
-  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
   Car& car = *d->DrivenCar;
   Wheel& w = car.Wheels[0];
   w.Deformation[0] = 0.02f * car.Axles[w.AxleIndex ? 1 : 0].Radius;
@@ -219,12 +225,9 @@ TEST(AIDriverRecovery, ADamagedWheelIsRepairedAndTheDriverRacesOn) {
   EXPECT_GT(NodesDriven(venue, d, 1500), 30);
 }
 
-TEST(AIDriverRecovery, ACarAcrossTheRoadReversesOutAndDrivesOn) {
-  VenueDrivers venue("Gravenmoor", 1, 0);
-  ASSERT_TRUE(venue.Venue());
-  AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+TEST_F(AIDriverRecovery, ACarAcrossTheRoadReversesOutAndDrivesOn) {
+  AIDriver* d = Driver();
   ASSERT_TRUE(d);
-  for (int i = 0; i < 400; ++i) StepOnce(venue, d);
   Car& car = *d->DrivenCar;
   // Stopped and turned to face the side of the road.
   for (int i = 0; i < 300 && car.Speed > 0.2f; ++i) {
