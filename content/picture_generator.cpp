@@ -1,6 +1,6 @@
 // The pictures of "data\pic" painted from content/pictures/pictures.txt:
 // soft spots, tyre tread, leaves, the racing-line and light sprites, the name
-// logo and the tyre sidewall logo. Integer arithmetic only, so every run
+// logo, the tyre sidewall logo and the menu backdrops. Integer arithmetic only, so every run
 // writes the same bytes.
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <stb/stb_image_write.h>
+
 #include "content_builder.h"
+#include "platform/paths.h"
 #include "recipe_lines.h"
 
 namespace {
@@ -101,6 +104,14 @@ bool Paint(Canvas& c, const std::string& word, std::istream& in) {
       int value = soft && edge < soft ? a * edge / soft : a;
       for (int x = 0; x < c.Side; ++x) Blend(c, x, y, r, g, b, value);
     }
+  } else if (word == "gradient") {
+    int y0, y1, r1, g1, b1;
+    if (!(in >> y0 >> y1 >> r >> g >> b >> r1 >> g1 >> b1) || y1 <= y0) return false;
+    for (int y = y0; y < y1 && y < c.Side; ++y) {
+      const int t = (y - y0) * 256 / (y1 - y0);
+      for (int x = 0; x < c.Side; ++x)
+        Put(c, x, y, r + (r1 - r) * t / 256, g + (g1 - g) * t / 256, b + (b1 - b) * t / 256, 255);
+    }
   } else if (word == "stripes") {
     int x0, y0, x1, y1, period, width;
     if (!(in >> x0 >> y0 >> x1 >> y1 >> period >> width >> r >> g >> b) || period <= 0) return false;
@@ -121,6 +132,8 @@ bool Paint(Canvas& c, const std::string& word, std::istream& in) {
 bool Write(const Canvas& c) {
   static const char* const Suffixes[] = {"ATEST", "ALPHA", "ALP24"};
   const std::string& n = c.Name;
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".jpg") == 0)
+    return stbi_write_jpg(NativePath(("data\\pic\\" + n).c_str()).c_str(), c.Side, c.Side, 3, c.Colour.data(), 90) != 0;
   for (const char* s : Suffixes)
     if (n.size() > 5 && n.compare(n.size() - 5, 5, s) == 0) {
       std::string colour = "data\\pic\\" + n.substr(0, n.size() - 5) + ".raw", alpha = "data\\pic\\" + n + ".raw";

@@ -11,6 +11,7 @@
 #include "race/game_session.h"
 #include "screens/credits_screen.h"
 #include "screens/intro_screen.h"
+#include "screens/options_screen.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
 #include "ui/colours.h"
@@ -83,7 +84,7 @@ void EntryScreen::OnChoice(Screen* owner, intptr_t, intptr_t value) {
       }
       break;
     case 2: NotYet(Text(T_3a_tit_mply)); break;
-    case 3: NotYet(Text(T_3a_opselect)); break;
+    case 3: Screen::SetChild(owner, OptionsScreen::Create(owner, 0)); break;
     case 4: NotYet(Text(T_3g_repl_sel)); break;
     case 5: NotYet(Text(T_3g_tr_title)); break;
     case 7: Screen::Close(owner); break;

@@ -10,6 +10,7 @@
 #include "screens/credits_screen.h"
 #include "screens/entry_screen.h"
 #include "screens/help_screen.h"
+#include "screens/player_page.h"
 #include "screens/menu_keys.h"
 #include "sound/music_player.h"
 #include "ui/menu_rows.h"
@@ -17,8 +18,8 @@
 #include "ui/ui_elements.h"
 #include "world/world.h"
 
-// The pages whose screens come with later work (player, garage) are plain
-// titled pages; the agreement and the tips are help sections, the controls
+// The garage page comes with later work: a plain titled page; the player
+// page is the welcome page; the agreement and the tips are help sections, the controls
 // page the controls screen in its first-start form.
 static TextId PageTitle(int step) {
   static const TextId Titles[5] = {T_3a_playrbtn, T_3a_userfind, T_3a_garagbtn, T_3a_tit_cont, T_3a_fivetips};
@@ -31,6 +32,8 @@ static void OpenPage(FirstStartScreen* s) {
     Screen::SetChild(&s->Head, HelpScreen::Create(&s->Head, Text(PageTitle(s->Step)), section, 1));
   } else if (s->Step == 3) {
     Screen::SetChild(&s->Head, ControlsScreen::Create(&s->Head, 1));
+  } else if (s->Step == 0) {
+    Screen::SetChild(&s->Head, PlayerPage::Create(&s->Head, 1));
   } else {
     SetCurrentScreen(&s->Head);
   }
@@ -54,6 +57,11 @@ static void StepMove(Screen* owner, intptr_t, intptr_t value) {
 Screen* FirstStartScreen::Update(Screen* screen) {
   FirstStartScreen* s = (FirstStartScreen*)screen;
   if (!screen->Alive) {
+    // A page still open (the program ended under it) frees itself first.
+    if (screen->Child) {
+      Screen::Close(screen->Child);
+      Screen::RunChild(screen);
+    }
     free(s);
     return nullptr;
   }

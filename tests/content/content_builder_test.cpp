@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <stb/stb_image.h>
+
+#include <algorithm>
+
 #include "test_support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -68,5 +72,27 @@ TEST(ContentBuilder, PanelPicturesAreSquareBevelsWithRoundedCorners) {
     EXPECT_GT(a(side / 2, side / 2), 128);  // the face is mostly solid
     EXPECT_GT(grey(side / 2, 1), grey(side / 2, side - 2));  // lit from above
     EXPECT_GT(grey(1, side / 2), grey(side - 2, side / 2));  // and from the left
+  }
+}
+
+TEST(ContentBuilder, MenuBackdropsAreMidToneSoBlackAndWhiteTextsRead) {
+  // The screens that name a backdrop; each has its picture.
+  for (const char* screen : {"options", "track", "garage", "setup", "multi"}) {
+    SCOPED_TRACE(screen);
+    const std::string path = std::string(KIVORA_GAME_DIR) + "/data/pic/bkg_" + screen + ".jpg";
+    int w = 0, h = 0, n = 0;
+    unsigned char* rgb = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(rgb, nullptr) << path;
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 256);
+    int darkest = 255, lightest = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const int luma = (rgb[i * 3] * 30 + rgb[i * 3 + 1] * 59 + rgb[i * 3 + 2] * 11) / 100;
+      darkest = std::min(darkest, luma);
+      lightest = std::max(lightest, luma);
+    }
+    stbi_image_free(rgb);
+    EXPECT_GE(darkest, 70);
+    EXPECT_LE(lightest, 200);
   }
 }

@@ -11,6 +11,7 @@
 #include "frame/screen.h"
 #include "screens/entry_screen.h"
 #include "screens/track_screen.h"
+#include "frontend/front_end_steps.h"
 #include "test_support/program_driver.h"
 #include "ui/message_lines.h"
 #include "world/track_table.h"
@@ -19,28 +20,12 @@
 namespace {
 
 // Frames until the entry screen is the top screen (at most `limit`).
-// Frames until an element shows the text (at most `limit`).
-int RunUntilShown(ProgramDriver& program, const char* text, int limit = 400) {
-  for (int i = 0; i < limit && program.Top; ++i) {
-    if (program.Shows(text)) return 1;
-    program.Frames(1, 20);
-  }
-  return 0;
-}
-
 int RunToMenu(ProgramDriver& program, int limit = 400) {
   for (int i = 0; i < limit && program.Top; ++i) {
     if (TheEntryScreen && program.Top == &TheEntryScreen->Head && program.Shows("Single player")) return 1;
     program.Frames(1, 20);
   }
   return 0;
-}
-
-// A click takes effect in the frame after the one that reads it.
-int Press(ProgramDriver& program, const char* text) {
-  if (!program.ClickText(text)) return 0;
-  program.Frames(2, 20);
-  return 1;
 }
 
 void Snapshot(ProgramDriver& program, const char* name) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "graphics/device_text_batch.h"
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/gpu_backend.h"
 #include "platform/paths.h"
+#include "test_support/screen_picture.h"
 #include "test_support/temp_folder.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -55,49 +54,13 @@ struct PictureScreen {
   }
 };
 
-uint32_t At(const unsigned char* rgb, float x, float y) {
-  int px = (int)((x + 1) * Width / 2), py = (int)((y + 1) * Height / 2);
-  const unsigned char* p = rgb + (py * Width + px) * 3;
-  return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-}
-
-// Pixels in a rectangle close to a colour.
-int CountNear(const unsigned char* rgb, float x0, float y0, float x1, float y1, uint32_t colour, int tolerance) {
-  int n = 0;
-  for (int py = (int)((y0 + 1) * Height / 2); py < (int)((y1 + 1) * Height / 2); ++py)
-    for (int px = (int)((x0 + 1) * Width / 2); px < (int)((x1 + 1) * Width / 2); ++px) {
-      const unsigned char* p = rgb + (py * Width + px) * 3;
-      int ok = 1;
-      for (int k = 0; k < 3; ++k) {
-        int d = (int)p[k] - (int)((colour >> (16 - 8 * k)) & 255);
-        if (d > tolerance || d < -tolerance) ok = 0;
-      }
-      n += ok;
-    }
-  return n;
-}
-
 }  // namespace
 
 TEST(InterfacePicture, AQuestionOverAScreenOfElements) {
-  std::string font = std::string(KIVORA_GAME_DIR) + "/data/abc/kvo.abc";
   TempProgramFolder folder;
-  GpuBackendChoice = GPU_BACKEND_HEADLESS;
-  if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS)) GTEST_SKIP() << "no headless OpenGL 3.3 context";
-  ASSERT_EQ(LoadFont(font.c_str()), 1) << font;
-  InitTextPalette();
-  SetInterfaceColourDefaults();
-  ClearMessages();
-  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
-  DisplayWidth = Width;
-  DisplayHeight = Height;
-  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
-  BuildFontTextures();
-  UseDeviceTextBatches();
-  DisplayWidth = Width;
-  DisplayHeight = Height;
-  TextWidthFactor = 0.95f;
-  MessageAreaTop = -1;
+  const int started = StartTextDevice(Width, Height, 1);
+  if (started < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  ASSERT_EQ(started, 1);
   AddMessage("Welcome to the picture", &LightGrey, -1);
 
   PictureScreen screen;
@@ -112,37 +75,24 @@ TEST(InterfacePicture, AQuestionOverAScreenOfElements) {
   ClearScreen(0xFF203040, 1, 1);
   DrawInterface();
   EndFrame();
-  CreateDirectoryA("data");
-  CreateDirectoryA("data\\shots");
-  ASSERT_EQ(SaveScreenshot("data\\shots\\kvo_00000001.bmp"), 0);
-  int w = 0, h = 0, n = 0;
-  std::string bmp = folder.Path() + "/data/shots/kvo_00000001.bmp";
-  unsigned char* rgb = stbi_load(bmp.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(rgb, nullptr);
-  ASSERT_EQ(w, Width);
-  ASSERT_EQ(h, Height);
-  std::string png = std::string(KIVORA_BINARY_DIR) + "/interface_dialog.png";
-  EXPECT_NE(stbi_write_png(png.c_str(), w, h, 3, rgb, w * 3), 0) << png;
+  ScreenPicture rgb;
+  ASSERT_EQ(rgb.Capture(folder.Path(), "interface_dialog.png"), 1);
 
   // The opaque back button in "Button Red ", the go button in "Button Green ".
-  EXPECT_EQ(At(rgb, -0.98f, 0.9f), 0xD26220u);
-  EXPECT_EQ(At(rgb, 0.99f, 0.9f), 0x75B34Du);
+  EXPECT_EQ(rgb.At(-0.98f, 0.9f), 0xD26220u);
+  EXPECT_EQ(rgb.At(0.99f, 0.9f), 0x75B34Du);
   // The background stays where nothing is drawn; the dialog's translucent
   // backdrop lightens it.
-  EXPECT_EQ(At(rgb, -0.95f, 0.5f), 0x203040u);
-  uint32_t backdrop = At(rgb, -0.41f, -0.2f);
+  EXPECT_EQ(rgb.At(-0.95f, 0.5f), 0x203040u);
+  uint32_t backdrop = rgb.At(-0.41f, -0.2f);
   EXPECT_GT(backdrop & 0xFF, 0x40u);
   EXPECT_NE(backdrop, 0x203040u);
   // Text: black glyphs on the dialog's first line, green ones in the "yes"
   // button, the title in "Title Grey " on its black tab.
-  EXPECT_GT(CountNear(rgb, -0.4f, -0.45f, 0.4f, -0.37f, 0x000000, 40), 30);
-  EXPECT_GT(CountNear(rgb, 0.1f, -0.29f, 0.3f, -0.21f, 0x75B34D, 50), 10);
-  EXPECT_GT(CountNear(rgb, -1.0f, -1.0f, -0.5f, -0.85f, 0xDAFF57, 60), 20);
-  EXPECT_GT(CountNear(rgb, -1.0f, -1.0f, -0.5f, -0.85f, 0x000000, 10), 200);
-  stbi_image_free(rgb);
-  ReleaseD3D();
-  ClearFontTextures();
-  FreeFont();
+  EXPECT_GT(rgb.CountNear(-0.4f, -0.45f, 0.4f, -0.37f, 0x000000, 40), 30);
+  EXPECT_GT(rgb.CountNear(0.1f, -0.29f, 0.3f, -0.21f, 0x75B34D, 50), 10);
+  EXPECT_GT(rgb.CountNear(-1.0f, -1.0f, -0.5f, -0.85f, 0xDAFF57, 60), 20);
+  EXPECT_GT(rgb.CountNear(-1.0f, -1.0f, -0.5f, -0.85f, 0x000000, 10), 200);
   SetCurrentScreen(nullptr);
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
+  StopTextDevice();
 }

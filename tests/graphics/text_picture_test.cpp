@@ -1,8 +1,6 @@
 // Texts in several colours and code pages drawn through the OpenGL path
 // (headless EGL) with the generated font, read back and saved as a PNG.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "graphics/screenshot.h"
 #include "platform/files.h"
 #include "platform/gpu_backend.h"
+#include "test_support/screen_picture.h"
 #include "test_support/temp_folder.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -22,47 +21,13 @@
 namespace {
 const int Width = 640, Height = 480;
 
-struct Picture {
-  unsigned char* Rgb = nullptr;
-  ~Picture() { stbi_image_free(Rgb); }
-  // Pixels of a screen-unit rectangle that pass a test of their colour.
-  template <typename Test>
-  int Count(float x0, float y0, float x1, float y1, Test test) const {
-    int n = 0;
-    for (int py = (int)((y0 + 1) * Height / 2); py < (int)((y1 + 1) * Height / 2); ++py)
-      for (int px = (int)((x0 + 1) * Width / 2); px < (int)((x1 + 1) * Width / 2); ++px) {
-        const unsigned char* p = Rgb + (py * Width + px) * 3;
-        n += test(p[0], p[1], p[2]) ? 1 : 0;
-      }
-    return n;
-  }
-  // The lit pixels of a rectangle as a pattern, for comparing two glyphs.
-  std::string Pattern(float x0, float y0, float x1, float y1) const {
-    std::string s;
-    for (int py = (int)((y0 + 1) * Height / 2); py < (int)((y1 + 1) * Height / 2); ++py)
-      for (int px = (int)((x0 + 1) * Width / 2); px < (int)((x1 + 1) * Width / 2); ++px)
-        s += Rgb[(py * Width + px) * 3 + 1] > 128 ? '#' : '.';
-    return s;
-  }
-};
 }  // namespace
 
 TEST(TextPicture, ColoursAndCodePages) {
-  std::string font = std::string(KIVORA_GAME_DIR) + "/data/abc/kvo.abc";
   TempProgramFolder folder;
-  GpuBackendChoice = GPU_BACKEND_HEADLESS;
-  if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS)) GTEST_SKIP() << "no headless OpenGL 3.3 context";
-  ASSERT_EQ(LoadFont(font.c_str()), 1) << font;
-  InitTextPalette();
-  ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
-  DisplayWidth = Width;
-  DisplayHeight = Height;
-  ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
-  BuildFontTextures();
-  UseDeviceTextBatches();
-  DisplayWidth = Width;
-  DisplayHeight = Height;
-  TextWidthFactor = 0.95f;
+  const int started = StartTextDevice(Width, Height, 0);
+  if (started < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+  ASSERT_EQ(started, 1);
 
   BeginFrame();
   ClearScreen(0xFF000000, 1, 1);
@@ -74,16 +39,8 @@ TEST(TextPicture, ColoursAndCodePages) {
   DrawText("^E\xC6", 0.3f, -0.4f, 0.3f, 0.4f, 0xFFFFFFFF, 0);
   FlushBatches();
   EndFrame();
-  CreateDirectoryA("data");
-  CreateDirectoryA("data\\shots");
-  ASSERT_EQ(SaveScreenshot("data\\shots\\kvo_00000001.bmp"), 0);
-  int w = 0, h = 0, n = 0;
-  Picture pic;
-  pic.Rgb = stbi_load((folder.Path() + "/data/shots/kvo_00000001.bmp").c_str(), &w, &h, &n, 3);
-  ASSERT_NE(pic.Rgb, nullptr);
-  ASSERT_EQ(w, Width);
-  std::string png = std::string(KIVORA_BINARY_DIR) + "/text_colours_pages.png";
-  EXPECT_NE(stbi_write_png(png.c_str(), w, h, 3, pic.Rgb, w * 3), 0) << png;
+  ScreenPicture pic;
+  ASSERT_EQ(pic.Capture(folder.Path(), "text_colours_pages.png"), 1);
 
   auto red = [](int r, int g, int b) { return r > 180 && g < 80 && b < 80; };
   auto green = [](int r, int g, int b) { return g > 180 && r < 80 && b < 80; };
@@ -108,8 +65,5 @@ TEST(TextPicture, ColoursAndCodePages) {
   EXPECT_NE(cyrillic, central);
   // Nothing drawn below the texts.
   EXPECT_EQ(pic.Count(-1.0f, 0.3f, 1.0f, 1.0f, [](int r, int g, int b) { return r + g + b > 30; }), 0);
-  ReleaseD3D();
-  ClearFontTextures();
-  FreeFont();
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
+  StopTextDevice();
 }

@@ -18,6 +18,7 @@
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
 #include "test_support/car_drive.h"
+#include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
 #include "control_settings.h"
 
@@ -46,30 +47,9 @@ class LocalDrivingTest : public ::testing::Test {
     WindowMessage m;
     while (PlatformPeekMessage(&m)) DispatchWindowMessage(m);
   }
-  static void MouseTo(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-  }
-  static void LeftButton(bool down, int x, int y) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  }
-  static void Key(bool down, SDL_Keycode sym, SDL_Scancode scancode) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scancode;
-    SDL_PushEvent(&e);
-  }
+  static void MouseTo(int x, int y) { PushMouseMotion(x, y); }
+  static void LeftButton(bool down, int x, int y) { PushMouseButton(down, x, y); }
+  static void Key(bool down, SDL_Keycode sym, SDL_Scancode scancode) { PushKey(down, sym, scancode); }
   // S pressed for one frame: out of neutral into first.
   void ShiftUp() {
     Key(true, SDLK_s, SDL_SCANCODE_S);

@@ -3,8 +3,6 @@
 // and the steering indicator and pedal bars of a buttons page, read back
 // and saved as PNG pictures.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstring>
@@ -23,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/gpu_backend.h"
 #include "screens/controls_screen.h"
+#include "test_support/screen_picture.h"
 #include "test_support/temp_folder.h"
 #include "ui/colours.h"
 #include "ui/font.h"
@@ -35,38 +34,12 @@ namespace {
 
 const int Width = 800, Height = 600;
 
-struct Picture {
-  unsigned char* Rgb = nullptr;
-  ~Picture() {
-    if (Rgb) stbi_image_free(Rgb);
-  }
-  uint32_t At(float x, float y) const {
-    const int px = std::min(Width - 1, (int)((x + 1) * Width / 2)), py = std::min(Height - 1, (int)((y + 1) * Height / 2));
-    const unsigned char* p = Rgb + (py * Width + px) * 3;
-    return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
-  }
-};
-
 class ControlsPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GpuBackendChoice = GPU_BACKEND_HEADLESS;
-    if (!ProbeGlRenderer(GPU_BACKEND_HEADLESS)) GTEST_SKIP() << "no headless OpenGL 3.3 context";
-    const std::string font = std::string(KIVORA_GAME_DIR) + "/data/abc/kvo.abc";
-    ASSERT_EQ(LoadFont(font.c_str()), 1) << font;
-    InitTextPalette();
-    SetInterfaceColourDefaults();
-    ClearMessages();
-    ASSERT_EQ(PreInitialiseD3D(0, -1, 0, 0, 0), 0);
-    DisplayWidth = Width;
-    DisplayHeight = Height;
-    ASSERT_EQ(CreateD3DDevice(nullptr, 0, -1), 0);
-    BuildFontTextures();
-    UseDeviceTextBatches();
-    DisplayWidth = Width;
-    DisplayHeight = Height;
-    TextWidthFactor = 0.95f;
-    MessageAreaTop = -1;
+    const int started = StartTextDevice(Width, Height, 1);
+    if (started < 0) GTEST_SKIP() << "no headless OpenGL 3.3 context";
+    ASSERT_EQ(started, 1);
     DefaultControlSettings();
     DisplayWidth = Width;
     DisplayHeight = Height;
@@ -81,11 +54,8 @@ class ControlsPictureTest : public ::testing::Test {
       screen_->Frame(screen_);
     }
     ClearControllerState();
-    ReleaseD3D();
-    ClearFontTextures();
-    FreeFont();
     SetCurrentScreen(nullptr);
-    GpuBackendChoice = GPU_BACKEND_RECORDING;
+    StopTextDevice();
   }
   // The table of one wheel whose axes read `values` (-1000..1000), its
   // calibration learnt over the full range: what the controller layer holds
@@ -102,24 +72,14 @@ class ControlsPictureTest : public ::testing::Test {
     AxisRecordCount = count;
     ButtonByteCount = 32;
   }
-  void Draw(const char* name, Picture* out) {
+  void Draw(const char* name, ScreenPicture* out) {
     ResetElements();
     screen_->Frame(screen_);
     BeginFrame();
     ClearScreen(0xFF203040, 1, 1);
     DrawInterface();
     EndFrame();
-    CreateDirectoryA("data");
-    CreateDirectoryA("data\\shots");
-    ASSERT_EQ(SaveScreenshot("data\\shots\\kvo_00000001.bmp"), 0);
-    int w = 0, h = 0, n = 0;
-    const std::string bmp = folder_.Path() + "/data/shots/kvo_00000001.bmp";
-    out->Rgb = stbi_load(bmp.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(out->Rgb, nullptr);
-    ASSERT_EQ(w, Width);
-    ASSERT_EQ(h, Height);
-    const std::string png = std::string(KIVORA_BINARY_DIR) + "/" + name;
-    EXPECT_NE(stbi_write_png(png.c_str(), w, h, 3, out->Rgb, w * 3), 0) << png;
+    ASSERT_EQ(out->Capture(folder_.Path(), name), 1);
   }
 
   TempProgramFolder folder_;
@@ -132,7 +92,7 @@ TEST_F(ControlsPictureTest, TheAxisBarsSplitAtTheirValues) {
   Wheel(values, 4);
   screen_ = ControlsScreen::Create(nullptr, 0);
   ((ControlsScreen*)screen_)->Page = CONTROLS_PAGE_AXES;
-  Picture p;
+  ScreenPicture p;
   Draw("controls_axes.png", &p);
   // The axis rows follow "Available Axes", "Mouse X" and "Mouse Y".
   for (int a = 0; a < 4; ++a) {
@@ -173,7 +133,7 @@ TEST_F(ControlsPictureTest, TheArcAndPedalBarsShowTheWheel) {
   Config::ClockText = Colour4{255, 255, 0, 0};
   Config::ClockNeedle = Colour4{255, 0, 0, 0};
   screen_ = ControlsScreen::Create(nullptr, 0);
-  Picture p;
+  ScreenPicture p;
   Draw("controls_buttons.png", &p);
   // Throttle full (light green with its outline), clutch half (light blue), brake and handbrake empty.
   const float ground = 0.8f;

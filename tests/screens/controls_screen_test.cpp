@@ -21,6 +21,7 @@
 #include "platform/virtual_joysticks.h"
 #include "platform/window.h"
 #include "screens/controls_screen.h"
+#include "test_support/sdl_input.h"
 #include "test_support/temp_folder.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
@@ -97,27 +98,13 @@ class ControlsScreenTest : public ::testing::Test {
     }
   }
   static void Key(SDL_Keycode sym, SDL_Scancode scancode) {
-    for (int down = 1; down >= 0; --down) {
-      SDL_Event e{};
-      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = sym;
-      e.key.keysym.scancode = scancode;
-      SDL_PushEvent(&e);
-    }
+    for (int down = 1; down >= 0; --down) PushKey(down, sym, scancode);
   }
   // A key pressed in one frame and let go in the next.
   void Tap(SDL_Keycode sym, SDL_Scancode scancode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = scancode;
-    SDL_PushEvent(&e);
+    PushKey(true, sym, scancode);
     Frame();
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    PushKey(false, sym, scancode);
     Frame();
   }
   static int PixelX(float x) { return (int)((x + 1) * (float)DisplayWidth / 2); }
@@ -126,18 +113,8 @@ class ControlsScreenTest : public ::testing::Test {
     ASSERT_NE(e, nullptr);
     const int x = PixelX((e->X0 + e->X1) / 2), y = PixelY((e->Y0 + e->Y1) / 2);
     for (int down = 1; down >= 0; --down) {
-      SDL_Event m{};
-      m.type = SDL_MOUSEMOTION;
-      m.motion.x = x;
-      m.motion.y = y;
-      SDL_PushEvent(&m);
-      SDL_Event b{};
-      b.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      b.button.button = SDL_BUTTON_LEFT;
-      b.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      b.button.x = x;
-      b.button.y = y;
-      SDL_PushEvent(&b);
+      PushMouseMotion(x, y);
+      PushMouseButton(down, x, y);
       Frame();
     }
   }
