@@ -203,7 +203,13 @@ int AIDriver::SetUpLine() {
   }
   if (Node < 0) {
     Follower.Path = path;
-    if (Follower.EnsurePosition(car->Position) || Follower.Node < 0) return 0;
+    if (Follower.EnsurePosition(car->Position) || Follower.Node < 0) {
+      // Lost beyond the road's edges: the car's own place on the path, once
+      // it has one again.
+      if (!car->Follower || car->Follower->Node < 0 || car->Follower->Node >= Line.NodeCount) return 0;
+      Follower.Lost = 0;
+      Follower.Node = car->Follower->Node;
+    }
     Node = Follower.Node;
     const PathInfoNode& at = Line.Nodes[Node];
     const float dx = (float)((int64_t)car->Position.x - at.Point.x) / 65536.0f;
@@ -235,7 +241,9 @@ void AIDriver::ReverseOut() {
   const Vec3& dir = CurrentWorld->DrivingPath->Nodes[Node].Direction;
   const float lf = std::sqrt(forward.x * forward.x + forward.y * forward.y);
   const float along = lf > 0.0f ? (forward.x * dir.x + forward.y * dir.y) / lf : 0.0f;
-  if (along > 0.5f) SubState = 1;
+  // Facing along the path again, after backing off at least a second (a
+  // car stuck nose first faces along it from the start).
+  if (along > 0.5f && ReverseSteps >= 100) SubState = 1;
   if (!SubState) {
     ThrottleTarget = 0.5f;
     BrakeTarget = 0.0f;
