@@ -355,7 +355,8 @@ void AIDriver::SteerAndSpeed() {
   } else {
     brake = BrakeRatio > 0.0f ? std::fmin(1.0f, -need / t / BrakeRatio) : 1.0f;
   }
-  if (BrakingUrge > 0.0f) brake = std::fmax(brake, BrakingUrge * 0.0f);
+  // Traffic ahead that cannot be passed: ease off as urged.
+  throttle *= 1.0f - std::fmin(1.0f, std::fmax(0.0f, BrakingUrge));
   car->LimitWheelSlip(SkillFactor(SkillLevel), &brake, &throttle, record.Direction);
   ThrottleTarget = throttle;
   BrakeTarget = brake;

@@ -12,6 +12,7 @@
 
 #include "physics/car.h"
 #include "physics/car_tables.h"
+#include "race/race.h"
 #include "race/ai_driver_fixture.h"
 #include "race/racing_line.h"
 #include "test_support/car_classes.h"
@@ -285,6 +286,40 @@ TEST_F(AIDriverRecovery, ACarAcrossTheRoadReversesOutAndDrivesOn) {
   ASSERT_TRUE(back);
   EXPECT_LT(steps, 1000);  // over within 10 s
   EXPECT_GT(NodesDriven(venue, d, 1500), 30);
+}
+
+// On the grid: a race waits for the green light, practice leaves after 100
+// steps whatever the lights show.
+TEST(AIDriverStart, DriversWaitForTheGreenLightOrLeaveAfter100StepsInPractice) {
+  for (int length : {3, 0}) {
+    VenueDrivers venue("Gravenmoor", 1, 0);
+    ASSERT_TRUE(venue.Venue());
+    Race* race = new Race;
+    race->RaceLength = (uint8_t)length;
+    Race* saved = CurrentRace;
+    CurrentRace = race;
+    venue.Venue()->InitWind(length ? 3 : 1, 4, 0, 0);  // the lights run either way
+    AIDriver* d = venue.AddDriver("KM7", 0, AIDriver::Pro);
+    ASSERT_TRUE(d);
+    int left = -1, bothPedals = 0;
+    for (int step = 0; step < 1500 && left < 0; ++step) {
+      venue.Venue()->Step();
+      const int green = venue.Venue()->LightState == 4;
+      venue.Step();
+      bothPedals += d->DrivenCar->Inputs.Values[CarInputs::Throttle] > 0 && d->DrivenCar->Inputs.Values[CarInputs::Brake] > 0;
+      if (d->State == AIDriver::Racing) {
+        left = step;
+        if (length) EXPECT_TRUE(green) << step;
+      }
+    }
+    CurrentRace = saved;
+    delete race;
+    if (length)
+      EXPECT_GT(left, 300) << "left before the lights";
+    else
+      EXPECT_EQ(left, 100);  // its 101st step, 100 steps done
+    EXPECT_EQ(bothPedals, 0);
+  }
 }
 
 }  // namespace
