@@ -3,7 +3,8 @@
 #   ./build.sh build   install missing packages, build build/game/kivora and its data
 #   ./build.sh run     the same, then start the program
 #   ./build.sh test    build under AddressSanitizer + UBSan, run every test headless,
-#                      then run each fuzz target briefly over its saved corpus
+#                      the network tests under ThreadSanitizer, then run each fuzz
+#                      target briefly over its saved corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT="$(pwd)"
@@ -73,6 +74,15 @@ run_tests() {
   export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy KIVORA_NONINTERACTIVE=1
   (cd "$ROOT/build/asan" && xvfb-run -a -s "$XVFB_SCREEN" \
       ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+  # The network's tests (connect threads, the table lock, the processes of the
+  # lockstep run) once more under ThreadSanitizer.
+  cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -g -O1" -DCMAKE_C_FLAGS="-fsanitize=thread" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+    -DKIVORA_SANITIZE=OFF -DKIVORA_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
+  cmake --build "$ROOT/build/tsan" -j "$JOBS" --target test_net
+  (cd "$ROOT/build/tsan" && TSAN_OPTIONS="halt_on_error=1" ./test_net)
 
   cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

@@ -23,6 +23,7 @@ const ContentGenerator ContentGenerators[] = {
     {"driver movements", BuildDriverMoves},
     {"helmet", BuildHelmet},
     {"default skins", BuildSkins},
+    {"car thumbnails", BuildCarThumbnails},
     {"default engines", BuildEngines},
     {"venues", BuildVenues},
     {"sound samples", BuildSoundSamples},

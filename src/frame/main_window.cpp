@@ -13,6 +13,8 @@
 #include "frame/win_main.h"
 #include "frame/window_handlers.h"
 #include "frame/window_services_pending.h"
+#include "net/net_session.h"
+#include "net/tcp_packets.h"
 #include "graphics/helmet.h"
 #include "graphics/human_system.h"
 #include "graphics/shared_textures.h"
@@ -109,6 +111,8 @@ int RebuildAfterModeChange() {
   RebuildHelmetMeshes();
   HumanSystem::Rebuild();
   RebuildScreenPreviews();
+  GarageScreen::ReapplyPreviewSkin();
+  CarSelectScreen::ReloadThumbnails();
   RefreshSessionGraphics();
   SpecialTexturesClearRequest = 1;
   NoRenderFlag = 1;

@@ -13,6 +13,8 @@
 #include "frame/window_handlers.h"
 #include "frame/text_commands.h"
 #include "frame/window_services_pending.h"
+#include "net/car_positions.h"
+#include "net/ip_clients.h"
 #include "screens/fkey_messages.h"
 #include "ui/dialogs.h"
 #include "ui/ui_elements.h"

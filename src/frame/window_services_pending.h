@@ -4,12 +4,8 @@
 #include "screens/entry_screen.h"
 #include "sound/interface_sound.h"
 
-// Online: the host console, position requests, network debug output and the host's exit.
+// Online: the host console and the host's exit.
 void HostWindowKey(int key);
-void RequestTCPPositions();
-int ToggleNetworkDebug();  // the new state
-int IsLiveOnlineHost();
-void RemoveAllConns();
 extern int HostLeaving;
 // Race session and in-car displays.
 extern int MultiplayerReplayPlaying;
@@ -20,6 +16,5 @@ void RefreshSessionGraphics();
 void SetViewPixelRange(int top, int bottom);
 void RebuildScreenPreviews();
 // Front-end screens.
-namespace GarageScreen {
-void RefreshLists();
-}
+#include "screens/car_select_screen.h"
+#include "screens/garage_screen.h"

@@ -91,7 +91,9 @@ void UpdateViewMatrix() {
   View& v = *CurrentView;
   // Looking straight up or down has no horizontal direction: keep the last axes.
   FixedMatrix rows;
-  if (CameraRows(v.Direction, rows))
+  if (v.HasAxes)
+    rows = v.Axes;
+  else if (CameraRows(v.Direction, rows))
     LastCameraRows = rows;
   else
     rows = LastCameraRows;

@@ -34,6 +34,10 @@ struct View {
   float SchemeFactor;
   int32_t SchemeDistance;  // 16.16
   FixedVec SchemeOffset;
+  // Set by a camera that turns with what it sits in (roll, tilt): the rows
+  // right, up and forward used in place of those built from Direction.
+  int32_t HasAxes;
+  FixedMatrix Axes;
 
   // Clears the record, sets the eye and the light and makes the view current.
   void Init(const FixedVec& position, const FixedVec& direction, int32_t widthFactor, int32_t distanceFactor,

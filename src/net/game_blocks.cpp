@@ -1,11 +1,21 @@
 #include "net/game_blocks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "frame/debug_log.h"
 #include "frame/globals.h"
 #include "net/connection.h"
+#include "net/car_positions.h"
+#include "net/ip_clients.h"
 #include "net/join_request.h"
+#include "net/lag_watch.h"
+#include "net/net_clock.h"
+#include "net/net_session.h"
+#include "net/online_session.h"
+#include "net/sender_rules.h"
+#include "net/tcp_packets.h"
+#include "ui/colours.h"
 #include "race/race.h"
 #include "ui/message_lines.h"
 
@@ -84,7 +94,12 @@ void InitGameSession(int connections, int ownIndex) {
   std::memset(FreedIds, 0, sizeof FreedIds);
   ResetGameBlock();
   GameState = 1;
+  PlayerConnecting = 0;
+  ResetLagWatch();
+  ResetCarPositions();
+  ResetClockWatch(GuestClock, GameTime);
   InstallGamePacketHandlers();
+  InstallLagWatchHandlers();
 }
 
 void UpdateNetTime() {
@@ -104,6 +119,7 @@ void QueueGamePacket(const void* data, int length) {
 }
 
 void SendGameBlock(int) {
+  if (OnlineMode == ONLINE_HOST && IPClientCount > 0 && !ExitRequest) RunSyncCheck(GameBlock.Bytes, GameBlock.Fill);
   GameBlock.Time = NetTime;
   GameBlock.Bytes[0] = (uint8_t)(GameBlock.Fill - 1);
   GameBlock.Bytes[1] = 0;
@@ -111,12 +127,14 @@ void SendGameBlock(int) {
   GameBlock.Bytes[3] = (uint8_t)(NetTime >> 8);
   GameBlock.Bytes[4] = GameBlock.Bytes[5] = 0;
   if (OnlinePacketHook) OnlinePacketHook(-2, GameBlock.Bytes, GameBlock.Fill);
+  SendBlockToTable(GameBlock.Bytes, GameBlock.Fill);
   if (ValidConn(OwnConnIndex)) {
     RingPushBlock(OwnConnIndex, GameBlock.Bytes + BlockHeaderSize, GameBlock.Fill - BlockHeaderSize);
     Connection& own = Connections[OwnConnIndex];
     while ((int32_t)(own.BlocksReceived - (NetTime + BlockLead)) < 0 && !own.Leaving) RingPushEmpty(OwnConnIndex);
   }
   ResetGameBlock();
+  if (OnlineMode == ONLINE_HOST) WatchConnections();
 }
 
 void ReceiveGameBlock(int conn, const uint8_t* block, int length) {
@@ -124,12 +142,19 @@ void ReceiveGameBlock(int conn, const uint8_t* block, int length) {
   const int declared = block[0] + 1;
   if (declared < BlockHeaderSize || declared > length) return;
   Connection& c = Connections[conn];
+  const uint32_t before = c.BlocksReceived;
   if (!RingPushBlock(conn, block + BlockHeaderSize, declared - BlockHeaderSize)) return;
   // The full sequence number whose low 16 bits are the block's time + 50,
   // nearest the connection's count.
   const uint16_t low = (uint16_t)((block[2] | block[3] << 8) + BlockLead);
   const uint32_t target = c.BlocksReceived + (uint32_t)(int32_t)(int16_t)(uint16_t)(low - (uint16_t)c.BlocksReceived);
   while ((int32_t)(c.BlocksReceived - target) < 0 && !c.Leaving) RingPushEmpty(conn);
+  // The first block of a connection while no step has run yet: how its
+  // sequence stands against this computer's count.
+  if (NetStepClock == 0 && before == 0) {
+    c.SequenceOffset = (uint16_t)(target - before);
+    if (NetworkDebug) AddMessageInt("SET Deduct %d", (int)c.SequenceOffset, &LightGrey);
+  }
 }
 
 int RingPushBlock(int conn, const uint8_t* bytes, int length) {
@@ -207,6 +232,10 @@ void ProcessGameBlock(int conn, int length, const uint8_t* bytes) {
     const int type = packet[0];
     if (type < 2 || type > MaxGamePacketType || IgnoredInBlock(type)) continue;
     if (n < PacketSizes[type]) continue;
+    if (!MaySendInBlock(packet, n, conn)) {
+      WriteDebugLogF("Game packet %d from connection %d refused", type, conn);
+      continue;
+    }
     if (!Handlers[type]) {
       WriteDebugLogF("Game packet %d skipped", type);
       continue;
@@ -223,17 +252,34 @@ int AllConnsStarted() {
 
 void RemoveConn(int index) {
   if (!ValidConn(index)) return;
-  for (int i = index; i + 1 < ConnectionCount; ++i) std::memcpy(static_cast<void*>(&Connections[i]), &Connections[i + 1], sizeof(Connection));
+  Connection& c = Connections[index];
+  if (OnlineMode == ONLINE_HOST) {
+    if ((int32_t)(NextSyncCheck - (NetStepClock + 800)) < 0) NextSyncCheck = NetStepClock + 800;
+    PushFreedId(c.UCID, 0);
+  }
+  if (!QuietRemoval && OnlineMode != ONLINE_NONE) {
+    char name[25];
+    std::memcpy(name, c.Name, 24);
+    name[24] = 0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s^8 disconnected", name);
+    AddMessage(text, &Grey, -1);
+  }
+  const int last = ConnectionCount - 1;
+  if (Race* race = CurrentRace) {
+    for (int i = race->SlotCount - 1; i >= 0; --i)
+      if (race->Slots[i].Info.Connection == index) race->RemovePlayer(i);
+    for (int i = 0; i < race->SlotCount; ++i)
+      if (race->Slots[i].Info.Connection == last) race->Slots[i].Info.Connection = (uint8_t)index;
+  }
+  // The last connection moves into the freed place.
+  if (index != last) std::memcpy(static_cast<void*>(&Connections[index]), &Connections[last], sizeof(Connection));
+  if (OwnConnIndex == last) OwnConnIndex = index;
+  for (int i = 0; i < ConnectionCount; ++i) Connections[i].Ready = 0;
   --ConnectionCount;
-  std::memset(static_cast<void*>(&Connections[ConnectionCount]), 0, sizeof(Connection));
-  Connections[ConnectionCount].LastEmptyRun = -1;
-  if (OwnConnIndex > index) --OwnConnIndex;
-  if (Race* race = CurrentRace)
-    for (int i = 0; i < race->SlotCount; ++i) {
-      uint8_t& owner = race->Slots[i].Info.Connection;
-      if (owner > index && owner != 255) --owner;
-      else if (owner == index) owner = 255;  // no connection any more
-    }
+  std::memset(static_cast<void*>(&Connections[last]), 0, sizeof(Connection));
+  Connections[last].LastEmptyRun = -1;
+  RemoveConnEntry(index, last);
 }
 
 void ProcessIncoming() {
@@ -251,8 +297,7 @@ void ProcessIncoming() {
       AddMessageFormat("removed %s^8 (bad connection)", name);
       race->RemovePlayer(i);
     }
-    if (race->ResultsPending && (int32_t)(race->StepCounter - (uint32_t)race->ConfirmationStep) > 50)
-      ConfirmPendingResults(*race);
+    if (race->IsConfirmationDue()) race->ConfirmResults();
   }
 }
 

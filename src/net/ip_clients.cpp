@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/online_session.h"
 #include "physics/pos_packet.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
@@ -12,6 +13,8 @@ std::atomic<int> IPClientCount{0};
 std::mutex IPClientLock;
 int NetworkDebug = 0;
 int (*StreamSend)(int socket, const void* data, int n) = SocketSend;
+
+int ToggleNetworkDebug() { return NetworkDebug = !NetworkDebug; }
 
 namespace {
 
@@ -94,7 +97,7 @@ void RemoveAllIPClients() {
   while (IPClientCount > 0) RemoveIPClientInfo(IPClientCount - 1);
 }
 
-int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, MessageHandler handler) {
+int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, StreamMessageHandler handler) {
   StreamBuffer* b = entry.Buffer;
   if (!b) return 1;
   HandledBuffer = b;
@@ -161,9 +164,58 @@ int CountPendingPackets(const IPClientInfo& e) {
   return n;
 }
 
+namespace {
+
+// Sends the entry's gathered packets: those that cannot go out wait in the
+// pending list (one partly sent first), each counting against its limit.
+void FlushBatch(IPClientInfo& e) {
+  StreamBuffer* b = e.Buffer;
+  if (!b || !b->OutFill) return;
+  const int fill = b->OutFill;
+  b->OutFill = 0;
+  if (!e.Active || e.Socket < 0) return;
+  int result = 1;
+  while (PendingPacket* p = e.Pending) {
+    result = SendRest(e, p->Bytes, p->Length, &p->Sent);
+    if (result != 1) break;
+    e.Pending = p->Next;
+    delete p;
+  }
+  int sent = 0;
+  if (result == 1) result = SendRest(e, b->Out, fill, &sent);
+  if (result == 1) return;
+  const int error = SocketLastError();
+  int waiting = CountPendingPackets(e), over = 0;
+  for (int at = 0; at < fill; at += b->Out[at] + 1) {
+    const int end = at + b->Out[at] + 1;
+    if (end <= sent) continue;  // went out whole
+    if (waiting++ >= MaxPendingPackets) over = 1;
+    Append(e, b->Out + at, sent > at ? sent - at : 0);
+  }
+  if (ReportNetworkError(-1, error, &e.LastError, 0) || over) FreeIPClientInfo(e);
+}
+
+}  // namespace
+
+void BatchToConn(int index, const uint8_t* framed) {
+  if (index < 0 || index >= IPClientCount) return;
+  IPClientInfo& e = IPClients[index];
+  if (!e.Active || e.Socket < 0 || !e.Buffer) return;
+  const int length = framed[0] + 1;
+  if (e.Buffer->OutFill + length > StreamBufferSize) FlushBatch(e);
+  if (!e.Buffer) return;
+  std::memcpy(e.Buffer->Out + e.Buffer->OutFill, framed, (size_t)length);
+  e.Buffer->OutFill += length;
+}
+
+void FlushConnBatches() {
+  for (int i = 0; i < IPClientCount; ++i) FlushBatch(IPClients[i]);
+}
+
 int SendToConnQueued(int index, const uint8_t* framed, int noQueue) {
   if (index < 0 || index >= IPClientCount) return 0;
   IPClientInfo& e = IPClients[index];
+  FlushBatch(e);
   if (!e.Active || e.Socket < 0) return 0;
   int result = 1;
   if (e.Pending) {
@@ -195,6 +247,20 @@ int SendRawToConn(int index, const void* body, int n) {
   uint8_t framed[256];
   framed[0] = (uint8_t)n;
   std::memcpy(framed + 1, body, (size_t)n);
+  return SendToConnQueued(index, framed, 0);
+}
+
+void SendPacketToConn(int index, const void* data, int length) {
+  if (OnlinePacketHook) OnlinePacketHook(index, data, length);
+  SendSinglePacket(index, data, length);
+}
+
+int SendSinglePacket(int index, const void* data, int length) {
+  if (length < 1 || length > 254) return 0;
+  uint8_t framed[256];
+  framed[0] = (uint8_t)(length + 1);
+  framed[1] = 1;  // one game packet
+  std::memcpy(framed + 2, data, (size_t)length);
   return SendToConnQueued(index, framed, 0);
 }
 

@@ -22,6 +22,9 @@ struct StreamBuffer {
   uint8_t Data[StreamBufferSize];
   int Fill;
   int Length;  // the length byte of the message being handled
+  // Framed messages gathered for one send (the host's forwarded blocks).
+  uint8_t Out[StreamBufferSize];
+  int OutFill;
 };
 
 struct IPClientInfo {
@@ -38,6 +41,7 @@ struct IPClientInfo {
   int MasterTicket;
   char UserName[24];
   uint32_t Time;
+  uint8_t FatalReason;  // why the host freed it: bye reason + 1, 0 a failed send
   StreamBuffer* Buffer;  // owned
 };
 
@@ -47,6 +51,7 @@ extern IPClientInfo IPClients[MaxIPClients];
 extern std::atomic<int> IPClientCount;
 extern std::mutex IPClientLock;
 extern int NetworkDebug;   // diagnostic message lines
+int ToggleNetworkDebug();  // the new state
 
 // A fresh entry: all zero, socket -1, an empty buffer of its own.
 void InitIPClientInfo(IPClientInfo& entry);
@@ -60,8 +65,8 @@ void RemoveAllIPClients();
 // each whole message (index, body length, body). 1 when the stream is broken
 // (a length of 0); 0 otherwise, also when the handler freed the entry, after
 // which nothing more is delivered.
-typedef void (*MessageHandler)(int index, int length, const uint8_t* body);
-int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, MessageHandler handler);
+typedef void (*StreamMessageHandler)(int index, int length, const uint8_t* body);
+int ReassembleStream(IPClientInfo& entry, const uint8_t* data, int n, int index, StreamMessageHandler handler);
 
 // Names a failed send or receive (result 0: nothing sent); 1 when fatal. A
 // non-fatal error already in the cell is not reported again.
@@ -75,6 +80,13 @@ int SendFramed(IPClientInfo& entry, const void* body, int n);
 // packet the system took only part of always finishes first.
 int SendToConnQueued(int index, const uint8_t* framed, int noQueue);
 int SendRawToConn(int index, const void* body, int n);
+// The framed packet gathered with others for the entry, sent in one go by
+// FlushConnBatches (or before anything else goes to the entry), with the
+// same pending-list rules as SendToConnQueued for every packet in it.
+void BatchToConn(int index, const uint8_t* framed);
+void FlushConnBatches();
+// {n + 1, 1, packet}: one game packet (SendPacketToConn without the test hook).
+int SendSinglePacket(int index, const void* packet, int n);
 int SendPosPacketsToConn(int index, const void* positions, int n);  // kind 3, never queued
 int CountPendingPackets(const IPClientInfo& entry);
 // The stream send the table uses (SocketSend; tests narrow it).

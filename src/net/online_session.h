@@ -15,6 +15,7 @@ extern char HostReplyText[128];
 // 0 when the text is no host command (it is then chat), 1 done, 2 a reply
 // waits in HostReplyText.
 int ExecuteHostCommand(const char* text, int connection);
+// {n + 1, 1, packet}: one game packet to table entry index (net/ip_clients.cpp).
 void SendPacketToConn(int index, const void* data, int length);
 // 0 while a passed race vote is due within 200 hundredths (the cars' flag
 // and report packets wait), else 1.
@@ -22,7 +23,11 @@ int NoPendingVoteAction();
 class Car;
 // Whether this lap ends the car's race.
 int IsFinishLap(int laps, int32_t totalTime, const Car* car);
-// 1 while a player connects or the track changes (and the action waits).
+// Set from the host's packet 32 (a guest is connecting) until it is admitted
+// or failed (packets 20, 33).
+extern int PlayerConnecting;
+// 1 while a player connects (and the action waits): "Can't %s - a player is
+// connecting" names the action (null: no line).
 int CheckBusyForAction(const char* action);
 void SendPlayerFlags();
 void SendPlayerUpdate();

@@ -495,8 +495,10 @@ class Car : public RigidBody {
   uint8_t SkidMarking[MaxWheels]{};
   // Received states of a remote car: the step of the last one, -1 before the
   // first and 1 after states stopped, the seconds since, the step from
-  // which states count (100 later), the last record, and the smoothers of
-  // its drawn position. SeenFlag is set by the car drawing.
+  // which states count (100 later), the last record. Every car's delayed
+  // view values (x, y and the height at the centre of mass, metres; with
+  // HeadAngle the fourth) follow it over the camera delay: cameras and name
+  // tags read them (race/car_progress.cpp). SeenFlag is set by the car drawing.
   int32_t LastStateStep{}, StateStale{-1}, StateStartStep{};
   float StaleSeconds{};
   uint8_t LastState[68]{};
@@ -559,6 +561,12 @@ class Car : public RigidBody {
   SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
   float PathLateral{};       // the side offset: metres right of the track position
   float SpeedoSpeed{};       // m/s, from the wheels
+  // The layout's circles and autocross gates (race/layout_checks.cpp).
+  uint8_t LastCircle{255};     // the circle touched last, 255 none
+  uint8_t NextRouteChecker{};  // the route index to pass next
+  uint8_t GateBehind{};        // the car is behind the next gate's line
+  uint8_t LessonFinished{};    // the lesson's own finish is reached
+  float GateSpeed{};           // m/s at the last gate
   // SpeedoSpeed follows the ground speed of the wheels (race/speedo_speed.cpp).
   void SmoothSpeedometer();
   uint8_t LastDamageBytes[MaxWheels][4]{};  // the wheels' damage bytes after the last step
@@ -596,6 +604,9 @@ class Car : public RigidBody {
   int32_t BestLap{-1};
   uint16_t LapsDone{}, LapsShown{};
   uint8_t Finished{}, ResultFinal{};
+  uint8_t StartedOnGrid{};  // placed on the grid (not in the pits) at the start
+  uint8_t LateStart{};      // joined a lap race that already had results
+  uint8_t UpdatesPath{};    // its follower updates the track path
   uint8_t LapValid{};  // the race's validity of the car's last lap
   uint8_t LapState{};  // two-stage byte: 1 to 2, 3 to 4
   int32_t RaceWord{};  // cleared when qualifying ends
@@ -649,7 +660,7 @@ class Car : public RigidBody {
   int32_t HelmetLevels[DrawnFigures]{-1, -1, -1, -1, -1};
   FixedTransform HelmetTransforms[DrawnFigures]{};
   // The name tag the race scene sets and DrawCarBody draws once.
-  char NameTag[32]{};
+  char NameTag[64]{};  // a name and a status text, written bounded
   float NameTagPosition[3]{};
   uint32_t NameTagColour{};
   uint8_t NameTagMirrored{};

@@ -49,6 +49,10 @@ void Car::ResetRaceState() {
   FuelLaps = 0;
   FuelLapSum = LastFuel = 0.0f;
   WrongWayCount = 0;
+  LastCircle = 255;
+  NextRouteChecker = 0;
+  GateBehind = LessonFinished = 0;
+  GateSpeed = 0.0f;
 }
 
 void Car::Repair(int wearLimit) {

@@ -28,7 +28,7 @@ void Car::ResetTimingState() {
 
 void Car::StartRaceTiming() {
   const Race* race = CurrentRace;
-  LapStartStep = RaceStartStep = race && race->StartDelaysOn ? race->StartDelay * 100 : 0;
+  LapStartStep = RaceStartStep = race && race->RaceLength != 0 ? race->StartDelay * 100 : 0;
   StepCount = race ? race->StepCounter : 0;
   RaceStartFlag = 1;
   if (!race || race->SessionState != 2) {
@@ -172,7 +172,8 @@ int Car::CrossTimingLine(int line) {
   // 6. The finish.
   if (IsRaceSession()) {
     if (!race->TimedRouteActive) {
-      if (!ResultFinal && (race->EndFlag || IsFinishLap(LapsDone, TotalTime, this))) {
+      // A result already entered ends everybody's race at the line.
+      if (!Finished && (race->ResultCount > 0 || IsFinishLap(LapsDone, TotalTime, this))) {
         MarkFinished();
         if (!online) race->SubmitFinish(slotIndex, TotalTime, LapsDone);
       }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/config_keys.h"
 #include "frame/constants.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
+#include "race/game_session.h"
+#include "race/layout_checks.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "world/layout_route.h"
 #include "world/world.h"
 
 int RaceRunning = 0;
@@ -16,10 +20,6 @@ int RaceRunning = 0;
 namespace {
 
 constexpr float HeadTurnTime = 0.15f;
-// The drawn position of a remote car glides onto its simulated one in this
-// time (s) from the last step: it aims where the car will be then, arriving
-// with its velocity.
-constexpr float DisplayGlideTime = 0.1f;
 
 float HeadTarget(int look) {
   switch (look) {
@@ -38,13 +38,16 @@ void TurnHead(Car& car, float dt) {
   car.LookAngle = car.HeadAngle.Value;
 }
 
-void MoveDisplayPosition(Car& car, float dt) {
-  if (!car.SmoothStarted) return;
+// The delayed view values that cameras and name tags follow: each aims
+// where the car will be after the camera delay (halved in view mode 0),
+// arriving with its velocity, so a jump of the car is smoothed over the delay.
+void MoveViewValues(Car& car, float dt) {
+  const float delay = (ViewMode == 0 ? 0.5f : 1.0f) * Config::CameraDelay;
   const float target[3] = {FixedToFloatValue(car.Position.x), FixedToFloatValue(car.Position.y),
                            FixedToFloatValue(car.Position.z) + car.CentreOfMass.z};
   const float velocity[3] = {car.Velocity.x, car.Velocity.y, car.Velocity.z};
   for (int a = 0; a < 3; ++a) {
-    car.PositionSmooth[a].Plan(target[a] + velocity[a] * (DisplayGlideTime - dt), velocity[a], DisplayGlideTime);
+    car.PositionSmooth[a].Plan(target[a] + delay * velocity[a], velocity[a], delay);
     car.PositionSmooth[a].Advance(dt);
   }
 }
@@ -89,9 +92,10 @@ PathFollower* FollowerOnPath(Car& car) {
 }
 
 void UpdateCarProgress(Car& car, float dt) {
-  MoveDisplayPosition(car, dt);
+  MoveViewValues(car, dt);
   TurnHead(car, dt);
   if (car.RemoteCar && car.StateStale == -1) return;  // no state received yet
+  CheckLayoutCircles(car);
   PathFollower* f = FollowerOnPath(car);
   if (!f || f->EnsurePosition(car.Position)) return;
   const TrackPath& path = *f->Path;
@@ -120,13 +124,13 @@ void UpdateCarProgress(Car& car, float dt) {
         f->Node = x;
         f->ApplyNodeDeltas(x);
         measure(&dCur, &dNext);
-        CrossTimingNodes(car, path, f->Node);
+        if (LayoutRoute.PointCount == 0) CrossTimingNodes(car, path, f->Node);
       }
     }
   } else if (dc.x * v.x + dc.y * v.y + dc.z * v.z < 0.0f) {
     const Matrix3& o = car.Orientation;
     const float facing = o.m[1] * dc.x + o.m[4] * dc.y + o.m[7] * dc.z;
-    if (facing < 0.0f)
+    if (facing < 0.0f && !LayoutRoute.StartPresent)
       ++car.BackwardSteps;
     else if (car.Speed < 1.0f)
       car.ClearStatusFields();
@@ -141,6 +145,7 @@ void UpdateCarProgress(Car& car, float dt) {
       }
     }
   }
+  CheckLayoutGates(car);
   if (!(dCur >= 0.0f && dNext <= 0.0f)) {
     car.WrongWayCount = 0;
     return;

@@ -9,12 +9,16 @@
 #include "graphics/backdrop_stack.h"
 #include "graphics/d3d_device.h"
 #include "graphics/sky.h"
+#include "graphics/view.h"
+#include "frame/display_modes.h"
 #include "input/force_feedback.h"
 #include "input/head_tracker.h"
 #include "frame/main_window.h"
 #include "sound/sound_stream.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/lag_watch.h"
+#include "net/network_frame.h"
 #include "net/online_session.h"
 #include "physics/vec3_ops.h"
 #include "platform/window.h"
@@ -24,6 +28,9 @@
 #include "race/game_step.h"
 #include "world/world.h"
 #include "race/race.h"
+#include "race/race_interface.h"
+#include "race/race_mirror.h"
+#include "race/session_camera.h"
 #include "race/votes.h"
 
 namespace {
@@ -58,6 +65,7 @@ void RunOnlineSteps(GameSession* session) {
   while ((int32_t)(NetStepClock - (NetTime - (uint32_t)NetDelay)) < 0 && AllConnsStarted()) {
     ProcessIncoming();
     ProcessVotes(session);
+    SendLagReport();
   }
   const uint32_t target = (int32_t)(NetTime - RaceStartNetTime) > 0 ? NetTime - RaceStartNetTime : 0;
   int ran = 0;
@@ -176,10 +184,15 @@ void GameFrame(GameSession* session) {
       (StreamRateFactor != 0.0f && TimeSpeedFactor != StreamRateFactor))
     StopSoundStream();
   UpdateNetTime();
+  if (OnlineSession) NetworkFrameStart(0);
   session->ControlsActive = (uint8_t)(!covered && !ShiftHeld);
   ReadLocalControls(session);
-  if (OnlineSession) RunOnlineSteps(session);
-  else RunOfflineSteps(session);
+  if (OnlineSession) {
+    RunOnlineSteps(session);
+    NetworkFrameEnd();
+  } else {
+    RunOfflineSteps(session);
+  }
   // The wheel pushes back once the car is driven (the time-out above lets go).
   if (drivable && Config::ControlType == 1 && session->LocalCar && !GamePaused)
     FrameSteerForce(*session->LocalCar, 1, session->DriveTime);
@@ -187,6 +200,7 @@ void GameFrame(GameSession* session) {
   const int drawing = TopBackdropMode() != 0 && TopBackdropMode() != 1 && TopBackdropMode() != 4 && !NoRenderFlag &&
                       D3DDevice && D3DDevice->TestCooperativeLevel() == GPU_OK;
   UpdateCarDetail();
+  Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
   MenuPacingFlag = 0;
   if (covered) {
     Screen::RunChild(session->Parent);
@@ -195,7 +209,18 @@ void GameFrame(GameSession* session) {
       return;
     }
   }
-  if (drawing) DrawSky();
+  if (!drawing) return;
+  // The camera of the view, its projection factor while the view matrix is
+  // built, the sky, then the scene.
+  UpdateCamera(session);
+  const float fov = FovFactor;
+  FovFactor = ViewProjectionFactor(session, fov);
+  UpdateViewMatrix();
+  FovFactor = fov;
+  DrawSky();
+  if (DedicatedMode || ExitRequest) return;
+  DrawGameScene(session, nullptr);
+  DrawRaceInterface(session, mirror);
 }
 
 // The controls layer reads the local controls with the session's facts; the
@@ -223,7 +248,3 @@ void ReadLocalControls(GameSession* session) {
   session->PendingControls.Clear();
 }
 
-// The camera and the viewed car have their own code; until it is here the
-// camera stands and the viewed car stays.
-void StepSessionCamera(GameSession*) {}
-void ChooseViewedCar(GameSession*, int) {}

@@ -13,6 +13,7 @@
 #include "physics/physics_list.h"
 
 struct Screen;
+struct Race;
 
 struct GameSession {
   Screen* Parent;
@@ -69,6 +70,10 @@ struct GameSession {
 
   static void Stop(GameSession* session) { session->Running = 0; }
   static void Leave(GameSession* session);
+  // The view mode with its backdrop and head look (race/session_camera.cpp).
+  static void SetViewMode(GameSession* session, int mode);
+  // The viewed car and the camera behind it (race/viewed_car.cpp).
+  static void SetViewedCar(GameSession* session, Car* car);
 };
 
 extern GameSession* TheSession;
@@ -120,9 +125,30 @@ void SaveReplayNow();
 void FinishReplayRecording(GameSession* session);
 void StopReplayRecording();
 
-// Race start (restarts too): controls at rest, local and viewed car, slot i
-// at start position i, the physics list refilled.
-void StartRace(GameSession* session, int replay, int joinTime, int joinOffset);
+// Race start (restarts too): controls at rest, every slot's car at its start
+// place (grid numbers renumbered unless joining), the local and the viewed
+// car, the physics list refilled. replay: a single-player replay plays;
+// join: this computer enters a running race joinOffset steps in.
+void StartRace(GameSession* session, int replay, int join, int joinOffset);
+// Puts a slot's car at its start place (the pits with inPits) at rest.
+void PlaceCarOnGrid(GameSession* session, int slotIndex, int inPits, int join);
+// The start place of a grid number (kept in the race record); places the
+// car's follower there. keepFollower: a join into online qualifying.
+void GetGridPosition(GameSession* session, FixedVec* point, float* heading, int gridNumber, Car* car, int keepFollower);
+void GetPitPosition(GameSession* session, FixedVec* point, float* heading, int gridNumber, Car* car);
+// The lowest grid number no other slot uses, -1 when all 24 are taken.
+int NextFreeGridNumber(const Race& race, int exceptSlot);
+// A player joins the running race: the car created, given the lowest free
+// grid number and placed (in the pits when the world has a pit lane); 0
+// when it could not (no car, or no free start place: the player spectates).
+int AddCarToRunningRace(int slotIndex);
+// The slot's car leaves the race, the physics list and the session, and is freed.
+void RemoveCarFromGame(int slotIndex);
+void SpectateLocalCar();
+void SetLocalCar(int slotIndex);
+void UpdateCarPathMode(int slotIndex);
+void ResetCarSkins();
+void RestartAsReplay();
 // A start place on the world's path: 10 x grid number nodes back from the
 // finish, a quarter of the outer limits' sum aside, facing along the path;
 // 0 without a path.

@@ -4,6 +4,7 @@
 #include "graphics/camera_filters.h"
 #include "graphics/particles.h"
 #include "net/game_blocks.h"
+#include "net/online_session.h"
 #include "physics/physics_list.h"
 #include "race/game_session.h"
 #include "race/race.h"
@@ -65,4 +66,6 @@ void GameStep(GameSession* session, int framePosition) {
   StepSessionCamera(session);
   CountStep(session);
   if (race && race->StepCounter % 128 == 0) race->UpdateOrder();
+  if (race && race->ResultsPending && (race->StepCounter & 255) == 0 && OnlineMode == ONLINE_HOST)
+    race->CheckStoppedAfterFinish();
 }

@@ -54,10 +54,6 @@ void Race::DeleteCars() {
   }
 }
 
-void Race::Reset() {
-  for (int i = 0; i < SlotCount && i < MaxSlots; ++i) Slots[i].ResetControls();
-}
-
 static int IsComputerKind(int kind) { return kind == PlayerInfo::LocalAI || kind == PlayerInfo::RemoteAI; }
 
 static int IsRemoteConnection(int conn) { return conn != OwnConnIndex; }
@@ -117,15 +113,7 @@ void Race::RemovePlayer(int index) {
   if (Tessel::IsReporting() && slot.Info.Connection < ConnectionCount) Tessel::SendPlayerLeft(index);
   if (OnlineMode == ONLINE_HOST) PushFreedId(slot.Info.PlayerId, 1);
   // The car leaves the physics step and the session before it is deleted.
-  if (slot.Car) {
-    if (CurrentPhysicsList) CurrentPhysicsList->Remove(slot.Car);
-    if (GameSession* session = TheSession) {
-      if (session->LocalCar == slot.Car) session->LocalCar = nullptr;
-      if (session->ViewedCar == slot.Car) session->ViewedCar = nullptr;
-      for (int i = 0; i < NearCarCount; ++i)
-        if (NearCars[i].Vehicle == slot.Car) NearCars[i].Vehicle = nullptr;
-    }
-  }
+  RemoveCarFromGame(index);
   slot.DeleteCar();
   for (int i = index; i + 1 < SlotCount; ++i) {
     std::memcpy(static_cast<void*>(&Slots[i]), &Slots[i + 1], sizeof(RacePlayer));
@@ -134,6 +122,7 @@ void Race::RemovePlayer(int index) {
   std::memset(static_cast<void*>(&Slots[SlotCount - 1]), 0, sizeof(RacePlayer));
   --SlotCount;
   LinkCarsToChoices();
+  UpdateOrder();  // the slots behind it moved up
   if (SlotCount == 0) {
     ClearConnMarks();
     SelectedPlayer = 0;

@@ -42,6 +42,7 @@ struct RacePlayer {
   uint8_t Impacts[16][4];
   uint8_t Progress[16];
   uint8_t Finished;
+  int32_t GridNumber;  // the start place, 0..23; -1 none
 
   void DeleteCar();
   // Control copy at rest (steer 0x8000, H-shifter gear 255); pending state cleared.
@@ -66,7 +67,7 @@ struct RacePlayer {
 // One finishing or qualifying entry (52 bytes, as in packets).
 struct RaceResult {
   enum { Announced = 1, Confirmed = 2, DisqualifiedDrive = 4, DisqualifiedStop = 8, Added30 = 16, Added45 = 32,
-         MissedPitStop = 64 };
+         MissedPitStop = 64, DisqualifyingMask = 4 | 8 | 64, TimePenaltyMask = 16 | 32 };
   char Name[32];       // the player's name and plate
   char CarCode[4];     // short car name
   uint16_t Laps;
@@ -76,6 +77,9 @@ struct RaceResult {
   uint8_t Zero[2];
   int32_t Time;        // hundredths
   int32_t BestLap;     // hundredths
+
+  void Set(const PlayerInfo& info, const char* carCode, int32_t time, int32_t bestLap, uint8_t resultFlags, int laps,
+           uint8_t pitStops);
 };
 static_assert(sizeof(RaceResult) == 52, "record layout");
 
@@ -84,13 +88,6 @@ struct BestLapRecord {
   int32_t Lap;         // 1-based, 0 none
   int32_t SplitCount;  // 1..4
   int32_t Splits[4];   // split and lap times, hundredths
-};
-
-// One player's best entry of the qualifying or timed-route results.
-struct LapTimeEntry {
-  int32_t Slot;
-  int32_t LapTime;
-  int32_t TotalTime;
 };
 
 struct Race {
@@ -128,14 +125,12 @@ struct Race {
   // Kept beside the record by the race rules.
   uint8_t SessionState;      // multiplayer race kind: 0 none, 1 race, 2 qualifying
   uint8_t StartDelaysOn;
-  uint8_t EndFlag;           // the race is over
   uint8_t SlowSpeed;         // m/s; below half of it a car counts as slow
   uint8_t MessagesSilenced;
   uint8_t TimedRouteActive;  // the layout holds a timed route with a start object
+  uint8_t LayoutStartActive; // the layout gives the start position: results survive a restart
   uint8_t FinishAnnounced;
   uint8_t LoadedFromFile;
-  int LapTimeCount;
-  LapTimeEntry LapTimes[MaxResults];  // best entry per slot
 
   Race();
   ~Race();
@@ -160,12 +155,16 @@ struct Race {
   void UpdateOwnPlayerIndex();
   void LinkCarsToChoices();
   void SendLocalPlayerInfo();
-  // Every slot's control copy to rest.
-  void Reset();
+  // At a race start: every slot's control copy to rest, hot-lap mode and the
+  // validities set again, the order emptied; the results cleared unless kept.
+  void Reset(int keep);
   // Steps every local computer driver by 0.01 s (they write their cars' inputs).
   void StepAIDrivers();
-  // Rebuilds the race order: most laps first, then the shorter race time.
+  // Rebuilds the race order: most laps first, then the farthest past the
+  // finish node; ties keep slot order. Empty outside a race on a timed path.
   void UpdateOrder();
+  // Every car sends its odometer and fuel counters.
+  void SendOdometers();
   // Check value of every car's motion state, for replays and sync checks.
   static uint32_t StateChecksum();
 
@@ -176,14 +175,34 @@ struct Race {
   // offPath: the answer of CountWheelsOffPath.
   void SetNextLapValid(int offPath) { NextLapValid = 2 - offPath; }
   int GetLapCount() const;
-  // A finishing car enters the results at its place; sets its ResultFinal.
+  void ClearHotLapBest();
+  // A finishing car enters the results at its place (with its penalty),
+  // is marked finished and the confirmation waits a second more.
   void SubmitFinish(int slotIndex, int32_t totalTime, int laps);
-  // Qualifying and timed-route results: each slot's best entry.
+  // Qualifying and timed-route results: each player's best entry (by total
+  // time when it is not 0, else by lap time).
   void SubmitLapTime(int slotIndex, int32_t lapTime, int32_t totalTime);
+  void InsertLapTime(int slotIndex, int32_t lapTime, int32_t totalTime);
+  // Confirms and announces every entry nobody can pass any more; an entry
+  // still open is announced once and looked at again a second later.
+  void ConfirmResults();
+  // 1 once results wait and the step counter reached the confirmation step.
+  int IsConfirmationDue() const;
+  // A removed car: unconfirmed results wait a second more.
+  void ExtendConfirmTime();
+  void ClearResults();
+  // Host: asks the first car stopped long after a finish out of the race;
+  // 1 when a request was sent.
+  int CheckStoppedAfterFinish();
 };
 
-// The pending results are confirmed (each entry's confirmed bit).
-void ConfirmPendingResults(Race& race);
+// Announces the slot's confirmed place (index 0 the winner); final selects
+// the first wording of a result not announced before.
+void AnnounceFinish(int slot, int placeIndex, int final);
+// "1st".."24th" for places 1 to MaxPlayers, else "unclassified".
+const char* GetPlaceText(int place);
+// The host's rules demand a pit stop (bit 6 of its rule flags).
+extern int MustPitRule;
 
 // The most players of a race: 12 offline, 24 online (a host without guests
 // counts as online).

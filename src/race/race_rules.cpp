@@ -1,7 +1,15 @@
-// The race's lap rules and results as the cars report them.
+// The race's lap rules: hot-lap validity, the lap count, the start reset
+// and the race order.
+#include <cstdio>
 #include <cstring>
 
 #include "frame/crc.h"
+#include "net/online_session.h"
+#include "race/path_follower.h"
+#include "race/race_length.h"
+#include "ui/message_lines.h"
+#include "ui/text_table.h"
+#include "world/world.h"
 
 #include "physics/car.h"
 #include "race/ai_driver.h"
@@ -9,8 +17,14 @@
 #include "remote/tessel.h"
 
 void Race::InvalidateHotLap(int reason) {
-  if (CurrentLapValid == 1) CurrentLapValid = 2;
-  if (reason != 3 && NextLapValid == 1) NextLapValid = 2;
+  int changed = 0;
+  if (CurrentLapValid == 1) CurrentLapValid = 2, changed = 1;
+  if (reason != 3 && NextLapValid == 1) NextLapValid = 2, changed = 1;
+  if (!changed || reason < 0 || reason > 3) return;
+  static const TextId words[4] = {T_3a_hli_grnd, T_3a_hli_wall, T_3a_hli_obje, T_3a_hli_wron};
+  char text[128];
+  std::snprintf(text, sizeof text, Text(T_3a_htlpinvl), Text(words[reason]));
+  AddInfoMessage(text);
 }
 
 int Race::AdvanceLapValidity() {
@@ -19,58 +33,25 @@ int Race::AdvanceLapValidity() {
   return CurrentLapValid;
 }
 
-int Race::GetLapCount() const {
-  if (RaceLength > 190) return 1;
-  if (RaceLength > 100) return 10 * RaceLength - 900;
-  return RaceLength;
+void Race::ClearHotLapBest() { BestLap = BestLapRecord{}; }
+
+int Race::GetLapCount() const { return RaceLength > 190 ? 1 : GetRaceLaps(RaceLength); }
+
+void Race::Reset(int keep) {
+  for (int i = 0; i < SlotCount && i < MaxSlots; ++i) Slots[i].ResetControls();
+  HotLapMode = CurrentLapValid = NextLapValid = 0;
+  OrderCount = 0;
+  ResultsPending = 0;
+  if (HotLapOption && OnlineMode == ONLINE_NONE && SlotCount == 1 && Slots[0].Info.Kind == PlayerInfo::LocalHuman) {
+    HotLapMode = 1;
+    NextLapValid = 1;
+  }
+  if (!keep && !LayoutStartActive) ClearResults();
 }
 
-void Race::SubmitFinish(int slotIndex, int32_t totalTime, int laps) {
-  Car* car = CarInSlot(*this, slotIndex);
-  if (!car || ResultCount >= MaxResults) return;
-  RaceResult entry{};
-  const PlayerInfo& info = Slots[slotIndex].Info;
-  std::memcpy(entry.Name, info.Name, sizeof entry.Name);  // name and plate
-  std::memcpy(entry.CarCode, car->CarCode, 3);
-  entry.Laps = (uint16_t)laps;
-  entry.Flags = info.Flags;
-  entry.Time = totalTime;
-  entry.BestLap = car->BestLap;
-  entry.PitStops = car->PitStops;
-  switch (car->PenaltyDue) {
-    case 1: case 2: entry.ResultFlags |= RaceResult::DisqualifiedDrive; break;
-    case 3: case 4: entry.ResultFlags |= RaceResult::DisqualifiedStop; break;
-    case 5: entry.Time += 3000; entry.ResultFlags |= RaceResult::Added30; break;
-    case 6: entry.Time += 4500; entry.ResultFlags |= RaceResult::Added45; break;
-    default: break;
-  }
-  int at = ResultCount;
-  while (at > 0 && (Results[at - 1].Laps < entry.Laps ||
-                    (Results[at - 1].Laps == entry.Laps && Results[at - 1].Time > entry.Time))) {
-    Results[at] = Results[at - 1];
-    --at;
-  }
-  Results[at] = entry;
-  ++ResultCount;
-  car->ResultFinal = 1;
-}
-
-void Race::SubmitLapTime(int slotIndex, int32_t lapTime, int32_t totalTime) {
-  int i = 0;
-  while (i < LapTimeCount && LapTimes[i].Slot != slotIndex) ++i;
-  if (i == LapTimeCount) {
-    if (LapTimeCount >= MaxResults) return;
-    ++LapTimeCount;
-  } else if (LapTimes[i].LapTime <= lapTime) {
-    return;
-  }
-  LapTimes[i] = LapTimeEntry{slotIndex, lapTime, totalTime};
-  if (Tessel::IsReporting()) Tessel::SendLap(1, slotIndex, lapTime);
-}
-
-void ConfirmPendingResults(Race& race) {
-  for (int i = 0; i < race.ResultCount && i < Race::MaxResults; ++i) race.Results[i].ResultFlags |= RaceResult::Confirmed;
-  race.ResultsPending = 0;
+void Race::SendOdometers() {
+  for (int i = 0; i < SlotCount && i < MaxSlots; ++i)
+    if (Car* car = CarInSlot(*this, i)) car->SendOdometer(&Slots[i].Info);
 }
 
 void Race::StepAIDrivers() {
@@ -90,18 +71,31 @@ void Race::StepAIDrivers() {
   }
 }
 
+// Nodes past the finish node, round the path; -1 while the car's place is unknown.
+static int DistancePastFinish(const Car& car, const TrackPath& path) {
+  if (!car.Follower || car.Follower->Node < 0) return -1;
+  return (car.Follower->Node - path.FinishNode + path.NodeCount) % path.NodeCount;
+}
+
 void Race::UpdateOrder() {
+  OrderCount = 0;
+  const TrackPath* path = CurrentWorld ? CurrentWorld->Path : nullptr;
+  if (!path || !IsRaceSession() || path->NodeCount <= 0 || path->FinishNode < 0) return;
   int count = 0;
+  int distance[MaxSlots];
   for (int i = 0; i < SlotCount && i < MaxSlots; ++i) {
     const Car* car = CarInSlot(*this, i);
     if (!car) continue;
-    int at = count++;
-    for (; at > 0; --at) {
-      const Car* ahead = CarInSlot(*this, Order[at - 1]);
-      if (ahead->LapsDone > car->LapsDone || (ahead->LapsDone == car->LapsDone && ahead->TotalTime <= car->TotalTime)) break;
-      Order[at] = Order[at - 1];
+    distance[i] = DistancePastFinish(*car, *path);
+    int at = 0;
+    for (; at < count; ++at) {
+      const Car* listed = CarInSlot(*this, Order[at]);
+      if (listed->LapsDone < car->LapsDone || (listed->LapsDone == car->LapsDone && distance[Order[at]] < distance[i]))
+        break;
     }
+    for (int k = count; k > at; --k) Order[k] = Order[k - 1];
     Order[at] = (uint8_t)i;
+    ++count;
   }
   OrderCount = (uint8_t)count;
 }

@@ -6,7 +6,6 @@
 int RecordingMPR = 0, RecordingSPR = 0;
 int HideInGameTexts = 0;
 
-int SetViewMode(int index) { return index > 4 ? index : 0; }
 void AddMPRMessage(const char*) {}
 void WriteSPRMessage(const char*) {}
 int LocalPlayerInRace() { return 0; }

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// 0..4 follow, helicopter, camera, driver, custom; returns the index, 0
-// without a session.
+// 0..4 follow, helicopter, camera, driver, custom (race/session_camera.cpp);
+// returns the index, 0 without a session or for a value above 4.
 int SetViewMode(int index);
 // Chat into the replay being recorded.
 void AddMPRMessage(const char* text);

@@ -9,6 +9,7 @@
 #include "screens/controls_screen.h"
 #include "screens/credits_screen.h"
 #include "screens/entry_screen.h"
+#include "screens/garage_screen.h"
 #include "screens/help_screen.h"
 #include "screens/player_page.h"
 #include "screens/menu_keys.h"
@@ -18,9 +19,9 @@
 #include "ui/ui_elements.h"
 #include "world/world.h"
 
-// The garage page comes with later work: a plain titled page; the player
-// page is the welcome page; the agreement and the tips are help sections, the controls
-// page the controls screen in its first-start form.
+// The player page is the welcome page; the agreement and the tips are help
+// sections, the garage page the garage in its view-only form and the
+// controls page the controls screen in its first-start form.
 static TextId PageTitle(int step) {
   static const TextId Titles[5] = {T_3a_playrbtn, T_3a_userfind, T_3a_garagbtn, T_3a_tit_cont, T_3a_fivetips};
   return Titles[step];
@@ -32,6 +33,8 @@ static void OpenPage(FirstStartScreen* s) {
     Screen::SetChild(&s->Head, HelpScreen::Create(&s->Head, Text(PageTitle(s->Step)), section, 1));
   } else if (s->Step == 3) {
     Screen::SetChild(&s->Head, ControlsScreen::Create(&s->Head, 1));
+  } else if (s->Step == 2) {
+    Screen::SetChild(&s->Head, GarageScreen::Create(&s->Head, 1));  // view-only
   } else if (s->Step == 0) {
     Screen::SetChild(&s->Head, PlayerPage::Create(&s->Head, 1));
   } else {

@@ -7,7 +7,6 @@
 int SetupScreen::IsCurrent() { return 0; }
 void SetupScreen::JoinRace() {}
 void SetupScreen::Spectate() {}
-int GarageScreen::SetColourScheme(const char*) { return 0; }
 
 void GetGearShiftOption(int** autoClutch, int** cut, int** blip) { PlayerProfile::GetShiftAids(autoClutch, cut, blip); }
 

@@ -10,9 +10,7 @@ int IsCurrent();
 void JoinRace();
 void Spectate();
 }  // namespace SetupScreen
-namespace GarageScreen {
-int SetColourScheme(const char* name);
-}
+#include "screens/garage_screen.h"  // GarageScreen::SetColourScheme
 
 // The gear-shift aids (auto-clutch, cut, blip) of the current shift kind,
 // kept in the player profile.

@@ -182,7 +182,7 @@ static int IntSliderEvent(const UIElement& e, const MouseEvent& m) {
     if (e.Kind == EK_BYTE_SLIDER)
       shown = e.Extra3 != e.Extra2 ? d.Min + (d.Max - d.Min) * (v - e.Extra2) / (float)(e.Extra3 - e.Extra2) : d.Min;
     else if (e.Extra1)
-      shown = d.Min + (d.Max - d.Min) * v / 65534;
+      shown = d.Min + (d.Max - d.Min) * v / 65535;
     AskSliderValue(e, shown, e.Kind == EK_BYTE_SLIDER ? EnterByteValue : EnterShortValue, 0);
   }
   return e.Kind != EK_BYTE_BAR;
@@ -207,12 +207,15 @@ static void ScrollList(const UIElement& e, int up) {
   else if (*first + 1 <= total - visible) *first += 1;
 }
 
+// A gear or final-drive word: shown and driven as v x 7 / 65535 + 0.5, one
+// step 0.001 of that ratio; stored at most 65534 (what setup files hold).
 static void StepScaledShort(uint16_t* value, int step) {
-  long n = std::lround((0.5 + *value * 7.0 / 65534) * 1000) + step;
+  long n = std::lround((0.5 + *value * 7.0 / 65535) * 1000) + step;
   double f = (double)n * 0.001;
   if (f < 0.5) f = 0.5;
   if (f > 7.5) f = 7.5;
-  *value = (uint16_t)std::lround((f - 0.5) * 65534 / 7);
+  const long v = std::lround((f - 0.5) * 65535 / 7);
+  *value = (uint16_t)(v > 65534 ? 65534 : v);
 }
 
 // One step up to the limit or down to it.

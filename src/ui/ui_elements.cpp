@@ -134,10 +134,11 @@ void EnterShortValue(Screen* owner, const char* text, intptr_t) {
   float v;
   if (!ElementDrag.Value || !TypedValue(owner, text, 1, &v)) return;
   float range = ElementDrag.Max - ElementDrag.Min;
-  long n = ElementDrag.FullRange ? (range != 0 ? std::lround((v - ElementDrag.Min) * 65534 / range) : 0)
+  // A mapped value is stored as the ratio steps do: at most 65534.
+  long n = ElementDrag.FullRange ? (range != 0 ? std::lround((v - ElementDrag.Min) * 65535 / range) : 0)
                                  : std::lround(v);
   if (n < 0) n = 0;
-  if (n > 65535) n = 65535;
+  if (n > (ElementDrag.FullRange ? 65534 : 65535)) n = ElementDrag.FullRange ? 65534 : 65535;
   *(uint16_t*)ElementDrag.Value = (uint16_t)n;
   NotifyDragOwner(owner);
 }

@@ -55,6 +55,7 @@ void World::StartLightsGreen() {
   ResetStartLights();
   SetLamp(3, 1);
   if (!HasGameSession || !HasGameSession() || !CurrentRace) return;
+  if (IsRaceSession()) RaceRunning = 1;
   for (int i = 0; i < CurrentRace->SlotCount && i < Race::MaxSlots; ++i)
     if (Car* car = CarInSlot(*CurrentRace, i)) car->StartRaceTiming();
 }

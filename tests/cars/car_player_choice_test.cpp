@@ -14,21 +14,24 @@
 #include "physics/car_driver.h"
 #include "physics/car_player_choice.h"
 #include "platform/paths.h"
-#include "screens/garage_choice.h"
+#include "frame/config_keys.h"
 #include "screens/player_profile.h"
 #include "test_support/game_humans.h"
 #include "test_support/temp_folder.h"
 
 namespace {
 
-using namespace GarageChoice;
+using Config::ColoursIndex;
+using Config::ColoursName;
+using Config::SetupIndex;
+using Config::SetupName;
 
 void Choose(const char* car, int setupState, const char* setup, int colourState, const char* colours) {
-  snprintf(CarName, sizeof CarName, "%s", car);
+  snprintf(Config::SelectedCar, sizeof Config::SelectedCar, "%s", car);
   snprintf(SetupName, sizeof SetupName, "%s", setup);
-  snprintf(ColourName, sizeof ColourName, "%s", colours);
-  SetupState = setupState;
-  ColourState = colourState;
+  snprintf(ColoursName, sizeof ColoursName, "%s", colours);
+  SetupIndex = setupState;
+  ColoursIndex = colourState;
 }
 
 int AllZero(const void* p, size_t n) {
@@ -53,7 +56,7 @@ TEST(PlayerCarSetup, ReadsTheChosenFile) {
   memset(&out, 0x55, sizeof out);
   EXPECT_EQ(LoadPlayerCarSetup(&out), 0);
   EXPECT_TRUE(CarSetup::Equals(&out, &saved));
-  EXPECT_EQ(SetupState, -1);
+  EXPECT_EQ(SetupIndex, -1);
   EXPECT_STREQ(SetupName, "race");
 }
 
@@ -78,7 +81,7 @@ TEST(PlayerCarSetup, WithoutAReadableFileTheRecordIsZeroed) {
     CarSetup out;
     memset(&out, 0x55, sizeof out);
     EXPECT_EQ(LoadPlayerCarSetup(&out), c.result) << c.setup << " " << c.state;
-    EXPECT_EQ(SetupState, c.stateAfter) << c.setup;
+    EXPECT_EQ(SetupIndex, c.stateAfter) << c.setup;
     EXPECT_STREQ(SetupName, "") << c.setup;
     EXPECT_TRUE(AllZero(&out, sizeof out)) << c.setup;
   }
@@ -97,14 +100,14 @@ TEST(PlayerCarColours, ReadsTheChosenFileOrZeroesTheScheme) {
   memset(out, 0x55, sizeof out);
   EXPECT_EQ(LoadPlayerCarColours(out), 0);
   EXPECT_EQ(memcmp(out, &scheme, sizeof out), 0);
-  EXPECT_EQ(ColourState, -1);
+  EXPECT_EQ(ColoursIndex, -1);
 
   Choose("VN GT", -1, "", -1, "gone");
   memset(out, 0x55, sizeof out);
   EXPECT_EQ(LoadPlayerCarColours(out), 1);
   EXPECT_TRUE(AllZero(out, sizeof out));
-  EXPECT_EQ(ColourState, 0);
-  EXPECT_STREQ(ColourName, "");
+  EXPECT_EQ(ColoursIndex, 0);
+  EXPECT_STREQ(ColoursName, "");
 }
 
 TEST(PlayerEngineFile, AChosenFileIsUsedAndAMissingOneForgotten) {

@@ -17,24 +17,6 @@
 #include "world/track_table.h"
 #include "world/world.h"
 
-namespace {
-
-// Frames until the entry screen is the top screen (at most `limit`).
-int RunToMenu(ProgramDriver& program, int limit = 400) {
-  for (int i = 0; i < limit && program.Top; ++i) {
-    if (TheEntryScreen && program.Top == &TheEntryScreen->Head && program.Shows("Single player")) return 1;
-    program.Frames(1, 20);
-  }
-  return 0;
-}
-
-void Snapshot(ProgramDriver& program, const char* name) {
-  const std::string png = program.Folder.Path() + "/" + name;
-  EXPECT_TRUE(program.SaveBackBuffer(png)) << name;
-}
-
-}  // namespace
-
 TEST(FrontEndRoad, IntroLoadsTheLastVenueThenTheMenuOffersItsChoices) {
   ProgramDriver program(1);
   program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\n");

@@ -1,9 +1,14 @@
 // Steps of the front-end tests: frames until a text shows, clicks on the
 // texts a screen shows (buttons through the driver, row choices by place).
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "frame/globals.h"
+#include "screens/entry_screen.h"
 #include "test_support/program_driver.h"
 #include "ui/ui_elements.h"
 
@@ -49,10 +54,27 @@ inline int RunUntilShown(ProgramDriver& program, const char* text, int limit = 4
   return 0;
 }
 
-// A click takes effect in the frame after the one that reads it.
-inline int Press(ProgramDriver& program, const char* text) {
-  if (!program.ClickText(text)) return 0;
+// A click (left, or right) takes effect in the frame after the one that reads it.
+inline int Press(ProgramDriver& program, const char* text, int right = 0) {
+  if (!program.ClickText(text, right)) return 0;
   program.Frames(2, 20);
   return 1;
+}
+
+// Frames until the entry screen is the top screen and offers its choices.
+inline int RunToMenu(ProgramDriver& program, int limit = 400) {
+  for (int i = 0; i < limit && program.Top; ++i) {
+    if (TheEntryScreen && program.Top == &TheEntryScreen->Head && program.Shows("Single player")) return 1;
+    program.Frames(1, 20);
+  }
+  return 0;
+}
+
+// The back buffer as a PNG file in the program folder, or in the folder that
+// KIVORA_SHOTS names (to look at them).
+inline void Snapshot(ProgramDriver& program, const char* name) {
+  const char* shots = getenv("KIVORA_SHOTS");
+  const std::string folder = shots && *shots ? std::string(shots) : program.Folder.Path();
+  EXPECT_TRUE(program.SaveBackBuffer(folder + "/" + name)) << name;
 }
 

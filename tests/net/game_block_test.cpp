@@ -164,7 +164,7 @@ TEST(GameBlock, BlockWalkingSkipsWhatDoesNotBelongAndStopsAtABadLength) {
 TEST(GameBlock, AFullRingDropsItsConnectionAndKeepsWhatItHolds) {
   BlockRig rig(2);
   std::vector<uint8_t> packet(200, 0);
-  packet[0] = 26;
+  packet[0] = 9;
   const auto b = MakeBlock(0, {packet});
   int taken = 0;
   while (!Connections[1].Leaving && taken < 100) taken += RingPushBlock(1, b.data() + 6, (int)b.size() - 6);

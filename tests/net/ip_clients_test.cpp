@@ -122,8 +122,11 @@ TEST_F(TableTest, AHandlerThatFreesItsEntryStopsTheDelivery) {
 // A peer that stops reading: sends wait in the pending list, at most 64; the
 // next failure closes the entry. Once the peer reads again the waiting
 // packets, even one that went out in part, finish first and whole.
+// Sent one by one, or gathered three at a time into one send (the host's
+// forwarded blocks): the same limits, and the stream is never torn.
 TEST_F(TableTest, PendingPacketsWaitUpToSixtyFour) {
-  for (int drain : {0, 1}) {
+  for (int mode = 0; mode < 4; ++mode) {
+    const int drain = mode & 1, batched = mode >> 1;
     SetUp();
     SocketPair pair;
     SocketSetReceiveBuffer(pair.Far, 2048);
@@ -138,19 +141,28 @@ TEST_F(TableTest, PendingPacketsWaitUpToSixtyFour) {
       return SocketSend(socket, data, n < 200 ? n : 200);
     };
     const int peer = pair.Far;
+    int gathered = 0;
+    auto put = [&](const uint8_t* f) {
+      if (!batched) {
+        SendToConnQueued(i, f, 0);
+      } else {
+        BatchToConn(i, f);
+        if (++gathered % 3 == 0) FlushConnBatches();
+      }
+    };
     uint8_t framed[256];
     framed[0] = 255;
     int sent = 0, partial = 0;
     while (!IPClients[i].Fatal && sent < 100000) {
       if (IPClients[i].Pending && IPClients[i].Pending->Sent > 0) partial = 1;
       for (int k = 1; k < 256; ++k) framed[k] = (uint8_t)(sent * 7 + k);
-      SendToConnQueued(i, framed, 0);
+      put(framed);
       ++sent;
-      if (drain && CountPendingPackets(IPClients[i]) == 10) break;
+      if (drain && CountPendingPackets(IPClients[i]) >= 10) break;
     }
     if (!drain) {
       StreamSend = SocketSend;
-      EXPECT_EQ(IPClients[i].Fatal, 1);
+      EXPECT_EQ(IPClients[i].Fatal, 1) << "batched " << batched;
       EXPECT_EQ(IPClients[i].Socket, -1);
       EXPECT_EQ(IPClients[i].Pending, nullptr);
       EXPECT_STREQ(ShownMessages[0].Text, "NETWORK ERROR : WOULDBLOCK");  // named once, not 64 times
@@ -167,19 +179,20 @@ TEST_F(TableTest, PendingPacketsWaitUpToSixtyFour) {
     };
     static decltype(check)* active;
     active = &check;
-    MessageHandler handler = [](int, int length, const uint8_t* body) { (*active)(length, body); };
+    StreamMessageHandler handler = [](int, int length, const uint8_t* body) { (*active)(length, body); };
     for (int round = 0; round < 5000 && (round < 5 || delivered < sent); ++round) {
       if (IPClients[i].Pending && IPClients[i].Pending->Sent > 0) partial = 1;
       if (round < 5 || IPClients[i].Pending) {
         for (int k = 1; k < 256; ++k) framed[k] = (uint8_t)(sent * 7 + k);
-        SendToConnQueued(i, framed, 0);
+        put(framed);
         ++sent;
       }
+      FlushConnBatches();
       uint8_t buffer[4096];
       const int n = SocketPair::Read(peer, buffer, sizeof buffer, 10);
       if (n > 0) ReassembleStream(e, buffer, n, 0, handler);
     }
-    EXPECT_EQ(IPClients[i].Fatal, 0);
+    EXPECT_EQ(IPClients[i].Fatal, 0) << "batched " << batched;
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(delivered, sent);
     EXPECT_EQ(IPClients[i].Pending, nullptr);

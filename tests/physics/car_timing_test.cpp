@@ -188,10 +188,10 @@ TEST(CarTiming, TheLastLapFinishesTheCarAndEntersTheResults) {
   EXPECT_EQ(rig.race.ResultCount, 1);
 }
 
-TEST(CarTiming, TheRaceEndOrATimedRacesLengthFinishesACarAtItsNextLap) {
+TEST(CarTiming, AResultOrATimedRacesLengthFinishesACarAtItsNextLap) {
   struct Case {
     uint8_t raceLength;
-    int endAfterFirstLap;
+    int resultAfterFirstLap;
     int32_t lap;
   } cases[] = {{20, 1, 6000}, {191, 0, 190000}};  // a one-hour race: 360,000 steps
   for (const Case& c : cases) {
@@ -202,10 +202,10 @@ TEST(CarTiming, TheRaceEndOrATimedRacesLengthFinishesACarAtItsNextLap) {
     int32_t step = 0;
     DriveLap(car, step, c.lap);
     EXPECT_EQ(car.Finished, 0);
-    rig.race.EndFlag = (uint8_t)c.endAfterFirstLap;
+    rig.race.ResultCount = (uint8_t)c.resultAfterFirstLap;  // somebody else finished
     DriveLap(car, step, c.lap);
     EXPECT_EQ(car.Finished, 1) << (int)c.raceLength;
-    EXPECT_EQ(rig.race.ResultCount, 1);
+    EXPECT_EQ(rig.race.ResultCount, 1 + c.resultAfterFirstLap);
   }
 }
 
@@ -223,17 +223,18 @@ TEST(CarTiming, QualifyingLapsGoToTheResultsUntilItsLengthRunsOut) {
   EXPECT_EQ(car.TimingState, 2);
   DriveLap(car, step, 3000);
   rig.race.StepCounter = step;
-  ASSERT_EQ(rig.race.LapTimeCount, 1);
-  EXPECT_EQ(rig.race.LapTimes[0].LapTime, 3000);
+  ASSERT_EQ(rig.race.ResultCount, 1);
+  EXPECT_EQ(rig.race.Results[0].BestLap, 3000);
   DriveLap(car, step, 2900);
   rig.race.StepCounter = step;
-  EXPECT_EQ(rig.race.LapTimes[0].LapTime, 2900);
+  EXPECT_EQ(rig.race.Results[0].BestLap, 2900);
   EXPECT_EQ(car.Finished, 0);
   rig.race.StepCounter = 6001;
   DriveLap(car, step, 3100);
   EXPECT_EQ(car.Finished, 1);
   EXPECT_EQ(car.StatusText, Text(T_3a_endoqual));
-  EXPECT_EQ(rig.race.LapTimes[0].LapTime, 2900) << "a slower entry does not replace the best";
+  EXPECT_EQ(rig.race.Results[0].BestLap, 2900) << "a slower entry does not replace the best";
+  EXPECT_EQ(rig.race.ResultCount, 1);
   const int done = car.LapsDone;
   DriveLap(car, step, 3000);
   EXPECT_EQ(car.LapsDone, done) << "a finished car counts nothing outside a race session";

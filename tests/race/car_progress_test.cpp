@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "frame/config_keys.h"
 #include "frame/constants.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 #include "race/car_progress.h"
+#include "race/game_session.h"
 #include "race/race.h"
 #include "test_support/car_drive.h"
 #include "world/world.h"
@@ -199,33 +201,47 @@ TEST(CarProgress, HeadTurnsToTheLookDirectionIn015Seconds) {
   }
 }
 
-// A remote car's drawn position (x, y and z at the centre height) follows its
-// simulated one without jumping, once the first state has started it.
-TEST(CarProgress, TheDrawnPositionGlidesOntoTheCar) {
-  Car car;
-  car.CentreOfMass.z = 0.4f;
-  car.Position = P(10.0f, 20.0f);
-  UpdateCarProgress(car, 0.01f);
-  EXPECT_EQ(car.PositionSmooth[0].Value, 0.0f) << "not started";
-  car.SmoothStarted = 1;
-  car.PositionSmooth[0].Init(10.0f, 0.0f);
-  car.PositionSmooth[1].Init(20.0f, 0.0f);
-  car.PositionSmooth[2].Init(0.4f, 0.0f);
-  car.Position.x += FloatToFixed(2.0f);  // a correction from a received state
-  UpdateCarProgress(car, 0.01f);
-  EXPECT_GT(car.PositionSmooth[0].Value, 10.0f);
-  EXPECT_LT(car.PositionSmooth[0].Value, 11.0f);
-  for (int step = 0; step < 50; ++step) UpdateCarProgress(car, 0.01f);
-  EXPECT_NEAR(car.PositionSmooth[0].Value, 12.0f, 0.01f);
-  // Driving on at 30 m/s: the drawn position keeps up, with the speed.
-  car.Velocity = Vec3{0.0f, 30.0f, 0.0f};
-  for (int step = 0; step < 50; ++step) {
-    car.Position.y += FloatToFixed(0.3f);
+// The delayed view values (x, y and the centre height) follow the car over
+// the camera delay, halved in view mode 0: a jump is smoothed, a steady
+// speed is kept up with.
+TEST(CarProgress, TheViewValuesFollowTheCarOverTheCameraDelay) {
+  const float saved = Config::CameraDelay;
+  const int savedMode = ViewMode;
+  const struct {
+    float delay;
+    int viewMode;
+    int delaySteps;  // the delay in steps: halved in view mode 0
+  } cases[] = {{1.0f, 2, 100}, {1.0f, 0, 50}, {2.0f, 3, 200}, {0.0f, 2, 0}};
+  for (const auto& c : cases) {
+    Config::CameraDelay = c.delay;
+    ViewMode = c.viewMode;
+    Car car;
+    car.CentreOfMass.z = 0.4f;
+    car.Position = P(10.0f, 20.0f);
+    car.PositionSmooth[0].Init(10.0f, 0.0f);
+    car.PositionSmooth[1].Init(20.0f, 0.0f);
+    car.PositionSmooth[2].Init(0.4f, 0.0f);
+    car.Position.x += FloatToFixed(2.0f);  // a jump: a correction from a received state
     UpdateCarProgress(car, 0.01f);
+    if (c.delaySteps) {
+      for (int step = 1; step < c.delaySteps / 4; ++step) UpdateCarProgress(car, 0.01f);
+      EXPECT_GT(car.PositionSmooth[0].Value, 10.05f) << c.delay << " " << c.viewMode;
+      EXPECT_LT(car.PositionSmooth[0].Value, 11.95f) << c.delay << " " << c.viewMode;
+      for (int step = 0; step < 4 * c.delaySteps; ++step) UpdateCarProgress(car, 0.01f);
+    }
+    EXPECT_NEAR(car.PositionSmooth[0].Value, 12.0f, 0.01f) << c.delay << " " << c.viewMode;
+    // Driving on at 30 m/s: the values keep up, at most a step ahead.
+    car.Velocity = Vec3{0.0f, 30.0f, 0.0f};
+    for (int step = 0; step < 4 * c.delaySteps + 50; ++step) {
+      car.Position.y += FloatToFixed(0.3f);
+      UpdateCarProgress(car, 0.01f);
+    }
+    EXPECT_NEAR(car.PositionSmooth[1].Value, FixedToFloatValue(car.Position.y) + 0.15f, 0.2f) << c.delay;
+    if (c.delaySteps) EXPECT_NEAR(car.PositionSmooth[1].Velocity, 30.0f, 0.5f);
+    EXPECT_NEAR(car.PositionSmooth[2].Value, 0.4f, 1e-4f);
   }
-  EXPECT_NEAR(car.PositionSmooth[1].Value, FixedToFloatValue(car.Position.y), 0.05f);
-  EXPECT_NEAR(car.PositionSmooth[1].Velocity, 30.0f, 0.5f);
-  EXPECT_NEAR(car.PositionSmooth[2].Value, 0.4f, 1e-4f);
+  Config::CameraDelay = saved;
+  ViewMode = savedMode;
 }
 
 TEST(SpeedoSpeed, FollowsTheGroundSpeedOfTheDrivenOrTheLastFrontWheel) {

@@ -54,11 +54,12 @@ TEST(GameSession, StoppedOrHaltedStepsMoveOnlyTheCounterOrNothing) {
   ASSERT_NE(car, nullptr);
   car->LapsDone = 1;
   rig.Record->Order[0] = 0, rig.Record->Order[1] = 1;
+  rig.Record->OrderCount = 2;
   rig.Record->StepCounter = 126;
   GameStep(s, 2);
-  EXPECT_EQ(rig.Record->Order[0], 0) << "not rebuilt at 127";
+  EXPECT_EQ(rig.Record->OrderCount, 2) << "not rebuilt at 127";
   GameStep(s, 2);
-  EXPECT_EQ(rig.Record->Order[0], 1) << "rebuilt at 128: more laps lead";
+  EXPECT_EQ(rig.Record->OrderCount, 0) << "rebuilt at 128: empty without a timed path";
   const FixedVec at = car->Position;
   s->Running = 0;
   GameStep(s, 2);

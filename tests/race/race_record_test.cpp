@@ -243,7 +243,7 @@ TEST(RaceRecord, JoinRequestsAreAnsweredAtOnceOffline) {
   InitGameSession(0, 0);
 }
 
-TEST(RaceRecord, PlayersOfAConnectionThatIsGoneAreRemovedAtTheNextStep) {
+TEST(RaceRecord, PlayersOfAConnectionThatIsGoneGoWithItAtTheNextStep) {
   InitGameSession(2, 0);
   Race race;
   CurrentRace = &race;
@@ -254,7 +254,6 @@ TEST(RaceRecord, PlayersOfAConnectionThatIsGoneAreRemovedAtTheNextStep) {
   EXPECT_EQ(ConnectionCount, 1);
   ASSERT_EQ(race.SlotCount, 1);
   EXPECT_STREQ(race.Slots[0].Info.Name, "Ann");
-  EXPECT_STREQ(LastMessageText(), "removed Bob^8 (bad connection)");
   CurrentRace = nullptr;
   InitGameSession(0, 0);
 }

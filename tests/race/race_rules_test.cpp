@@ -7,6 +7,7 @@
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "race/race.h"
+#include "race/race_length.h"
 #include "world/world.h"
 
 namespace {
@@ -31,44 +32,39 @@ struct RaceRig {
   }
 };
 
-TEST(RaceRules, LapCountFromTheRaceLength) {
+TEST(RaceRules, TheLengthCodingGivesLapsHoursAndTexts) {
   Race race;
-  const int table[][2] = {{1, 1}, {100, 100}, {101, 110}, {150, 600}, {190, 1000}, {191, 1}, {255, 1}};
+  const struct {
+    int code, laps, hours, lapCount;
+    const char* text;
+  } table[] = {{0, 0, 0, 0, "practice"},         {1, 1, 0, 1, "race 1 lap"},        {100, 100, 0, 100, "race 100 laps"},
+               {101, 110, 0, 110, "race 110 laps"}, {150, 600, 0, 600, "race 600 laps"}, {190, 1000, 0, 1000, "race 1000 laps"},
+               {191, 0, 1, 1, "race 1 hour"},      {238, 0, 48, 1, "race 48 hours"},   {239, 0, 0, 1, "practice"},
+               {255, 0, 0, 1, "practice"}};
   for (const auto& row : table) {
-    race.RaceLength = (uint8_t)row[0];
-    EXPECT_EQ(race.GetLapCount(), row[1]) << row[0];
+    race.RaceLength = (uint8_t)row.code;
+    EXPECT_EQ(GetRaceLaps(row.code), row.laps) << row.code;
+    EXPECT_EQ(GetRaceHours(row.code), row.hours) << row.code;
+    EXPECT_EQ(race.GetLapCount(), row.lapCount) << row.code;
+    char text[32];
+    FormatRaceLengthText(text, sizeof text, row.code);
+    EXPECT_STREQ(text, row.text) << row.code;
   }
-}
-
-TEST(RaceRules, ResultsGoByLapsThenTimeWithTimePenalties) {
-  RaceRig rig;
-  rig.cars[1].PenaltyDue = 6;
-  rig.cars[2].PenaltyDue = 3;
-  rig.race.SubmitFinish(0, 10000, 5);
-  rig.race.SubmitFinish(1, 6000, 5);   // 6000 + 4500 = 10500: behind slot 0
-  rig.race.SubmitFinish(2, 20000, 6);  // more laps: first
-  ASSERT_EQ(rig.race.ResultCount, 3);
-  EXPECT_STREQ(rig.race.Results[0].Name, "Driver 2");
-  EXPECT_EQ(rig.race.Results[0].ResultFlags, RaceResult::DisqualifiedStop) << "an unserved stop-go";
-  EXPECT_STREQ(rig.race.Results[1].Name, "Driver 0");
-  EXPECT_STREQ(rig.race.Results[2].Name, "Driver 1");
-  EXPECT_EQ(rig.race.Results[2].Time, 10500);
-  EXPECT_EQ(rig.race.Results[2].ResultFlags, RaceResult::Added45);
-  for (const Car& c : rig.cars) EXPECT_EQ(c.ResultFinal, 1);
-  rig.race.SubmitFinish(5, 100, 9);  // no such slot
-  EXPECT_EQ(rig.race.ResultCount, 3);
-}
-
-TEST(RaceRules, LapTimesKeepEachSlotsBestEntry) {
-  RaceRig rig;
-  rig.race.SubmitLapTime(1, 5000, 0);
-  rig.race.SubmitLapTime(1, 5200, 0);
-  rig.race.SubmitLapTime(0, 5100, 0);
-  rig.race.SubmitLapTime(1, 4900, 0);
-  ASSERT_EQ(rig.race.LapTimeCount, 2);
-  EXPECT_EQ(rig.race.LapTimes[0].Slot, 1);
-  EXPECT_EQ(rig.race.LapTimes[0].LapTime, 4900);
-  EXPECT_EQ(rig.race.LapTimes[1].LapTime, 5100);
+  char text[32];
+  const char* qualify[] = {"no qualify", "qual 1 min", "qual 20 mins"};
+  const int minutes[] = {0, 1, 20};
+  for (int i = 0; i < 3; ++i) {
+    FormatQualifyText(text, sizeof text, minutes[i]);
+    EXPECT_STREQ(text, qualify[i]);
+  }
+  EXPECT_STREQ(FormatWindText(0), "no wind");
+  EXPECT_STREQ(FormatWindText(1), "low wind");
+  EXPECT_STREQ(FormatWindText(2), "high wind");
+  HostRaceLength = 150;
+  EXPECT_EQ(GetSettingLaps(), 600);
+  HostRaceLength = 193;
+  EXPECT_EQ(GetSettingHours(), 3);
+  HostRaceLength = 5;
 }
 
 TEST(RaceRules, TimedRaceEndsForTheLeaderOnceTheTimeIsUp) {

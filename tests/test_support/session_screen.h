@@ -26,7 +26,7 @@ struct ScriptStretch {
 // step 3000 (the determinism test and bench/session_step check it).
 extern const std::vector<ScriptStretch> WeaveScript;
 constexpr uint32_t WeaveStagger = 7, WeaveHashStep = 3000;
-constexpr uint64_t WeaveHash = 0x227acc54e37a51a6ull;
+constexpr uint64_t WeaveHash = 0xd9939d17b2e47d7dull;
 
 class SessionScreen {
  public:
