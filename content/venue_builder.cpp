@@ -8,6 +8,7 @@
 #include "frame/binary_file.h"
 #include "world/pit_lane_zone.h"
 #include "world/placed_object.h"
+#include "world/scenery_objects.h"
 #include "world/start_grid.h"
 #include "world/strip_object.h"
 #include "world/surface_object.h"
@@ -16,16 +17,19 @@
 #include "world_writer.h"
 #include "content_builder.h"
 
-const int VenueMaterialKinds[VmCount] = {0, 1, 9, 3, 8, 12, 2, 0};
+const int VenueMaterialKinds[VmCount] = {0, 1, 9, 3, 8, 12, 2, 0, 0};
 
 namespace {
 
-const char* const MaterialNames[VmCount] = {"road", "pit_lane", "kerb", "grass", "gravel", "run_off", "dirt", "apron"};
+const char* const MaterialNames[VmCount] = {"road",   "pit_lane", "kerb", "grass", "gravel",
+                                            "run_off", "dirt",     "apron", "wall"};
 const Colour4 MaterialColours[VmCount] = {{90, 90, 96, 0},   {110, 110, 116, 0}, {220, 60, 50, 0},  {70, 130, 50, 0},
-                                          {180, 160, 120, 0}, {150, 150, 140, 0}, {130, 100, 70, 0}, {120, 120, 120, 0}};
+                                          {180, 160, 120, 0}, {150, 150, 140, 0}, {130, 100, 70, 0}, {120, 120, 120, 0},
+                                          {205, 200, 190, 0}};
 const double Template[8] = {-26, -20, -7, -6, 6, 7, 20, 26};
 const int TemplateBands[7] = {VmRunOff, VmGrass, VmKerb, VmRoad, VmKerb, VmGrass, VmGravel};
 const double Step = 4.0;  // metres between nodes on straights
+const int GantryDuplicator = 5;
 
 int32_t Fix(double metres) { return (int32_t)std::lround(metres * 65536.0); }
 
@@ -137,7 +141,8 @@ TrackMaterial MakeMaterial(int i) {
   m.Palette = new Colour4[1]{MaterialColours[i]};
   m.ColumnCount = 1;
   m.ColumnEnds = new int32_t[1]{65536};
-  m.Cells = new uint8_t[4]{0, 255, 255, 255};
+  // Two of the cell's four indexes: the pattern's average is the colour itself.
+  m.Cells = new uint8_t[4]{0, 0, 255, 255};
   m.Rect[0] = m.Rect[1] = 64;
   m.SurfaceWord = VenueMaterialKinds[i];
   m.Surface = SurfaceRecord{(uint8_t)VenueMaterialKinds[i], 0};
@@ -165,6 +170,33 @@ Duplicator MakeShape(const char* name, double radius, double height, int movable
 struct Builder {
   World* W{};
   std::vector<WorldObject*> Strips, Surfaces, Others;
+  // Camera-zone triangles with the camera object they name (its index is
+  // known once the object list is put together).
+  std::vector<std::pair<CameraZoneTriangle, WorldObject*>> Zones;
+  bool ZonesFull{};
+
+  int ZonePoint(double x, double y) {
+    if (W->CameraPointCount >= World::MaxZonePoints) return ZonesFull = true, 0;
+    W->CameraPoints[W->CameraPointCount] = CameraZonePoint{Fix(x), Fix(y)};
+    return W->CameraPointCount++;
+  }
+  // A quad (corners clockwise seen from above) of the camera's zone.
+  void ZoneQuad(const double (*corners)[2], float floor, WorldObject* camera) {
+    int p[4];
+    for (int k = 0; k < 4; ++k) p[k] = ZonePoint(corners[k][0], corners[k][1]);
+    Zones.push_back({CameraZoneTriangle{p[0], p[1], p[2], -1, floor}, camera});
+    Zones.push_back({CameraZoneTriangle{p[0], p[2], p[3], -1, floor}, camera});
+  }
+  CameraObject* Camera(double x, double y, double height, int flags, uint16_t mask) {
+    CameraObject* c = new CameraObject();
+    c->X = Fix(x), c->Y = Fix(y);
+    c->Height = (float)height;
+    c->Flags = flags;
+    c->ConfigMask = mask;
+    if (flags & 4) c->Zoom = 2.0f, c->FarDistance = 120.0f, c->NearZoom = 0.8f, c->NearDistance = 15.0f;
+    Others.push_back(c);
+    return c;
+  }
 
   StripObject* Strip(double x, double y, double heading, const double* offsets, const double* heights, int count,
                      float slope, uint16_t mask) {
@@ -232,6 +264,21 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
     for (int k = 0; k < 8; ++k) heights[k] = v.Z + v.Bank * v.Offsets[k];
     b.Strip(v.X, v.Y, std::atan2(-v.Dx, v.Dy), v.Offsets, heights, 8, (float)std::atan(v.Grade), mask);
   }
+  // Where walls line the road (the echo stretch), a wall 1.2 m high stands
+  // 8 m right of the centre: a strip every five nodes, seen from both sides.
+  for (int i = 0; i + 5 <= n; i += 5) {
+    const VenueNode &a = nodes[i], &e = nodes[i + 5];
+    if (!a.Echo || !e.Echo) continue;
+    double x0, y0, x1, y1;
+    Beside(a, 8, &x0, &y0);
+    Beside(e, 8, &x1, &y1);
+    const double half = std::hypot(x1 - x0, y1 - y0) / 2, z0 = a.Z + a.Bank * 8, z1 = e.Z + e.Bank * 8;
+    const double offsets[4] = {-half, half, half, -half}, heights[4] = {z0, z1, z1 + 1.2, z0 + 1.2};
+    StripObject* wall = b.Strip((x0 + x1) / 2, (y0 + y1) / 2, std::atan2(y1 - y0, x1 - x0), offsets, heights, 4, 0.0f, mask);
+    wall->MaterialIndex = VmWall;
+    wall->TriangleCount = 4;
+    wall->Triangles = new StripTriangle[4]{{{0, 1, 2}, 0}, {{0, 2, 3}, 0}, {{0, 2, 1}, 0}, {{0, 3, 2}, 0}};
+  }
   std::vector<WorldObject*> surfaces;
   for (int i = 0; i < n; ++i) b.Surface(first + i, first + (i + 1) % n, nodes[i].Bands, 7, nodes[i].Checkpoint, mask);
   // The path.
@@ -255,6 +302,28 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
   }
   path->LightImageCount = schemes;
   path->LightImages = new PathLightImage[schemes]();
+  // Track-side cameras every 48 nodes, 24 m right of the road and 6 m up,
+  // aiming and zooming, plainly looking, or (at the first) fixed along the
+  // road; each sees the stretch from 24 nodes before it to 24 after, in
+  // zone quads of 8 nodes across the ground.
+  for (int first = 0; first < n; first += 48) {
+    const VenueNode& at = nodes[(first + 24) % n];
+    double cx, cy;
+    Beside(at, 24, &cx, &cy);
+    const int flags = first == 0 ? 1 : ((first / 48) % 2 ? 2 | 4 : 0);
+    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, mask);
+    camera->Heading = (float)std::atan2(-at.Dx, at.Dy), camera->Pitch = -0.1f;
+    const int last = first + 48 < n ? first + 48 : n;
+    for (int i = first; i < last; i += 8) {
+      const VenueNode &a = nodes[i], &e = nodes[(i + 8 < last ? i + 8 : last) % n];
+      double q[4][2];
+      Beside(a, -22, &q[0][0], &q[0][1]);
+      Beside(e, -22, &q[1][0], &q[1][1]);
+      Beside(e, 22, &q[2][0], &q[2][1]);
+      Beside(a, 22, &q[3][0], &q[3][1]);
+      b.ZoneQuad(q, (float)(std::fmin(a.Z, e.Z) - 3), camera);
+    }
+  }
   // The grids, forwards and reversed, with start markers on their slots.
   if (c.GridAt >= 0) {
     for (int dir = 0; dir < 2; ++dir) {
@@ -269,6 +338,10 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       b.Others.push_back(g);
       g->Prepare();
       grids[dir] = g;
+      // The start lights 12 m ahead of the grid's front, across the road.
+      const double at = along + (dir ? -12.0 : 12.0);
+      b.Placed(v.X + v.Dx * at, v.Y + v.Dy * at, std::atan2(-v.Dx, v.Dy), v.Z, PlacedObject::LampCarrier | 8,
+               GantryDuplicator, 0, mask, g->DirectionMask);
       for (int slot = 0; slot < 24; ++slot) {
         FixedVec p;
         float heading;
@@ -317,6 +390,16 @@ void AddPatch(Builder& b, double x, double y, double hx, double hy, double turn,
   }
   const int bands[1] = {VmApron};
   b.Surface(first, first + 1, bands, 1, 0, mask);
+  // A camera at a corner of the patch, 8 m up, aiming at the cars all over it.
+  double cx = -hx - 5, cy = -hy - 5;
+  Place(&cx, &cy, 0, 0, turn);
+  b.Camera(x + cx, y + cy, 9.0, 2 | 4, mask);
+  double q[4][2] = {{-hx, -hy}, {-hx, hy}, {hx, hy}, {hx, -hy}};
+  for (auto& c : q) {
+    Place(&c[0], &c[1], 0, 0, turn);
+    c[0] += x, c[1] += y;
+  }
+  b.ZoneQuad(q, -5.0f, b.Others.back());
 }
 
 // The rules a generated path keeps; "" when it keeps them all.
@@ -495,24 +578,36 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   w->Materials.Items = new TrackMaterial[VmCount];
   for (int i = 0; i < VmCount; ++i) w->Materials.Items[i] = MakeMaterial(i);
   w->ShadowLength = 1.0f, w->ShadowHeight = 1.0f;
-  w->DuplicatorCount = 5;
-  w->Duplicators = new Duplicator[5];
+  w->DuplicatorCount = 6;
+  w->Duplicators = new Duplicator[6];
   w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 1, 1, 0, VmKerb);
   w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 1, 1, 0, VmRunOff);
   w->Duplicators[2] = MakeShape("chalk_line", 0.5, 0.01, 0, 1, 0, VmApron);
   w->Duplicators[3] = MakeShape("post_marker", 0.05, 1.2, 0, 1, 0, VmKerb);
   w->Duplicators[4] = MakeShape("pit_box", 2.0, 0.2, 0, 0, 1, VmPit);
+  w->Duplicators[5] = Duplicator{};
+  w->Duplicators[5].Kind = 0;
+  w->Duplicators[5].Scale = 1.0f;
+  w->Duplicators[5].Model = MakeGantryModel();
   w->LightSchemeCount = info.LightSchemeCount;
   w->LightSchemes = new LightScheme[w->LightSchemeCount]();
   for (int i = 0; i < w->LightSchemeCount; ++i) {
     LightScheme& s = w->LightSchemes[i];
     s.TimeOfDay = info.TimeOfDay[i], s.Sky = info.Sky[i];
     s.LitColour = Colour4{255, 250, 240, 0}, s.SecondColour = Colour4{120, 130, 150, 0};
-    s.ThirdColour = Colour4{60, 60, 70, 0};
-    s.ThirdStrength = 0.3f, s.LitStrength = 1.0f, s.DistanceFactor = 1.0f;
+    s.ThirdColour = Colour4{140, 175, 225, 0};
+    s.ThirdStrength = 1.0f, s.LitStrength = 1.0f, s.DistanceFactor = 1.0f;
     s.SunHeading = 0.6f + i * 0.8f, s.SunElevation = 0.9f - 0.25f * s.TimeOfDay / 7.0f;
     s.FogStart = 400.0f, s.FogEnd = 2000.0f;
     s.FogColour = Colour4{180, 190, 200, 0};
+    // The sky picture of its kind; overcast skies bring fog.
+    static const char* const Skies[3] = {"sky_clear", "sky_cloudy", "sky_overcast"};
+    snprintf(s.SkyTexture, sizeof s.SkyTexture, "%s", Skies[s.Sky < 3 ? s.Sky : 0]);
+    if (s.Sky == 2) {
+      s.Flags |= 1;
+      s.FogStart = 150.0f, s.FogEnd = 900.0f;
+      s.FogColour = Colour4{170, 172, 178, 0};
+    }
   }
   Builder b;
   b.W = w;
@@ -558,6 +653,17 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
       }
       w->Objects[w->ObjectCount++] = o;
     }
+  // The zones name their cameras by object index.
+  if (b.ZonesFull || b.Zones.size() > (size_t)World::MaxZonePoints) {
+    *error = "too many camera zones";
+    return 0;
+  }
+  w->CameraTriangleCount = 0;
+  for (auto& [triangle, camera] : b.Zones) {
+    for (int i = 0; i < w->ObjectCount; ++i)
+      if (w->Objects[i] == camera) triangle.Camera = i;
+    w->CameraTriangles[w->CameraTriangleCount++] = triangle;
+  }
   // Lit objects carry one empty lighting record a scheme.
   for (int i = 0; i < w->ObjectCount; ++i)
     if (w->Objects[i]->IsLit()) static_cast<LitObject*>(w->Objects[i])->AllocateLighting(w->LightSchemeCount);

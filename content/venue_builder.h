@@ -5,8 +5,13 @@
 #include <vector>
 
 class World;
+struct EObject;
 
-enum VenueMaterial { VmRoad, VmPit, VmKerb, VmGrass, VmGravel, VmRunOff, VmDirt, VmApron, VmCount };
+// The start-light gantry model (venue_gantry.cpp), owned by the caller.
+EObject* MakeGantryModel();
+
+// VmWall paints the walls' strips; no ground has it.
+enum VenueMaterial { VmRoad, VmPit, VmKerb, VmGrass, VmGravel, VmRunOff, VmDirt, VmApron, VmWall, VmCount };
 
 struct VenueSegment {
   bool Arc;

@@ -39,6 +39,7 @@ void ApplyCameraFilters() {
              RoundToInt(CameraFilters[2].Value * 65536.0)};
   NormaliseFixedVec(d);
   v.Direction = d;
+  v.HasAxes = 0;  // the axes follow the direction
   v.Position = FixedVec{RoundToInt(CameraFilters[3].Value * 65536.0), RoundToInt(CameraFilters[4].Value * 65536.0),
                         RoundToInt(CameraFilters[5].Value * 65536.0)};
   v.Roll = RoundToInt(CameraFilters[6].Value * 10430.0);

@@ -38,6 +38,7 @@ void DrawCarPreview(Car& car, int heading, int lightTurn, float x, float y, floa
   View& v = PreviewView;
   v.DistanceFactor = FloatToFixed(distance);
   v.Direction = Turned((uint32_t)heading, 0x444);
+  v.HasAxes = 0;  // not the in-car camera's axes the scene may have left
   v.Position = FixedVec{FloatToFixed(FixedToFloatValue(v.Direction.x) * distance + x),
                         FloatToFixed(FixedToFloatValue(v.Direction.y) * distance + y),
                         FloatToFixed(FixedToFloatValue(v.Direction.z) * distance + z)};

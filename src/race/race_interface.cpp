@@ -37,18 +37,19 @@ constexpr uint32_t YellowFlag = 0xFFFFFF78u, BlueFlag = 0xFF5050FFu;
 
 void Say(const char* text, float x, float y, float w, float h, uint32_t colour) {
   if (RaceTextHook) RaceTextHook(text, x, y, colour, 0);
-  DrawTextShadowed(text, x, y, w, h, colour, CurrentCodePageIndex);
+  DrawText(text, x, y, w, h, colour, CurrentCodePageIndex);
 }
 
 void SayRight(const char* text, float right, float y, float w, float h, uint32_t colour) {
   if (RaceTextHook) RaceTextHook(text, right, y, colour, 1);
-  DrawTextShadowed(text, right - TextWidth(text, w, CurrentCodePageIndex), y, w, h, colour, CurrentCodePageIndex);
+  DrawText(text, right - TextWidth(text, w, CurrentCodePageIndex), y, w, h, colour, CurrentCodePageIndex);
 }
 
 void SayCentred(const char* text, uint32_t colour, int lower = 0) {
   if (RaceTextHook) RaceTextHook(text, 0.0f, lower ? -0.3f : -0.55f, colour, 2);
-  if (lower) DrawCentredTextLower(text, 0.03125f, 0.0625f, colour);
-  else DrawCentredText(text, 0.0625f, 0.125f, colour);
+  // Centred on the line, in a text run of its own.
+  const float w = lower ? 0.03125f : 0.0625f, h = lower ? 0.0625f : 0.125f, centre = lower ? -0.3f : -0.55f;
+  DrawText(text, -TextWidth(text, w, TranslationCodePage) / 2, centre - h / 2, w, h, colour, TranslationCodePage);
 }
 
 uint32_t SplitColour() { return PackArgb(Config::SplitText) | 0xFF000000u; }
@@ -173,14 +174,6 @@ void DrawNoticeLine(GameSession* s, int letterbox) {
 
 }  // namespace
 
-const char* PlaceText(int place) {
-  static char text[8];
-  const int tens = place % 100 / 10, last = place % 10;
-  const char* suffix = tens == 1 || last == 0 || last > 3 ? "th" : last == 1 ? "st" : last == 2 ? "nd" : "rd";
-  snprintf(text, sizeof text, "%d%s", place, suffix);
-  return text;
-}
-
 void DrawRaceOverlay(GameSession* s, float panelTop) {
   if (!RaceInterfaceShown && LessonState) return;
   const Race* race = CurrentRace;
@@ -298,7 +291,7 @@ float DrawRaceHud(GameSession* s, Car* car, int place, float panelTop) {
       labelLeft = std::fmin(labelLeft, left - 0.02f - TextWidth(rows[i].Label, 0.03f, CurrentCodePageIndex));
     const float lapRight = labelLeft - 0.02f;
     SayRight(lap, lapRight, y0, 0.08f, 0.12f, HeadingWhite);
-    const char* placeText = car->Finished && car->StatusText ? car->StatusText : place >= 0 ? PlaceText(place + 1) : nullptr;
+    const char* placeText = car->Finished && car->StatusText ? car->StatusText : place >= 0 ? GetPlaceText(place + 1) : nullptr;
     if (placeText)
       SayRight(placeText, lapRight - TextWidth(lap, 0.08f, CurrentCodePageIndex) - 0.04f, y0, 0.08f, 0.12f, YellowFlag);
   }

@@ -16,8 +16,6 @@ void DrawRaceInterface(GameSession* session, Material* mirror);
 void DrawRaceOverlay(GameSession* session, float panelTop);
 // The timing panel of the car at its place (-1 none); the y below its rows.
 float DrawRaceHud(GameSession* session, Car* car, int place, float panelTop);
-// The place text of a 1-based place: "1st", "2nd" ...
-const char* PlaceText(int place);
 
 // Tests see each text the interface draws: align 0 left, 1 right (x the
 // right edge), 2 centred (y the line's height).

@@ -107,6 +107,15 @@ void World::ApplyLightScheme(int rebuildLightMap) {
     }
     v.GroundColour = Colour4{ambient[0], ambient[1], ambient[2], 0};
   }
+  // The ambient hemisphere of the vertex lighting, from that ground colour
+  // below to the third light above, as the view's own set-up makes it.
+  const uint8_t ground[3] = {v.GroundColour.R, v.GroundColour.G, v.GroundColour.B};
+  for (int i = 0; i < 3; ++i) {
+    const int sky = v.SkyColour[i] > 255 ? 255 : v.SkyColour[i];
+    const int base = ground[i] * 255 / 200;
+    AmbientBase[i] = (uint8_t)(base > 255 ? 255 : base);
+    AmbientRange[i] = (sky - ground[i]) * 255 / 200;
+  }
   if (CurrentView == &v) UseViewLights();
   if (rebuildLightMap && D3DDevice) CreateEnvTexture();
 }

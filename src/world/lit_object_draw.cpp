@@ -134,7 +134,9 @@ int LitObject::AddToWorldMesh(Mesh* mesh, int meshIndex, int level) {
         const PolygonTriangle& t = s.Triangles[firstTriangle + i];
         const int a = t.V[0] - firstVertex, b = t.V[1] - firstVertex, c = t.V[2] - firstVertex;
         if (a < 0 || b < 0 || c < 0 || a >= part.VertexCount || b >= part.VertexCount || c >= part.VertexCount) continue;
-        MeshPart::AddTriangle(target, mapped[a], mapped[b], mapped[c]);
+        // The order the 3D batch draws a shape's triangle in, so that the
+        // device culls the merged mesh as it culls the shape.
+        MeshPart::AddTriangle(target, mapped[a], mapped[c], mapped[b]);
       }
       delete[] mapped;
     }

@@ -14,6 +14,8 @@ bool (*HasGameSession)() = SessionRunning;
 void World::FreeSquares() {
   delete[] squareStore_;
   squareStore_ = nullptr;
+  delete[] squareBoxes_;
+  squareBoxes_ = nullptr;
   for (CollisionCell& cell : CollisionGrid) cell = CollisionCell{};
 }
 
@@ -35,7 +37,10 @@ void World::BuildMapSquares() {
           WorldObject* o = Objects[i];
           if (!o->InConfig(ConfigIndex) || !o->IsSolid()) continue;
           if (o->MaxX < x0 || o->MinX > x1 || o->MaxY < y0 || o->MinY > y1) continue;
-          if (pass == 1) squareStore_[used + count] = o;
+          if (pass == 1) {
+            squareStore_[used + count] = o;
+            squareBoxes_[used + count] = SquareBox{o->MinX, o->MaxX, o->MinY, o->MaxY};
+          }
           ++count;
         }
         if (pass == 1) {
@@ -50,6 +55,7 @@ void World::BuildMapSquares() {
     if (pass == 0) {
       if (!total) return;
       squareStore_ = new WorldObject*[total];
+      squareBoxes_ = new SquareBox[total];
     }
   }
 }
@@ -65,10 +71,14 @@ bool TraceTrackRay(const FixedVec& start, const FixedVec& vector, HitBlock& hit)
   const int row = (int)(((int64_t)start.y - w->GridOriginY) / w->GridCellDepth);
   if (col < 0 || row < 0 || col >= World::GridSize || row >= World::GridSize) return false;
   const CollisionCell& cell = w->CollisionGrid[row * World::GridSize + col];
+  if (!cell.SolidCount) return false;
+  // The boxes side by side: only the objects whose box holds the point are
+  // reached through their pointers.
+  const World::SquareBox* boxes = w->SquareBoxes(cell);
   for (int i = 0; i < cell.SolidCount; ++i) {
-    WorldObject* o = cell.Solids[i];
-    if (!(start.x > o->MinX && start.x < o->MaxX && start.y > o->MinY && start.y < o->MaxY)) continue;
-    o->Collide(start, vector, hit, nullptr, nullptr, nullptr, nullptr);
+    const World::SquareBox& b = boxes[i];
+    if (!(start.x > b.MinX && start.x < b.MaxX && start.y > b.MinY && start.y < b.MaxY)) continue;
+    cell.Solids[i]->Collide(start, vector, hit, nullptr, nullptr, nullptr, nullptr);
   }
   return hit.TouchedSurface != nullptr;
 }

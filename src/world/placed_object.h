@@ -31,6 +31,14 @@ class PlacedObject : public LitObject {
   static void FreePhysics(WorldObject* object);
 
   char Name[32]{};
+
+ private:
+  // Object-file models: the levels and sphere of the model; its shape at
+  // the level (1 when there is one).
+  void PrepareModel(const Duplicator& d);
+  int BuildModelMesh(const Duplicator& d, int level);
+
+ public:
   int32_t PlacedZ{};        // 16.16; X and Y are the placed position
   uint16_t Heading{};       // 16-bit angle
   BodyProfile Profile{};

@@ -2,6 +2,9 @@
 // the shape revolved at their transform.
 #include <cmath>
 
+#include "graphics/model_build.h"
+#include "graphics/object_file.h"
+#include "graphics/static_model.h"
 #include "world/placed_object.h"
 #include "world/polygon_shape.h"
 #include "world/shape_builder.h"
@@ -42,6 +45,10 @@ void PlacedObject::Prepare() {
   Radius = 0;
   LevelCount = 0;
   const Duplicator* d = GetDuplicator();
+  if (d && d->Kind == 0 && d->Model) {
+    PrepareModel(*d);
+    return;
+  }
   if (!d || d->Kind != 1 || !d->Shape) return;
   ShapeProfile& p = *d->Shape;
   if (p.Segments < 6) p.Segments = 6;
@@ -78,9 +85,55 @@ void PlacedObject::Prepare() {
   Radius = Fixed(radius * scale);
 }
 
+void PlacedObject::PrepareModel(const Duplicator& d) {
+  // The model's detail distances are the levels.
+  const EObject& m = *d.Model;
+  LevelCount = m.LevelCount < 0 ? 0 : (m.LevelCount > 4 ? 4 : m.LevelCount);
+  for (int i = 0; i < LevelCount; ++i) {
+    Levels[i].DistanceLimit = m.LevelDistance[i];
+    Levels[i].Segments = 0;
+  }
+  FixedVec centre{};
+  int32_t radius = 0;
+  ComputeModelBounds(&m, &centre, &radius);
+  FixedTransform t;
+  GetTransform(&t);
+  ApplyFixedTransform(t, centre, centre);
+  CentreX = centre.x, CentreY = centre.y, CentreZ = centre.z;
+  const float scale = std::isfinite(d.Scale) && d.Scale > 0 ? d.Scale : 1.0f;
+  Radius = Fixed(radius / 65536.0 * scale);
+}
+
+int PlacedObject::BuildModelMesh(const Duplicator& d, int level) {
+  if (Shape) return 1;
+  PolygonShape* shape = new PolygonShape();
+  ResolveModelMaterials(d.Model, 1, 0, 0, 0xffffffffu);
+  FixedTransform t;
+  GetTransform(&t);
+  // Normals turn with the rotation alone, without the scale.
+  FixedMatrix rotation;
+  FixedRotationZXY(rotation, Angle16(std::isfinite(HeadingRadians) ? HeadingRadians : 0),
+                   Angle16(std::isfinite(Pitch) ? Pitch : 0), Angle16(std::isfinite(Roll) ? Roll : 0));
+  if (!BuildStaticModel(d.Model, shape, t, rotation, level, 0) || !shape->TriangleCount) {
+    delete shape;
+    return 0;
+  }
+  BlendKind = shape->FirstAlphaPart == 255 ? 0 : ((d.Bytes[2] & 1) ? 2 : 1);
+  AlphaTest = shape->AlphaTest;
+  Shape = shape;
+  return 1;
+}
+
 int PlacedObject::BuildMesh(int level, int) {
   const Duplicator* d = GetDuplicator();
-  if (!d || level < 0 || level >= LevelCount || GetModelKind() != 1) return 0;
+  if (!d || level < 0 || level >= LevelCount) return 0;
+  if (GetModelKind() == 2) {
+    if (!BuildModelMesh(*d, level)) return 0;
+    Shape->RangeMax = (int32_t)(Levels[level].DistanceLimit * 1.05 > 2e9 ? 2000000000 : Levels[level].DistanceLimit * 1.05);
+    Shape->RangeMin = level ? (int32_t)(Levels[level - 1].DistanceLimit * 0.95) : 0;
+    return 1;
+  }
+  if (GetModelKind() != 1) return 0;
   ReleaseShape();
   FixedTransform t;
   GetTransform(&t);

@@ -37,6 +37,9 @@ class CameraObject : public WorldObject {
   int32_t Flags{};  // bit 0 fixed direction, bit 1 aim at the car, bit 2 zoom by distance
   float Height{}, Heading{}, Pitch{}, Zoom{1.0f};
   float FarDistance{100.0f}, NearZoom{1.0f}, NearDistance{10.0f};
+  // Metres to the target the last view from it looked at (the race view's
+  // projection reads it).
+  float TargetDistance{};
 };
 
 class TreeObject : public WorldObject {

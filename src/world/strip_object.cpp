@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "frame/fixed_point.h"
 
 StripObject::~StripObject() {
   delete[] Points;
@@ -44,11 +45,17 @@ int StripObject::Read(BinaryFile& file, int) {
   return !file.PastEnd;
 }
 
+// base + metres in 16.16, wrapping as the fixed-point positions do; a
+// value out of all range (a damaged heading) counts as 0.
+static int32_t Moved(int32_t base, double metres) {
+  const double v = metres * 65536.0;
+  return WrapAdd(base, std::isfinite(v) && std::fabs(v) < 4e9 ? (int32_t)(uint32_t)(int64_t)std::llround(v) : 0);
+}
+
 FixedVec StripObject::GetPointPosition(int direction, int i) const {
   const StripPoint& p = PointAt(direction, i);
   const double off = p.Offset / 65536.0;
-  return FixedVec{X + (int32_t)std::lround(off * std::cos(Heading) * 65536.0),
-                  Y + (int32_t)std::lround(off * std::sin(Heading) * 65536.0), p.Height};
+  return FixedVec{Moved(X, off * std::cos(Heading)), Moved(Y, off * std::sin(Heading)), p.Height};
 }
 
 void StripObject::Prepare() {
@@ -109,15 +116,18 @@ void StripObject::Prepare() {
       h0 = p->Height < h0 ? p->Height : h0;
       h1 = p->Height > h1 ? p->Height : h1;
     }
-    const int64_t winding = ((int64_t)b.Offset - a.Offset) * ((int64_t)c.Height - a.Height) -
-                            ((int64_t)b.Height - a.Height) * ((int64_t)c.Offset - a.Offset);
+    // Differences of 16.16 values take 33 bits, their products 66.
+    const __int128 winding = (__int128)((int64_t)b.Offset - a.Offset) * ((int64_t)c.Height - a.Height) -
+                             (__int128)((int64_t)b.Height - a.Height) * ((int64_t)c.Offset - a.Offset);
     t.Flags = (uint8_t)((t.Flags & 63) | (winding >= 0 ? FacesPositive : FacesNegative));
     Flags |= winding >= 0 ? FacesPositive : FacesNegative;
   }
   if (o0 > o1) return;
   const double w = (o1 - o0) / 65536.0, h = (h1 - h0) / 65536.0, mid = (o0 + o1) / 131072.0;
-  Radius = (int32_t)std::lround(std::hypot(w, h) * 32768.0);
-  CentreX = X + (int32_t)std::lround(mid * std::cos(Heading) * 65536.0);
-  CentreY = Y + (int32_t)std::lround(mid * std::sin(Heading) * 65536.0);
+  const double radius = std::hypot(w, h) * 32768.0;
+  Radius = radius < 2e9 ? (int32_t)std::lround(radius) : 2000000000;
+  CentreX = Moved(X, mid * std::cos(Heading));
+  CentreY = Moved(Y, mid * std::sin(Heading));
   CentreZ = (int32_t)((h0 + h1) / 2);
+  MapTexture(o0, o1, h0, h1);
 }

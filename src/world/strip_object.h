@@ -16,6 +16,8 @@ struct StripPoint {
 };
 static_assert(sizeof(StripPoint) == 24, "point record");
 
+struct TrackMaterial;
+
 struct StripTriangle {
   uint8_t Point[3];
   uint8_t Flags;
@@ -28,6 +30,10 @@ class StripObject : public WorldObject {
   int Read(BinaryFile& file, int version) override;
   int GetType() override { return 8; }
   void Prepare() override;
+  // The triangles facing the camera, nothing when none does.
+  void Draw() override;
+  // The strip's material in the loaded world, null when none.
+  const TrackMaterial* GetMaterial() const;
 
   // Accessors by direction (1 forwards, else backwards: index i is the
   // point count - 1 - i from the other end).
@@ -47,4 +53,9 @@ class StripObject : public WorldObject {
   StripObject* LinkedStrips[2]{};  // resolved by the world
   StripPoint* Points{};
   StripTriangle* Triangles{};
+
+ private:
+  // Textured strips: the alpha bit from the texture name and each point's
+  // texture coordinates from its place in the triangles' rectangle.
+  void MapTexture(int64_t o0, int64_t o1, int64_t h0, int64_t h1);
 };

@@ -151,13 +151,15 @@ void SurfaceObject::Prepare() {
       const double z = Cubic(Curves[i].Z, t);
       zl = z < zl ? z : zl, zh = z > zh ? z : zh;
     }
-  MinX = (int32_t)std::floor(x0 * 65536.0), MaxX = (int32_t)std::ceil(x1 * 65536.0);
-  MinY = (int32_t)std::floor(y0 * 65536.0), MaxY = (int32_t)std::ceil(y1 * 65536.0);
-  LowestZ = (int32_t)std::floor(zl * 65536.0);
+  // Damaged curves can reach any height: the 16.16 values are kept in range.
+  auto fixed = [](double v) { return std::isnan(v) ? 0 : (int32_t)(v < -2e9 ? -2e9 : (v > 2e9 ? 2e9 : v)); };
+  MinX = fixed(std::floor(x0 * 65536.0)), MaxX = fixed(std::ceil(x1 * 65536.0));
+  MinY = fixed(std::floor(y0 * 65536.0)), MaxY = fixed(std::ceil(y1 * 65536.0));
+  LowestZ = fixed(std::floor(zl * 65536.0));
   CentreX = (int32_t)((MinX / 2) + (MaxX / 2));
   CentreY = (int32_t)((MinY / 2) + (MaxY / 2));
-  CentreZ = (int32_t)((zl + zh) * 32768.0);
-  Radius = (int32_t)(std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (zh - zl) * (zh - zl)) * 32768.0);
+  CentreZ = fixed((zl + zh) * 32768.0);
+  Radius = fixed(std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0) + (zh - zl) * (zh - zl)) * 32768.0);
   Prepared = 1;
   // One detail level for every distance unless the file gave more.
   if (!LevelCount) {

@@ -104,7 +104,11 @@ void MaterialList::ComputeVertexColours() {
     const int64_t divisor = (int64_t)m.PatternRows * 2;
     auto channel = [divisor](int64_t v) { return (uint8_t)(divisor ? (v / divisor > 255 ? 255 : (v / divisor < 0 ? 0 : v / divisor)) : 0); };
     m.PatternColour = Colour4{channel(sum[0]), channel(sum[1]), channel(sum[2]), (uint8_t)unlit};
-    m.LitColour = Colour4{(uint8_t)(m.BaseColour.R * m.PatternColour.R / 256), (uint8_t)(m.BaseColour.G * m.PatternColour.G / 256),
-                          (uint8_t)(m.BaseColour.B * m.PatternColour.B / 256), (uint8_t)(m.PatternColour.Extra & 1)};
+    m.UpdateLitColour();
   }
+}
+
+void TrackMaterial::UpdateLitColour() {
+  LitColour = Colour4{(uint8_t)(BaseColour.R * PatternColour.R / 256), (uint8_t)(BaseColour.G * PatternColour.G / 256),
+                      (uint8_t)(BaseColour.B * PatternColour.B / 256), (uint8_t)(PatternColour.Extra & 1)};
 }

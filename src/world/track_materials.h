@@ -30,6 +30,16 @@ struct TrackMaterial {
   SurfaceRecord Surface;  // kind and flag byte, as contacts report them
 
   int BumpKind() const { return (SurfaceWord >> 8) & 255; }
+  // The blending flags from the name and the texture (loader state 15): the
+  // default one for no name, the world's sky or environment for "s_sky" and
+  // "s_env", else the picture; none without graphics.
+  void LoadTexture();
+  // The picture's average over the texture rectangle into BaseColour
+  // (white without a picture): pixels of a side x side picture, bytes red,
+  // green, blue, alpha.
+  void ComputeAverageColour(const uint8_t* pixels, int side);
+  // LitColour from BaseColour and PatternColour.
+  void UpdateLitColour();
   int BumpShift() const { return (SurfaceWord >> 16) & 255; }
 };
 
@@ -43,6 +53,11 @@ struct MaterialList {
   void Free();
   // Average colour of each pattern and the lit colour.
   void ComputeVertexColours();
+  // BaseColour of each material from its picture (loader state 14), each
+  // picture read once; "Texture error :" for a missing or narrow one.
+  void ComputeAverageColours();
+  // Every material's texture again (after a display change).
+  void ReloadTextures();
 };
 
 // Orientation matrix (a, b, c, d, e, f) of a texture orientation 0..7.

@@ -26,10 +26,12 @@ struct TrackConfig {
   int32_t ImageRows, ImageColumns;  // default 24 and 6
 };
 
-// A start lamp: its off and on colours and whether it is lit.
+// A start lamp: its off and on colours, whether it is lit, and the colour
+// words of the lamp model's colour cells that show it (null when unused).
 struct StartLamp {
   Colour4 Off, On;
   uint8_t Lit;
+  Colour4* Words[4];
 };
 
 // The generator of the world's timed effects and the wind: x = 5x + 1
@@ -96,12 +98,17 @@ class World {
   void PrepareObjects(int all);
   void BuildConfigObjects();
   void RegisterPlacedObject(PlacedObject* object);
+  void RegisterLampCarrier(PlacedObject* object);
   void BuildMapSquares();
   int GetStartCount() const;
   void GetStartPosition(FixedVec* point, float* heading, int index) const;
   void GetPitPosition(FixedVec* point, float* heading, int index) const;
   bool IsDirtTrack() const;
   int FindCameraForPoint(const FixedVec& point) const;
+  // Places the current view at the camera object (an object index) to
+  // look at the point: the zoom into fov, locked 1 when the camera fixes
+  // the view. 0 when the index names no camera object.
+  int GetCameraView(const FixedVec& point, int camera, float* fov, int* locked);
   void GetPathInfoFileName(char* name, int size) const;
   void LoadPathInfo();
   int SavePathInfo() const;
@@ -169,7 +176,8 @@ class World {
   LightScheme* LightSchemes{};
   // The sky of the selected scheme: null without a sky texture or graphics.
   Material* SkyMaterial{};
-  float SkyRadius{}, SkyHeight{};  // metres
+  // The dome: no file names its size, so it stands within the draw distance.
+  float SkyRadius{1000.0f}, SkyHeight{250.0f};  // metres
   float DrawDistance{1000.0f};     // metres; the far plane lies 64 m beyond it
   // The light-map atlas the cars are lit from, null without one; whether the
   // track casts car shadows.
@@ -202,8 +210,18 @@ class World {
   // Takes a negative or non-finite value (from other computers) as 0.
   void SetWind(float speed, float direction);
   void StartLightsGreen();
+  // Writes the lamp's on or off colour into its colour words.
   void SetLamp(int lamp, int on);
   void ResetStartLights();
+  // The second and third reds take the first's colours; the carriers build
+  // their shapes again with the new colours.
+  void RefreshLampObjects();
+  // Forgets the lamps' colour words and the carriers.
+  void ClearLampSlots();
+  // The duplicator of the lamp carriers: -1 none yet, -2 carriers disagree.
+  int32_t LampModel{-1};
+  int LampCarrierCount{};
+  PlacedObject* LampCarriers[16]{};
   // The wind vector from the current speed and direction.
   void UpdateWindVector();
   // Movable placed objects.
@@ -289,6 +307,16 @@ class World {
   int ReadConfigs(BinaryFile& file, int paths);
   void FreeSquares();
   WorldObject** squareStore_{};
+
+ public:
+  // The solids' boxes of the map squares, in the order of their lists.
+  struct SquareBox {
+    int32_t MinX, MaxX, MinY, MaxY;
+  };
+  const SquareBox* SquareBoxes(const CollisionCell& cell) const { return squareBoxes_ + (cell.Solids - squareStore_); }
+
+ private:
+  SquareBox* squareBoxes_{};
   GridNode nodes_[MaxGridNodes]{};
   GridNode* freeNodes_{};
   int nodesUsed_{};

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
+#include "graphics/object_file.h"
 #include "race/path_follower.h"
 #include "ui/message_lines.h"
 #include "world/placed_object.h"
@@ -108,8 +110,54 @@ void World::PrepareObjects(int all) {
     }
 }
 
+// The lamp of a colour cell's mapping name, -1 for none.
+static int LampOfName(const char* name) {
+  static const char* const Names[4] = {"l_red1", "l_red2", "l_red3", "l_green"};
+  for (int i = 0; i < 4; ++i)
+    if (!strncasecmp(name, Names[i], 16)) return i;
+  return -1;
+}
+
+void World::RegisterLampCarrier(PlacedObject* object) {
+  if (LampModel == -2) return;
+  if ((LampModel >= 0 && LampModel != object->DuplicatorIndex) || LampCarrierCount >= 16) {
+    // Carriers that disagree: none shows the lamps.
+    ClearLampSlots();
+    LampModel = -2;
+    return;
+  }
+  const Duplicator* d = object->GetDuplicator();
+  if (LampModel == -1 && d && d->Kind == 0 && d->Model) {
+    LampModel = object->DuplicatorIndex;
+    // The model's colour cells named by their mapping after a lamp show it;
+    // the first of each lamp gives its dimmed off colour.
+    const EObject& m = *d->Model;
+    for (int c = 0; c < m.Colours.Rows * m.Colours.Columns; ++c) {
+      ColourCell& cell = m.Colours.Cells[c];
+      if (cell.Mapping >= m.Mappings.Count) continue;
+      char name[17] = {};
+      memcpy(name, m.Mappings.Items[cell.Mapping].Name, 16);
+      const int lamp = LampOfName(name);
+      if (lamp < 0) continue;
+      StartLamp& l = Lamps[lamp];
+      int used = 0;
+      while (used < 4 && l.Words[used]) ++used;
+      if (used == 0) {
+        l.Off = cell.Colour;
+        if (lamp == 0 && l.Off.R > 96) l.Off.R = 50, l.Off.G = 20, l.Off.B = 20;
+        if (lamp == 3 && l.Off.G > 96) l.Off.R = 20, l.Off.G = 50, l.Off.B = 20;
+      }
+      if (used < 4) l.Words[used] = &cell.Colour;
+    }
+  }
+  if (LampModel == object->DuplicatorIndex) LampCarriers[LampCarrierCount++] = object;
+}
+
 void World::RegisterPlacedObject(PlacedObject* object) {
-  if (object->PlacedFlags & PlacedObject::LampCarrier) return;  // the lamps come with the world step
+  if ((object->PlacedFlags & PlacedObject::LampCarrier) && object->DuplicatorIndex >= 0) {
+    RegisterLampCarrier(object);
+    return;
+  }
   if (!(object->PlacedFlags & PlacedObject::Marker)) return;
   const int n = object->MarkerIndex;
   if (n < 1 || n > MaxStarts) return;
@@ -124,6 +172,7 @@ void World::BuildConfigObjects() {
   if (ConfigIndex >= 1) SelectConfigData();
   PitZoneCount = 0;
   Grid = nullptr;
+  ClearLampSlots();
   StartCount = PitCount = PitLaneObjectCount = PitBoxCount = 0;
   memset(Starts, 0, sizeof Starts);
   memset(Pits, 0, sizeof Pits);
@@ -231,6 +280,8 @@ void World::BuildConfigObjects() {
   ObjectsCentreY = (int32_t)((sy0 + sy1) / 2);
   const int64_t half = (sx1 - sx0) > (sy1 - sy0) ? (sx1 - sx0) / 2 : (sy1 - sy0) / 2;
   ObjectsHalfExtent = (int32_t)half;
+  // The carriers show the lamps as they stand.
+  for (int i = 0; i < 4; ++i) SetLamp(i, Lamps[i].Lit);
 }
 
 int World::GetStartCount() const {

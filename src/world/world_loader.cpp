@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "platform/clock.h"
 #include "race/race.h"
@@ -407,19 +408,23 @@ int World::RunState() {
       LoadState = WL_PATH_INITIALISATION;
       return 0;
     case WL_PATH_INITIALISATION:
-      // The sky textures load with the world drawing.
       InitWind(CurrentRace ? CurrentRace->RaceLength : 0, CurrentRace ? CurrentRace->StartDelay : 0, 0, 0);
+      LoadSkyTextures();
       LoadPos = 0;
-      LoadState = WL_LOADING_TEXTURES;
+      LoadState = Config::CustomTextures ? WL_AVERAGE_COLOURS : WL_LOADING_TEXTURES;
       return 0;
     case WL_AVERAGE_COLOURS:
+      Materials.ComputeAverageColours();
       LoadPos = 0;
       LoadState = WL_LOADING_TEXTURES;
       return 0;
     case WL_LOADING_TEXTURES:
-      // Textures come with the world drawing; without graphics a material
-      // keeps its colours.
-      LoadPos = Materials.Count;
+      // One material at least a call, more while the budget lasts.
+      do {
+        if (LoadPos >= Materials.Count) break;
+        Materials.Items[LoadPos++].LoadTexture();
+      } while (Elapsed(start) < (uint32_t)LoadBudget);
+      if (LoadPos < Materials.Count) return 0;
       LoadState = WL_PATH_ADJUSTMENT;
       return 0;
     case WL_PATH_ADJUSTMENT:

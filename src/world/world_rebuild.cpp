@@ -62,7 +62,10 @@ void World::ReleaseObjectMeshes() {
     if (LitObject* o = Lit(Objects[i])) o->ReleaseShape();
 }
 
-void World::ReloadTextures() { LoadSkyTextures(); }
+void World::ReloadTextures() {
+  LoadSkyTextures();
+  Materials.ReloadTextures();
+}
 
 void World::StartRebuildLevel() {
   RebuildCursor = 0;

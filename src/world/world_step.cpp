@@ -1,9 +1,12 @@
 // The world's fixed step: the wind drifting around its mean, and the start
 // lights counting down to green.
 #include <cmath>
+#include <cstring>
 
+#include "frame/globals.h"
 #include "physics/car.h"
 #include "race/race.h"
+#include "world/placed_object.h"
 #include "world/world.h"
 
 uint16_t WorldRandom = 0;
@@ -39,14 +42,32 @@ void World::SetWind(float speed, float direction) {
 
 void World::SetLamp(int lamp, int on) {
   if (lamp < 0 || lamp > 3) return;
-  Lamps[lamp].Lit = (uint8_t)(on != 0);
+  StartLamp& l = Lamps[lamp];
+  l.Lit = (uint8_t)(on != 0);
+  for (Colour4* word : l.Words)
+    if (word) *word = on ? l.On : l.Off;
 }
 
 void World::ResetStartLights() {
   for (int i = 0; i < 4; ++i) SetLamp(i, 0);
+  RefreshLampObjects();
+}
+
+void World::RefreshLampObjects() {
   // The second and third reds look like the first.
   Lamps[1].Off = Lamps[2].Off = Lamps[0].Off;
   Lamps[1].On = Lamps[2].On = Lamps[0].On;
+  if (DedicatedMode) return;
+  for (int i = 0; i < LampCarrierCount; ++i)
+    if (LampCarriers[i]) LampCarriers[i]->ReleaseShape();
+}
+
+void World::ClearLampSlots() {
+  for (StartLamp& l : Lamps)
+    for (Colour4*& word : l.Words) word = nullptr;
+  LampModel = -1;
+  LampCarrierCount = 0;
+  memset(LampCarriers, 0, sizeof LampCarriers);
 }
 
 void World::StartLightsGreen() {
@@ -108,6 +129,7 @@ void World::Step() {
   if (LightRaceLength != 0) {
     if (LightState >= 0 && LightState <= 2 && LightClock >= NextLampTime) {
       SetLamp(LightState, 1);
+      RefreshLampObjects();
       ++LightState;
       NextLampTime += 1000;
     } else if (LightState == 3 && LightClock >= NextLampTime) {

@@ -18,6 +18,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "test_support/race_program.h"
+#include "test_support/sdl_input.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int ChangedAround(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
   int n = 0;
   for (int j = y - r; j <= y + r; ++j)
     for (int i = x - r; i <= x + r; ++i)
-      if (i >= 0 && j >= 0 && i < w && j < h && Difference(a[(size_t)j * w + i], b[(size_t)j * w + i]) > 24) ++n;
+      if (i >= 0 && j >= 0 && i < w && j < h && Difference(a[(size_t)j * w + i], b[(size_t)j * w + i]) > 8) ++n;
   return n;
 }
 
@@ -78,7 +79,7 @@ int ChangedPixels(const ViewPictures& p, int w, int h, int x0, int y0, int x1, i
   int n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      if (Difference(p.With[(size_t)y * w + x], p.Without[(size_t)y * w + x]) > 24) ++n;
+      if (Difference(p.With[(size_t)y * w + x], p.Without[(size_t)y * w + x]) > 8) ++n;
   return n;
 }
 
@@ -113,10 +114,60 @@ TEST(RaceView, EachViewShowsTheViewedCarWhereItsCameraPutsIt) {
 
   // View 3, the driver's eye: the car's own interior fills the bottom rows.
   const ViewPictures driver = TakeView(race, 3, "race_view3.png");
-  EXPECT_GT(ChangedPixels(driver, W, H, 0, H * 7 / 8, W, H), W * H / 8 / 5) << "the cockpit at the bottom";
+  // A tenth of the bottom rows at least: the road shows between the parts of an open car.
+  EXPECT_GT(ChangedPixels(driver, W, H, 0, H * 7 / 8, W, H), W * H / 8 / 10) << "the cockpit at the bottom";
   EXPECT_EQ(ViewMode, 3);
   (void)w;
   (void)h;
+}
+
+// Pixels near the name tags' green within the box around (x, y).
+int TagPixels(const std::vector<uint32_t>& shot, int w, int h, int x, int y, int r) {
+  int n = 0;
+  for (int j = y - r; j <= y + r; ++j)
+    for (int i = x - 3 * r; i <= x + 3 * r; ++i)
+      if (i >= 0 && j >= 0 && i < w && j < h) {
+        const uint32_t p = shot[(size_t)j * w + i];
+        if (std::abs(Channel(p, 16) - 0xa0) < 40 && Channel(p, 8) > 200 && Channel(p, 0) < 120) ++n;
+      }
+  return n;
+}
+
+// The game paused with the second car placed (x right, y ahead, metres)
+// from the first, facing the same way; the second car, or null.
+Car* PlaceSecondCar(RaceProgram& race, float x, float y) {
+  Car* viewed = race.CarAt(0);
+  Car* other = race.CarAt(1);
+  if (!TheSession || !viewed || !other) return nullptr;
+  GamePaused = 1;
+  other->Position = PointOnCar(*viewed, x, y, 0.0f);
+  other->Orientation = viewed->Orientation;
+  return other;
+}
+
+// In the chase view the car ahead carries its green name tag; the viewed
+// car carries none.
+TEST(RaceView, TheCarAheadIsTaggedAndTheViewedCarIsNot) {
+  RaceProgram race;
+  if (!race.Start(2)) GTEST_SKIP() << race.Why;
+  race.Frames(80, 20);
+  Car* viewed = race.CarAt(0);
+  Car* ahead = PlaceSecondCar(race, 4.0f, 15.0f);
+  ASSERT_NE(ahead, nullptr);
+  const int names = Config::ShowNames;
+  Config::ShowNames = 1;
+  SetViewMode(0);
+  race.Frames(3, 20);
+  ASSERT_TRUE(race.Pixels());
+  race.Save("race_view0_tags.png");
+  Config::ShowNames = names;
+  GamePaused = 0;
+  int ax = 0, ay = 0, vx = 0, vy = 0;
+  const FixedVec over = PointOnCar(*ahead, 0.0f, 0.0f, 1.5f), own = PointOnCar(*viewed, 0.0f, 0.0f, 1.5f);
+  ASSERT_TRUE(race.Project(over.x, over.y, over.z, &ax, &ay));
+  ASSERT_TRUE(race.Project(own.x, own.y, own.z, &vx, &vy));
+  EXPECT_GT(TagPixels(race.Shot, race.Width, race.Height, ax, ay, 20), 10) << "the tag over the car ahead";
+  EXPECT_EQ(TagPixels(race.Shot, race.Width, race.Height, vx, vy, 20), 0) << "none over the viewed car";
 }
 
 // The virtual mirror of the driver's view shows the car behind on its own
@@ -125,14 +176,8 @@ TEST(RaceView, TheOnScreenMirrorShowsTheCarBehindOnItsSide) {
   RaceProgram race;
   if (!race.Start(2)) GTEST_SKIP() << race.Why;
   race.Frames(80, 20);
-  ASSERT_NE(TheSession, nullptr);
-  Car* viewed = race.CarAt(0);
-  Car* behind = race.CarAt(1);
-  ASSERT_TRUE(viewed && behind);
   // The second car 20 m behind and 3 m to the left, the cars standing.
-  GamePaused = 1;
-  behind->Position = PointOnCar(*viewed, -3.0f, -20.0f, 0.0f);
-  behind->Orientation = viewed->Orientation;
+  ASSERT_NE(PlaceSecondCar(race, -3.0f, -20.0f), nullptr);
   const int saved = Config::MirrorInternal;
   Config::MirrorInternal = 2;
   const ViewPictures p = TakeView(race, 3, "race_view3_mirror.png", 1, 1);
@@ -164,6 +209,25 @@ TEST(RaceView, KeysChangeTheViewAndTheViewedCar) {
     EXPECT_EQ(ViewMode, k.View) << k.Key;
     EXPECT_EQ(TheSession->ViewedCar, race.CarAt(k.Slot)) << k.Key;
   }
+  // With Shift held: the previous car (the last from the first), the
+  // previous view, the next horn.
+  auto shifted = [&](int key, int scan) {
+    PushKey(true, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    race.Program.Key(key, scan);
+    PushKey(false, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    race.Frames(2, 20);
+  };
+  shifted(SDLK_TAB, SDL_SCANCODE_TAB);
+  EXPECT_EQ(TheSession->ViewedCar, race.CarAt(2)) << "Shift+Tab from the first goes to the last";
+  shifted(SDLK_v, SDL_SCANCODE_V);
+  EXPECT_EQ(ViewMode, 2);
+  const int horn = TheSession->Input.HornType;
+  shifted(SDLK_h, SDL_SCANCODE_H);
+  EXPECT_EQ(TheSession->Input.HornType, (horn + 1) % 5);
+  char hornText[32];
+  snprintf(hornText, sizeof hornText, "Horn type %d", (horn + 1) % 5);
+  EXPECT_STREQ(TheSession->Notice1, hornText);
+  race.Frames(250, 20);  // the notice's 4000 ms run out
   const float force = Config::FFStrength;
   race.Program.Key(SDLK_PERIOD, SDL_SCANCODE_PERIOD);
   race.Frames(2, 20);

@@ -177,15 +177,6 @@ TEST_F(RaceInterfaceTest, TheTimingPanelShowsItsRowsTheLapAndThePlace) {
   EXPECT_EQ(Find("2nd"), nullptr) << "no place without an order";
 }
 
-TEST(PlaceText, OrdinalsOfPlaces) {
-  const struct {
-    int Place;
-    const char* Text;
-  } cases[] = {{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},
-               {21, "21st"}, {22, "22nd"}, {24, "24th"}};
-  for (const auto& c : cases) EXPECT_STREQ(PlaceText(c.Place), c.Text);
-}
-
 namespace {
 
 // The labels the frame's interface drawing will show, by their text.

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "physics/rigid_body.h"
 #include "race/path_follower.h"
 #include "content_builder.h"
 #include "venue_builder.h"
+#include "graphics/view.h"
+#include "world/scenery_objects.h"
 #include "world/track_table.h"
 #include "world/venue_fixture.h"
 
@@ -215,3 +220,54 @@ TEST(Venues, ReversingTwiceRestoresThePathAndItsImages) {
 }
 
 }  // namespace
+
+TEST(Venues, EveryStretchOfTrackHasACameraThatViewsIt) {
+  for (const char* name : {"Gravenmoor", "Varkfield"}) {
+    const int row = GetTrackIndex(name);
+    for (int config = 1; config <= TrackTable[row].ConfigCount; ++config) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(config));
+      std::unique_ptr<World> w = LoadGameVenue(name, config, 0, 0);
+      ASSERT_TRUE(w);
+      std::vector<FixedVec> points;
+      if (w->Path && w->Path->NodeCount)
+        for (int i = 0; i < w->Path->NodeCount; ++i) points.push_back(w->Path->Nodes[i].Position);
+      for (int i = 0; i < w->GetStartCount(); ++i) {
+        FixedVec p;
+        float heading;
+        w->GetStartPosition(&p, &heading, i);
+        p.z = GetGroundBelow(p.x, p.y, 0, 1);
+        points.push_back(p);
+      }
+      ASSERT_FALSE(points.empty());
+      int kinds = 0;
+      for (const FixedVec& at : points) {
+        FixedVec p = at;
+        p.z += 65536;
+        const int camera = w->FindCameraForPoint(p);
+        ASSERT_GE(camera, 0) << p.x / 65536.0 << " " << p.y / 65536.0;
+        ASSERT_LT(camera, w->ObjectCount);
+        ASSERT_EQ(w->Objects[camera]->GetType(), 10);
+        EXPECT_TRUE(w->Objects[camera]->InConfig(config));
+        const CameraObject& c = *static_cast<CameraObject*>(w->Objects[camera]);
+        kinds |= 1 << (c.Flags & 3);
+        View view{};
+        View* saved = CurrentView;
+        CurrentView = &view;
+        float fov = 0;
+        int locked = -1;
+        EXPECT_TRUE(w->GetCameraView(p, camera, &fov, &locked));
+        CurrentView = saved;
+        EXPECT_EQ(view.Position.x, c.X);
+        EXPECT_GE(fov, 0.05f);
+        EXPECT_EQ(locked, c.FixedDirection() || c.ZoomsByDistance() ? 1 : 0);
+        // The camera looks towards the point (or along the road when fixed).
+        if (!c.FixedDirection()) {
+          const double dx = (p.x - (double)c.X), dy = (p.y - (double)c.Y);
+          EXPECT_LT(dx * view.Direction.x + dy * view.Direction.y, 0);
+        }
+      }
+      // Paths have fixed, aiming and plain cameras.
+      if (w->Path && w->Path->NodeCount) EXPECT_EQ(kinds, 1 | 2 | 4);
+    }
+  }
+}

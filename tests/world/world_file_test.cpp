@@ -180,6 +180,9 @@ TEST(WorldFile, TheGeneratedVenuesWriteBackByteForByte) {
   for (const char* name : {"Gravenmoor", "Varkfield"}) {
     std::unique_ptr<World> w = LoadGameVenue(name, 1, 0, 0);
     ASSERT_TRUE(w);
+    // The start lamps write their colours into the gantry model: all off,
+    // it is as the file has it.
+    w->ResetStartLights();
     TempProgramFolder folder;
     const std::string again = WriteToString(*w, "data\\wld\\again.wld");
     const std::string original = ReadWholeFile(std::string(KIVORA_GAME_DIR) + "/data/wld/" + name + ".wld");
@@ -228,14 +231,14 @@ TEST(WorldFile, BadCountsAndIndexesAreRefused) {
       {"placed duplicator", [](World& w) { static_cast<PlacedObject*>(w.Objects[3])->DuplicatorIndex = 1; }},
       {"model duplicator", [](World& w) { static_cast<ModelObject*>(w.Objects[4])->DuplicatorIndex = 7; }},
       {"banner material", [](World& w) { static_cast<ClothBanner*>(w.Objects[10])->MaterialIndex = 99; }},
-      {"strip material", [](World& w) { static_cast<StripObject*>(w.Objects[0])->MaterialIndex = 8; }},
+      {"strip material", [](World& w) { static_cast<StripObject*>(w.Objects[0])->MaterialIndex = (uint16_t)w.Materials.Count; }},
       {"strip triangle", [](World& w) { static_cast<StripObject*>(w.Objects[12])->Triangles[0].Point[2] = 3; }},
       {"spanned strip", [](World& w) { static_cast<StripObject*>(w.Objects[12])->Linked[1] = 2; }},
       {"surface strip", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->EndIndex = 3; }},
       {"surface strip beyond", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->StartIndex = 400; }},
       {"curve point", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->Curves[1].EndPoint = 2; }},
       {"link curve", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->Links[0].CurveB = 2; }},
-      {"link material", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->Links[0].MaterialIndex = 8; }},
+      {"link material", [](World& w) { static_cast<SurfaceObject*>(w.Objects[2])->Links[0].MaterialIndex = (int16_t)w.Materials.Count; }},
       {"zone corner", [](World& w) { w.CameraTriangles[0].C = 3; }},
       {"zone points", [](World& w) { w.CameraPointCount = 257; }},
       {"zone triangles", [](World& w) { w.CameraTriangleCount = 257; }},

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "frame/binary_file.h"
 #include "physics/rigid_body.h"
@@ -17,6 +19,9 @@
 #include "world/strip_object.h"
 #include "world/surface_object.h"
 #include "world/track_table.h"
+#include "graphics/view.h"
+#include "world/scenery_objects.h"
+#include "world/track_materials.h"
 #include "world/world.h"
 
 namespace {
@@ -334,7 +339,11 @@ TEST(Materials, PatternColoursAverageTheCellsAndEmptyPatternsAreBlack) {
   PatchWorld p;
   MaterialList& list = p.w.Materials;
   list.ComputeVertexColours();
-  // One column of a one-colour palette, one index: half the colour.
+  // One column of a one-colour palette: two indexes give the colour, one
+  // half of it.
+  EXPECT_EQ(list.Items[VmRoad].PatternColour.R, 90);
+  list.Items[VmRoad].Cells[1] = 255;
+  list.ComputeVertexColours();
   EXPECT_EQ(list.Items[VmRoad].PatternColour.R, 45);
   list.Items[VmRoad].Cells[0] = 255;
   list.Items[VmGrass].PatternRows = 0;
@@ -500,3 +509,123 @@ TEST(BumpMap, TexelsStayInRangeAndTheRampRisesAndFalls) {
 }
 
 }  // namespace
+
+TEST(Materials, TextureNamesSetBlendingAndWithoutGraphicsNoTextureLoads) {
+  struct Case {
+    const char* name;
+    int blended, alphaTested, skyOrEnv;
+  } cases[] = {
+      {"", 0, 0, 0},          {"fenceALPHA", 1, 0, 0}, {"glassalp15", 1, 0, 0}, {"logoALP24", 1, 0, 0},
+      {"leafATEST", 0, 1, 0}, {"ALPHA", 0, 0, 0},      {"ATEST", 0, 0, 0},      {"S_SKY", 0, 0, 1},
+      {"s_env", 0, 0, 1},     {"tarmac", 0, 0, 0},
+  };
+  PatchWorld p;
+  TrackMaterial& m = p.w.Materials.Items[VmRoad];
+  for (const Case& c : cases) {
+    snprintf(m.TextureName, sizeof m.TextureName, "%s", c.name);
+    m.BaseColour = Colour4{10, 20, 30, 0};
+    m.LoadTexture();
+    EXPECT_EQ(m.Blended, c.blended) << c.name;
+    EXPECT_EQ(m.AlphaTested, c.alphaTested) << c.name;
+    EXPECT_EQ(m.SkyOrEnv, c.skyOrEnv) << c.name;
+    EXPECT_EQ(m.Texture, nullptr) << c.name;
+    // No picture and the sky keep no colour of their own: the pattern's shows.
+    if (!*c.name || c.skyOrEnv) EXPECT_EQ(m.LitColour.R, m.PatternColour.R) << c.name;
+  }
+}
+
+TEST(Materials, AverageColourOfTheRectangleThroughItsOrientation) {
+  // 64 x 64: the left half red, the right half blue; the top quarter white.
+  std::vector<uint8_t> pixels(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &pixels[(y * 64 + x) * 4];
+      p[0] = y < 16 ? 255 : (x < 32 ? 200 : 0), p[1] = y < 16 ? 255 : 0, p[2] = y < 16 ? 255 : (x < 32 ? 0 : 200);
+    }
+  struct Case {
+    uint8_t rect[4];  // width, height, x, y in 64ths
+    int orientation;
+    Colour4 want;
+  } cases[] = {
+      {{32, 48, 0, 0}, 0, {200, 0, 0, 0}},    // v runs up: rows 16..63 of the left half
+      {{32, 48, 32, 0}, 0, {0, 0, 200, 0}},   // the right half
+      {{32, 48, 0, 0}, 4, {0, 0, 200, 0}},    // mirrored in u
+      {{64, 16, 0, 48}, 0, {255, 255, 255, 0}},  // the top quarter
+      {{255, 255, 0, 0}, 0, {138, 63, 138, 0}},   // past the picture: clamped to the whole
+      {{0, 0, 0, 0}, 0, {1, 2, 3, 0}},           // empty: kept
+  };
+  for (const Case& c : cases) {
+    TrackMaterial m{};
+    memcpy(m.Rect, c.rect, 4);
+    m.Orientation = c.orientation;
+    m.BaseColour = Colour4{1, 2, 3, 0};
+    m.ComputeAverageColour(pixels.data(), 64);
+    EXPECT_EQ(m.BaseColour.R, c.want.R) << (int)c.rect[0] << " " << c.orientation;
+    EXPECT_EQ(m.BaseColour.G, c.want.G) << (int)c.rect[0] << " " << c.orientation;
+    EXPECT_EQ(m.BaseColour.B, c.want.B) << (int)c.rect[0] << " " << c.orientation;
+  }
+  TrackMaterial none{};
+  none.ComputeAverageColour(nullptr, 0);
+  EXPECT_EQ(none.BaseColour.R + none.BaseColour.G + none.BaseColour.B, 3 * 255);
+}
+
+TEST(Materials, AMissingPictureIsATextureErrorAndLeavesWhite) {
+  TempProgramFolder folder;
+  PatchWorld p;
+  MaterialList& list = p.w.Materials;
+  snprintf(list.Items[VmRoad].TextureName, 16, "nosuchpic");
+  list.Items[VmRoad].BaseColour = Colour4{1, 2, 3, 0};
+  list.ComputeAverageColours();
+  EXPECT_STREQ(LastMessageText(), "Texture error : nosuchpic");
+  EXPECT_EQ(list.Items[VmRoad].BaseColour.R, 255);
+}
+
+TEST(CameraView, FixedAimingAndPlainCamerasPlaceTheView) {
+  World w;
+  CameraObject* c = new CameraObject();
+  c->X = 10 * 65536, c->Y = 0, c->Height = 5.0f;
+  w.Objects[0] = c;
+  w.Objects[1] = new StripObject();
+  w.ObjectCount = 2;
+  View view{};
+  View* saved = CurrentView;
+  CurrentView = &view;
+  struct Case {
+    const char* what;
+    int flags;
+    FixedVec target;
+    int result, locked;
+    bool moved;
+    float fov;
+  } cases[] = {
+      {"plain: looks at the target, not locked", 0, FixedVec{0, 0, 5 << 16}, 1, 0, true, 1.0f},
+      {"zooming: locked, the near zoom close by", 4, FixedVec{5 << 16, 0, 5 << 16}, 1, 1, true, 1.0f},
+      {"zooming: straight below, the view stays", 4, FixedVec{10 << 16, 0, 0}, 1, 0, false, 1.0f},
+      {"fixed: along its heading, locked", 1, FixedVec{0, 0, 0}, 1, 1, true, 1.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->Flags = k.flags;
+    view = View{};
+    float fov = 0;
+    int locked = -1;
+    EXPECT_EQ(w.GetCameraView(k.target, 0, &fov, &locked), k.result);
+    EXPECT_EQ(locked, k.locked);
+    EXPECT_FLOAT_EQ(fov, k.fov);
+    EXPECT_EQ(view.Position.x == c->X, k.moved);
+    if (k.moved && k.flags == 0) {
+      // Towards the eye: from the target at x 0 back to x 10.
+      EXPECT_GT(view.Direction.x, 65000);
+    }
+    if (k.flags == 1) {
+      // Heading 0 looks along +y: the direction back to the eye is -y.
+      EXPECT_LT(view.Direction.y, -65000);
+    }
+  }
+  EXPECT_FLOAT_EQ(c->TargetDistance, 10.0f * std::sqrt(1.25f));
+  float fov = 0;
+  int locked = -1;
+  EXPECT_EQ(w.GetCameraView(FixedVec{}, 1, &fov, &locked), 0);  // a strip
+  EXPECT_EQ(w.GetCameraView(FixedVec{}, 7, &fov, &locked), 0);  // no object
+  CurrentView = saved;
+}

@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#include <memory>
+
+#include "world/placed_object.h"
+#include "world/venue_fixture.h"
 #include "world/world.h"
 
 namespace {
@@ -114,3 +118,35 @@ TEST(Wind, PickedWindsLieInTheirRangesAndBadValuesAreCalm) {
 }
 
 }  // namespace
+
+TEST(StartLights, TheGantryModelCarriesTheLampsAndDisagreeingCarriersShowNone) {
+  std::unique_ptr<World> w = LoadGameVenue("Gravenmoor", 1, 0, 0);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->LampModel, 5);
+  ASSERT_EQ(w->LampCarrierCount, 1);
+  for (int lamp = 0; lamp < 4; ++lamp) ASSERT_TRUE(w->Lamps[lamp].Words[0]) << lamp;
+  // The off colours come from the model, the second and third reds the first's.
+  EXPECT_EQ(w->Lamps[0].Off.R, 50);
+  EXPECT_EQ(w->Lamps[2].Off.R, w->Lamps[0].Off.R);
+  EXPECT_EQ(w->Lamps[3].Off.G, 50);
+  // Without a race green is on; a lamp writes its colour into its words.
+  EXPECT_EQ(w->Lamps[3].Words[0]->G, w->LampOn[3].G);
+  w->SetLamp(0, 1);
+  EXPECT_EQ(w->Lamps[0].Words[0]->R, w->LampOn[0].R);
+  w->SetLamp(0, 0);
+  EXPECT_EQ(w->Lamps[0].Words[0]->R, 50);
+  // A second carrier of another model: no lamp is shown by any.
+  PlacedObject other;
+  other.PlacedFlags = PlacedObject::LampCarrier | 8;
+  other.DuplicatorIndex = 4;
+  w->RegisterPlacedObject(&other);
+  EXPECT_EQ(w->LampModel, -2);
+  EXPECT_EQ(w->LampCarrierCount, 0);
+  EXPECT_EQ(w->Lamps[0].Words[0], nullptr);
+  w->RegisterPlacedObject(w->LampCarriers[0] ? w->LampCarriers[0] : &other);
+  EXPECT_EQ(w->LampModel, -2);
+  // Choosing a configuration finds them again (Rallycross has its gantry).
+  w->SetConfig(2, 0);
+  EXPECT_EQ(w->LampModel, 5);
+  EXPECT_EQ(w->LampCarrierCount, 1);
+}
