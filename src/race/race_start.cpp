@@ -9,6 +9,7 @@
 #include "frame/globals.h"
 #include "frame/text_commands.h"
 #include "frame/fixed_point.h"
+#include "graphics/backdrop_stack.h"
 #include "graphics/particles.h"
 #include "graphics/skid_marks.h"
 #include "net/game_blocks.h"
@@ -231,7 +232,6 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   session->PendingControls.Clear();
   if (OnlineMode != ONLINE_NONE && !join) RaceStartNetTime = NetStepClock;
   session->ReplayPlayback = (uint8_t)(replay ? 1 : 0);
-  session->BackdropPushed = 1;  // the menus' backdrop stays until the session has run a while
   session->LocalCar = session->ViewedCar = nullptr;
   session->Physics.Clear();
   if (!race) return;
@@ -284,6 +284,13 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   session->Physics.AddRaceCars();
   // 15-16.
   if (!replay) race->ClearHotLapBest();
+  // 18. The menu picture covers the session until it has run a while
+  // (the frame pops it after 50 steps, 200 online).
+  if (TopBackdropMode() != 1 && !session->BackdropPushed) {
+    PushBackdropMode(1);
+    session->BackdropPushed = 1;
+    session->StepCount = 0;
+  }
   // 20.
   session->NextSkinCheck = GameTime + (join ? 4000u : 12000u);
 }

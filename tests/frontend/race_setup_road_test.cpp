@@ -12,6 +12,8 @@
 #include "frame/config_keys.h"
 #include "frame/fixed_point.h"
 #include "frame/screen.h"
+#include "graphics/backdrop_stack.h"
+#include "graphics/screenshot.h"
 #include "input/control_assignments.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
@@ -129,6 +131,14 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     ASSERT_EQ(TheSession ? TheSession->LocalCar : nullptr, own);
     const float moved = std::hypot(Metres(own->Position.x - start.x), Metres(own->Position.y - start.y));
     EXPECT_GT(moved, 2.0f) << "the throttle drove the car";
+    // And the race is drawn: the menu picture that covered its start is gone.
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadBackBufferPixels(&shot, &w, &h));
+    size_t lit = 0;
+    for (uint32_t p : shot) lit += (p & 0xFFFFFFu) != 0;
+    EXPECT_GT(lit, shot.size() / 2) << "the venue and the cars fill the picture";
+    EXPECT_NE(TopBackdropMode(), 1);
 
     // Shift+X ends the race: back at the setup screen, ready to go again.
     program.HoldKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);

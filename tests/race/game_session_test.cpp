@@ -75,7 +75,9 @@ TEST(GameSession, StoppedOrHaltedStepsMoveOnlyTheCounterOrNothing) {
 TEST(GameSession, TeardownRestoresTheMenusAndEndsWithAMessage) {
   for (int online : {0, 1}) {
     const int cars = online ? 24 : 1;
-    SessionRig rig(cars, online, cars - 1);
+    // Started under a menu picture (as the garage leaves one): the session
+    // ends with its message over it.
+    SessionRig rig(cars, online, cars - 1, 0, 0, [](Race&) { PushBackdropMode(1); });
     EXPECT_EQ(rig.Record->CarsLoaded, 0) << cars;
     EXPECT_EQ(CarInSlot(*rig.Record, cars - 1), nullptr);
     EXPECT_EQ(TheSession->Physics.Count, cars - 1);
@@ -88,7 +90,7 @@ TEST(GameSession, TeardownRestoresTheMenusAndEndsWithAMessage) {
     TheSession->Running = 0;
     rig.Frame(10);
     EXPECT_EQ(TheSession, nullptr);
-    EXPECT_EQ(BackdropCount, 1);
+    EXPECT_EQ(BackdropCount, 1) << "the stack as it was before the session";
     EXPECT_EQ(TopBackdropMode(), 1);
     EXPECT_EQ(CurrentPhysicsList, nullptr);
     EXPECT_STREQ(LastMessageText(), "The practice session has ended");

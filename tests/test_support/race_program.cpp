@@ -84,7 +84,6 @@ int RaceProgram::Start(int cars) {
   // The rebuild of the world's meshes runs on to its end, as the race
   // setup screen waits for it.
   for (int i = 0; i < 100000 && CurrentWorld->LoadState != World::WL_DONE; ++i) CurrentWorld->LoadStep();
-  PushBackdropMode(1);  // the picture that covers the loading
   OnlineMode = cars > Race::OfflinePlayers ? ONLINE_HOST : ONLINE_NONE;
   InitGameSession(1, 0);
   Record = new Race;

@@ -40,8 +40,8 @@ Screen* SessionFrame(Screen* screen) {
 
 SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin, int joinTime, void (*prepare)(Race&)) {
   ClearBackdropStack();
-  PushBackdropMode(1);  // the menus' picture
-  PushBackdropMode(1);  // and the one that covers the loading
+  // The menus' base backdrop only, as the setup screen leaves it: the race
+  // start covers the session's first steps with the menu picture itself.
   GameTime = 10000;
   OnlineMode = online ? ONLINE_HOST : ONLINE_NONE;
   InitGameSession(1, 0);
