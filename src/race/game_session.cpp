@@ -18,6 +18,7 @@
 #include "net/online_session.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "race/ai_driver.h"
 #include "race/path_follower.h"
 #include "race/race.h"
 #include "race/session_commands.h"
@@ -144,13 +145,19 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   return session;
 }
 
-// Every car's own path follower starts afresh; the computer drivers' learnt
-// lines are saved with their knowledge files (none are learnt yet).
+// Every car's own path follower starts afresh; the computer drivers that
+// optimised their lines save them with their knowledge files and start again.
 static void SaveAIKnowledge() {
   const Race* race = CurrentRace;
-  for (int i = 0; race && i < race->SlotCount; ++i)
+  for (int i = 0; race && i < race->SlotCount; ++i) {
     if (Car* car = CarInSlot(*race, i))
       if (car->Follower) car->Follower->Reset();
+    AIDriver* driver = race->Slots[i].Driver;
+    if (!driver || driver->Drive) continue;
+    if (driver->Replan[0]) driver->SaveKnowledge();
+    driver->Replan[0] = 0;
+    driver->Reset();
+  }
 }
 
 void EndGameSession(GameSession* session) {

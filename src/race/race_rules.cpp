@@ -58,7 +58,16 @@ void Race::StepAIDrivers() {
   for (int i = 0; i < SlotCount && i < MaxSlots; ++i) {
     AIDriver* driver = Slots[i].Driver;
     Car* car = CarInSlot(*this, i);
-    if (driver && car && driver->Drive && Slots[i].Info.Kind == PlayerInfo::LocalAI) driver->Drive(driver, car, StepCounter);
+    if (!driver || !car || Slots[i].Info.Kind != PlayerInfo::LocalAI) continue;
+    if (driver->Drive) {
+      driver->Drive(driver, car, StepCounter);
+      continue;
+    }
+    if (driver->DrivenCar != car) {
+      driver->DrivenCar = car;
+      driver->Reset();
+    }
+    driver->Step(0.01f);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "graphics/skid_marks.h"
 #include "net/game_blocks.h"
 #include "physics/car_tables.h"
+#include "race/ai_driver.h"
 #include "race/game_session.h"
 #include "net/online_session.h"
 #include "race/path_follower.h"
@@ -204,6 +205,7 @@ int CreatePlayerCar(GameSession* session, int slotIndex) {
                   (replaying && OnlineSession);
   car->SetFuelPercent(slot.Info.Strategy[0] ? slot.Info.Strategy[0] : 100);
   slot.Car = car;
+  if (slot.Info.Kind == PlayerInfo::LocalAI && !replaying) slot.Driver = CreateAIDriver(slot.Info.Name, car, race->SkillLevel);
   race->LinkCarsToChoices();
   if (!replaying && slot.Info.Kind == PlayerInfo::LocalHuman) RunScript(car->CarCode);
   UpdateCarPathMode(slotIndex);
@@ -262,6 +264,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
     PlaceCarOnGrid(session, i, IsOnlineQualifying(*race) && WorldHasPitLane(), join);
     car->Inputs.Clear();
     car->StartRaceTiming();
+    if (AIDriver* driver = slot.Driver) driver->DrivenCar = car, driver->Reset();
     const int rank = ViewRank(slot.Info.Kind);
     if (rank < viewedRank) {
       viewedRank = rank;

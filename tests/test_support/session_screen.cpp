@@ -67,10 +67,11 @@ SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin, in
     car->AutoGears = car->AutoClutch = 1;
     car->AutoCut = car->AutoBlip = 1;
     car->CarEngine.Start();
-    AIDriver* driver = new AIDriver;  // the slot owns it
+    // The slot's computer driver (the slot owns it) follows the script.
+    AIDriver*& driver = Record->Slots[i].Driver;
+    if (!driver) driver = new AIDriver;
     driver->Drive = DriveScript;
     driver->Context = this;
-    Record->Slots[i].Driver = driver;
   }
 }
 
