@@ -403,7 +403,7 @@ static int NotDedicated(const CommandLine& line) {
 
 static void JoinWord(const CommandLine& line) {
   if (!NotDedicated(line) || !NotInRaceYet(line)) return;
-  if (SetupScreen::IsCurrent()) SetupScreen::JoinRace();
+  if (SetupScreen::CanTakeCommands()) SetupScreen::JoinRace();
   else RequestJoin();
 }
 
@@ -413,7 +413,7 @@ static void SpectateWord(const CommandLine& line) {
     Reply(line, "Driver is not in race");
     return;
   }
-  if (SetupScreen::IsCurrent()) SetupScreen::Spectate();
+  if (SetupScreen::CanTakeCommands()) SetupScreen::Spectate();
   else RequestSpectate();
 }
 
@@ -506,7 +506,7 @@ static void SprWord(const CommandLine& line) { ReplayWord(line, 0); }
 static void MprWord(const CommandLine& line) { ReplayWord(line, 1); }
 
 static int SetupOnly(const CommandLine& line) {
-  if (SetupScreen::IsCurrent()) return 1;
+  if (SetupScreen::CanTakeCommands()) return 1;
   Reply(line, "Command is for setup screen");
   return 0;
 }

@@ -93,6 +93,8 @@ extern Material* CollectedMaterials[MaxCollectedMaterials];
 extern int CollectedMaterialCount;
 
 // Pictures.
+// 1 when a device exists to hold them (not on a dedicated host).
+int SharedGraphicsAvailable();
 Material* LoadPicture(const char* name);
 Material* CheckPictureLoaded(Material* material, const char* name);
 void ReleasePicture(Material** slot);

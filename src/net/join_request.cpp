@@ -7,9 +7,12 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
+#include "net/progress_packet.h"
 #include "physics/car.h"
 #include "race/race.h"
 #include "race/votes.h"
+#include "screens/driver_names.h"
+#include "screens/screen_services.h"
 #include "ui/message_lines.h"
 
 namespace {
@@ -38,6 +41,9 @@ void HandleJoinRequest(const uint8_t* packet, int length, int conn) {
   if (race->SlotCount >= MaxPlayers()) return Refuse(conn, "Race is full");
   if (race->IsNameTaken(info.Name, conn)) return Refuse(conn, "Name is already used");
   info.PlayerId = (uint8_t)NewPlayerId();
+  // Two requests answered before either answer is applied would share the
+  // id: an id handed out waits among the freed ones.
+  PushFreedId(info.PlayerId, 0);
   uint8_t answer[68] = {4};
   std::memcpy(answer + 4, &info, sizeof info);
   QueueGamePacket(answer, sizeof answer);
@@ -86,4 +92,24 @@ void InstallGamePacketHandlers() {
   SetGamePacketHandler(5, HandlePlayerJoin);
   SetGamePacketHandler(17, HandleRaceRequest);
   SetGamePacketHandler(66, HandlePenalty);
+  SetGamePacketHandler(74, HandleCarProgress);
+}
+
+static void SendJoinPacket(const PlayerInfo& info) {
+  uint8_t packet[68] = {3};
+  std::memcpy(packet + 4, &info, sizeof info);
+  SendPacketToHost(packet, sizeof packet);
+}
+
+void SendJoinRequest() {
+  PlayerInfo info;
+  PlayerInfo::SetLocal(&info, nullptr);
+  SendJoinPacket(info);
+}
+
+void SendAIJoinRequest() {
+  if (!CurrentAIName[0]) return;
+  PlayerInfo info;
+  PlayerInfo::SetAI(&info, CurrentAIName, ((const AINameEntry*)CurrentAIName)->Figure);
+  SendJoinPacket(info);
 }

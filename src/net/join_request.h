@@ -11,3 +11,6 @@ void HandlePlayerInfo(const uint8_t* packet, int length, int conn);
 void HandlePlayerJoin(const uint8_t* packet, int length, int conn);
 // Registers the block handlers built so far.
 void InstallGamePacketHandlers();
+// This computer's players ask to join: the local human (with its chosen
+// car's flags), or the computer driver named by CurrentAIName.
+void SendJoinRequest();

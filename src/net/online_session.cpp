@@ -53,4 +53,3 @@ void RequestEndRace() {
   const uint8_t request[4] = {17, 0, 0, 0};
   QueueGamePacket(request, 4);
 }
-void SendAIJoinRequest() {}

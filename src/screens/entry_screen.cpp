@@ -12,12 +12,14 @@
 #include "screens/credits_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/options_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/menu_rows.h"
 #include "ui/message_lines.h"
+#include "ui/text_draw.h"
 #include "ui/text_table.h"
 #include "ui/ui_elements.h"
 #include "world/world.h"
@@ -54,15 +56,15 @@ int EntryScreen::QueueRequest(const char* name, int multiplayer) {
   return 1;
 }
 
-// The race setup screen comes with the race setup; until then its choice
-// says so on the information line.
-static void OpenSetupScreen(EntryScreen*) {
-  AddMessagePair(Text(T_3a_spselect), " : race setup not available yet", &TextPalette.LightCyan);
+// The race setup screen over the menu: single player, or hot lapping.
+static void OpenSetupScreen(EntryScreen* s, int hotLap) {
+  HotLapFlag = hotLap;
+  Screen::SetChild(&s->Head, SetupScreen::Create(&s->Head));
 }
 
 int EntryScreen::OpenSetup() {
   if (!CanQueueRequest()) return 0;
-  OpenSetupScreen(TheEntryScreen);
+  OpenSetupScreen(TheEntryScreen, 0);
   return 1;
 }
 
@@ -77,7 +79,7 @@ void EntryScreen::OnChoice(Screen* owner, intptr_t, intptr_t value) {
     case 1:
     case 6:
       if (CurrentWorld && !CurrentWorld->IsLoading()) {
-        OpenSetupScreen(s);
+        OpenSetupScreen(s, (int)value == 6);
       } else {
         s->AfterChild = (int)value == 1 ? 1 : 2;
         Screen::SetChild(owner, TrackScreen::Create(owner));
@@ -126,14 +128,20 @@ Screen* EntryScreen::Update(Screen* screen) {
     s->ChildRan = 1;
   }
   if (!screen->Child) {
+    if (s->ChildRan && s->AfterChild && ExitState == 0 && CurrentWorld && CurrentWorld->IsLoading()) {
+      // The setup screen opens on the loaded track, so that it reads the
+      // grid kept for it: until then the track's name shows as it loads.
+      StepWorldLoad();
+      if (CurrentWorld && !NoRenderFlag)
+        DrawText(CurrentWorld->ProgressText, -0.95f, 0.75f, 0.03f, 0.03f, 0xFF808080u, 0);
+      Radio::Poll(0);
+      return screen;
+    }
     if (s->ChildRan && s->AfterChild) {
       const int after = s->AfterChild;
       s->AfterChild = 0;
       s->ChildRan = 0;
-      if (CurrentWorld) {
-        (void)after;
-        OpenSetupScreen(s);
-      }
+      if (CurrentWorld) OpenSetupScreen(s, after == 2);
       return screen;
     }
     s->ChildRan = 0;

@@ -8,10 +8,12 @@
 #include "frame/debug_log.h"
 #include "frame/globals.h"
 #include "frame/start_argument.h"
+#include "graphics/shared_textures.h"
 #include "net/game_blocks.h"
 #include "race/game_session.h"
 #include "screens/entry_screen.h"
 #include "screens/first_start_screen.h"
+#include "screens/screen_pictures.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
 #include "sound/sound_system.h"
@@ -35,7 +37,16 @@ int StepWorldLoad() {
   return CurrentWorld->IsLoading() ? 1 : 0;
 }
 
+// The name logo: the band of its picture, centred in the upper half.
+static void DrawNameLogo(uint32_t colour) {
+  const float aspect = DisplayHeight > 0 ? (float)DisplayWidth / (float)DisplayHeight : 1.333f;
+  const float halfW = 0.5f, halfH = halfW * (64.0f / 240.0f) * aspect, cy = -0.45f;
+  DrawPictureRect(NameLogoMaterial, -halfW, cy - halfH, halfW, cy + halfH, 8.0f / 256, 96.0f / 256, 248.0f / 256,
+                  160.0f / 256, colour);
+}
+
 void DrawIntroLogo(uint32_t colour, int mode) {
+  DrawNameLogo(colour);
   if (mode == 3) return;
   char version[32];
   snprintf(version, sizeof version, "KVO %s", VersionText);

@@ -1,17 +1,22 @@
 #include "screens/screen_services.h"
 
+#include <strings.h>
+
 #include "frame/text_helpers.h"
+#include "race/race.h"
 #include "screens/driver_names.h"
 #include "screens/player_profile.h"
 
-int SetupScreen::IsCurrent() { return 0; }
-void SetupScreen::JoinRace() {}
-void SetupScreen::Spectate() {}
 
 void GetGearShiftOption(int** autoClutch, int** cut, int** blip) { PlayerProfile::GetShiftAids(autoClutch, cut, blip); }
 
 char CurrentAIName[AI_NAME_SIZE] = {};
-int AIDriverInRace(const char*) { return 0; }
+int AIDriverInRace(const char* name) {
+  const Race* race = CurrentRace;
+  for (int i = 0; race && name && i < race->SlotCount; ++i)
+    if (!strncasecmp(race->Slots[i].Info.Name, name, sizeof race->Slots[i].Info.Name)) return 1;
+  return 0;
+}
 
 static int NextAIName = 0;
 int PickNextAIName() {

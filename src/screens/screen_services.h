@@ -1,15 +1,10 @@
-// What typed commands ask of the front-end screens (least form until the
-// screens land: the setup screen is never open, no garage exists).
+// What typed commands ask of the front-end screens (the garage is a least
+// form until it lands).
 #pragma once
 
 #include "screens/entry_screen.h"
+#include "screens/setup_screen.h"
 
-namespace SetupScreen {
-// 1 while the setup screen is the current screen and can take commands.
-int IsCurrent();
-void JoinRace();
-void Spectate();
-}  // namespace SetupScreen
 #include "screens/garage_screen.h"  // GarageScreen::SetColourScheme
 
 // The gear-shift aids (auto-clutch, cut, blip) of the current shift kind,

@@ -25,3 +25,6 @@ void FormatLightSchemeName(char* out, int size, int row, int index);
 // Loads "Map Name " with "Config ", "Flip " and "Lighting " through the
 // time-sliced loader; 0 when it could not be started (no world then).
 int LoadSelectedTrack();
+// The length of the chosen venue's configuration (from 1) by its map,
+// metres; 0 without a map.
+float TrackScreenMapLength(int config);

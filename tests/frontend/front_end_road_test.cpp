@@ -10,6 +10,7 @@
 #include "frame/globals.h"
 #include "frame/screen.h"
 #include "screens/entry_screen.h"
+#include "screens/setup_screen.h"
 #include "screens/track_screen.h"
 #include "frontend/front_end_steps.h"
 #include "test_support/program_driver.h"
@@ -73,9 +74,13 @@ TEST(FrontEndRoad, WithNoTrackToLoadTheMenuComesAtOnceAndTheTrackScreenLoadsTheC
   EXPECT_TRUE(program.Shows("REV"));
   ASSERT_TRUE(Press(program, "REV"));
   Snapshot(program, "track.png");
+  // OK loads the choice and goes on to the race setup screen.
   ASSERT_TRUE(program.ClickText("OK"));
-  ASSERT_TRUE(RunToMenu(program));
-  for (int i = 0; i < 400 && CurrentWorld && CurrentWorld->IsLoading(); ++i) program.Frames(1, 20);
+  for (int i = 0; i < 400 && !TheSetupScreen; ++i) program.Frames(1, 20);
+  ASSERT_NE(TheSetupScreen, nullptr);
+  ASSERT_NE(CurrentWorld, nullptr);
+  EXPECT_FALSE(CurrentWorld->IsLoading()) << "the setup screen opens on the loaded track";
+  ASSERT_TRUE(RunUntilShown(program, "back"));
   ASSERT_NE(CurrentWorld, nullptr) << program.Log();
   EXPECT_STREQ(Config::MapName, "Gravenmoor");
   EXPECT_EQ(Config::ConfigIndex, 2) << "the REV clicked is Rallycross's, the last configuration with a path";

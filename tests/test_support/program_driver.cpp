@@ -13,6 +13,7 @@
 #include "ui/ui_elements.h"
 #include "platform/clock.h"
 #include "platform/gpu_device.h"
+#include "test_support/x11_window_image.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ const UIElement* ElementWithText(const char* text) {
 }  // namespace
 
 ProgramDriver::ProgramDriver(int headless) {
-  GpuBackendChoice = headless ? GPU_BACKEND_HEADLESS : GPU_BACKEND_RECORDING;
+  GpuBackendChoice = headless == RealWindow ? GPU_BACKEND_WINDOW : headless ? GPU_BACKEND_HEADLESS : GPU_BACKEND_RECORDING;
   TestNow = 100000;
   SetTestClock(Now, SleepOnTestClock);
 }
@@ -83,6 +84,17 @@ void ProgramDriver::Key(int sdlKey, int scanCode) {
   Push(e);
 }
 
+static void PushKey(int type, int sdlKey, int scanCode) {
+  SDL_Event e{};
+  e.type = (uint32_t)type;
+  e.key.keysym.sym = sdlKey;
+  e.key.keysym.scancode = (SDL_Scancode)scanCode;
+  Push(e);
+}
+
+void ProgramDriver::HoldKey(int sdlKey, int scanCode) { PushKey(SDL_KEYDOWN, sdlKey, scanCode); }
+void ProgramDriver::ReleaseKey(int sdlKey, int scanCode) { PushKey(SDL_KEYUP, sdlKey, scanCode); }
+
 void ProgramDriver::Text(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
@@ -119,6 +131,17 @@ int ProgramDriver::ClickText(const char* text, int right) {
   return 1;
 }
 
+int ProgramDriver::ElementBox(const char* text, int box[4]) const {
+  const UIElement* e = ElementWithText(text);
+  if (!e) return 0;
+  const float halfW = (float)DisplayWidth / 2, halfH = (float)DisplayHeight / 2;
+  box[0] = (int)(halfW + e->X0 * halfW);
+  box[1] = (int)(halfH + e->Y0 * halfH);
+  box[2] = (int)(halfW + e->X1 * halfW);
+  box[3] = (int)(halfH + e->Y1 * halfH);
+  return 1;
+}
+
 int ProgramDriver::Shows(const char* text) const { return ElementWithText(text) != nullptr; }
 
 int ProgramDriver::SaveBackBuffer(const std::string& path) {
@@ -132,6 +155,10 @@ int ProgramDriver::SaveBackBuffer(const std::string& path) {
     rgb[3 * i + 2] = (unsigned char)pixels[i];
   }
   return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+}
+
+int ProgramDriver::ReadWindowPixels(std::vector<uint32_t>* pixels, int* width, int* height) const {
+  return ReadX11WindowImage(SDL_GL_GetCurrentWindow(), pixels, width, height);
 }
 
 std::string ProgramDriver::Log() const { return Folder.Read("deb.log"); }
