@@ -193,7 +193,10 @@ struct Builder {
     c->Height = (float)height;
     c->Flags = flags;
     c->ConfigMask = mask;
-    if (flags & 4) c->Zoom = 2.0f, c->FarDistance = 120.0f, c->NearZoom = 0.8f, c->NearDistance = 15.0f;
+    // A camera that fixes the view frames its zoom in metres across at the
+    // car: 20 m for a fixed one, 10 m near to 24 m far for a zooming one.
+    if (flags & 1) c->Zoom = 20.0f;
+    if (flags & 4) c->Zoom = 24.0f, c->FarDistance = 120.0f, c->NearZoom = 10.0f, c->NearDistance = 15.0f;
     Others.push_back(c);
     return c;
   }

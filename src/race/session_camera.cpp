@@ -1,8 +1,9 @@
 // Views 0 to 2 and the look yaw: the view mode with its backdrop, the look
 // direction turned into a yaw once a fixed step (a spring, or at once with
 // "Instant Look "), and the outside cameras placed once a drawn frame: the
-// chase camera on its leash, the high camera, the trackside pit-lane zone
-// points with the chase camera as the fallback.
+// chase camera on its leash, the high camera, the trackside cameras (the
+// pit-lane zone points, the world's camera objects) with the chase camera as
+// the fallback.
 #include "race/session_camera.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "race/path_follower.h"
 #include "race/session_commands.h"
 #include "world/pit_lane_zone.h"
+#include "world/scenery_objects.h"
 #include "world/world.h"
 
 namespace {
@@ -66,7 +68,23 @@ int PlaceZoneCamera(View& view, const FixedVec& target, GameSession* session) {
   return 1;
 }
 
+// View 2 from the camera object whose zone holds the target; 0 with none.
+int PlaceObjectCamera(const FixedVec& target, GameSession* session) {
+  World* world = CurrentWorld;
+  if (!world) return 0;
+  session->CameraIndex = CheckedCameraIndex(world, world->FindCameraForPoint(target));
+  if (session->CameraIndex == -1) return 0;
+  world->GetCameraView(target, session->CameraIndex, &session->CameraFov, &session->TrackCameraState);
+  return 1;
+}
+
 }  // namespace
+
+int CheckedCameraIndex(const World* world, int index) {
+  if (!world || index < 0 || index >= world->ObjectCount || !world->Objects) return -1;
+  WorldObject* object = world->Objects[index];
+  return object && object->GetType() == 10 ? index : -1;
+}
 
 int SetViewMode(int index) {
   if (index > 4 || index < 0 || !TheSession) return 0;
@@ -133,14 +151,15 @@ void UpdateCamera(GameSession* session) {
   View& view = *CurrentView;
   Car* car = session->ViewedCar;
   if (!car) {
-    // No car: the first start place, a metre above its ground.
+    // No car: the first start place, a metre above its ground, from its
+    // camera object, else from behind.
     const World* world = CurrentWorld;
     if (!world) return;
     FixedVec point{};
     float heading = 0.0f;
     world->GetStartPosition(&point, &heading, 0);
     point.z = WrapAdd(GetGroundBelow(point.x, point.y, point.z, 1), 65536);
-    session->CameraIndex = world->FindCameraForPoint(point);
+    if (PlaceObjectCamera(point, session)) return;
     PlaceChaseCamera(view, point, Config::ViewDistance, std::sin(Config::ViewAngle) * Config::ViewDistance, session);
     return;
   }
@@ -150,7 +169,7 @@ void UpdateCamera(GameSession* session) {
   }
   FixedVec target = TargetOf(*car);
   if (ViewMode == 2) {
-    if (PlaceZoneCamera(view, target, session)) return;
+    if (PlaceZoneCamera(view, target, session) || PlaceObjectCamera(target, session)) return;
     session->CameraFov = 1.0f;
     PlaceChaseCamera(view, target, Config::ViewDistance, std::sin(Config::ViewAngle) * Config::ViewDistance, session);
     return;
@@ -165,8 +184,11 @@ float ViewProjectionFactor(const GameSession* session, float normal) {
   if (ViewMode == 1) return 1.0f;
   if (ViewMode != 2) return normal;
   float f = normal;
-  const float distance = std::fmax(1.0f, CurrentView ? FixedToFloatValue(CurrentView->DistanceFactor) : 1.0f);
-  if (session->CameraIndex != -1) {
+  const int index = CheckedCameraIndex(CurrentWorld, session->CameraIndex);
+  if (index != -1) {
+    // A camera standing on the car would divide by nothing: a metre at least.
+    const auto* camera = static_cast<const CameraObject*>(CurrentWorld->Objects[index]);
+    const float distance = std::fmax(1.0f, camera->TargetDistance);
     f = session->TrackCameraState ? session->CameraFov / distance
                                   : std::fmin(10.0f * session->CameraFov / distance, 4.0f) * 1.5f;
   } else if (session->CameraObject) {

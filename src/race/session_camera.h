@@ -6,6 +6,7 @@
 
 struct GameSession;
 struct Texture;
+class World;
 
 // F1: view 4 with "Driver Pos View ", else 3.
 void SetInCarView();
@@ -13,6 +14,9 @@ void SetInCarView();
 void UpdateViewForCar(GameSession* session);
 // Once per drawn frame: the camera of the view mode.
 void UpdateCamera(GameSession* session);
+// A trackside camera index from the path or the camera zones: itself when
+// it names a camera object of the world, else -1.
+int CheckedCameraIndex(const World* world, int index);
 // The projection factor the frame builds the view matrix with in this view,
 // given the normal one.
 float ViewProjectionFactor(const GameSession* session, float normal);

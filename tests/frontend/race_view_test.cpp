@@ -19,6 +19,8 @@
 #include "race/session_commands.h"
 #include "test_support/race_program.h"
 #include "test_support/sdl_input.h"
+#include "world/scenery_objects.h"
+#include "world/world.h"
 
 namespace {
 
@@ -111,6 +113,24 @@ TEST(RaceView, EachViewShowsTheViewedCarWhereItsCameraPutsIt) {
   const int highArea = ChangedPixels(high, W, H, 0, 0, W, H);
   EXPECT_GT(highArea, 0);
   EXPECT_LT(highArea * 10, chaseArea) << "seen from far above the car is small";
+
+  // View 2, the trackside camera: the view stands at the camera object of the
+  // zone the car is in and the car shows where that camera looks.
+  const ViewPictures side = TakeView(race, 2, "race_view2.png");
+  ASSERT_FALSE(side.Without.empty());
+  const int index = TheSession->CameraIndex;
+  ASSERT_GE(index, 0) << "the grid lies in a camera's zone";
+  ASSERT_LT(index, CurrentWorld->ObjectCount);
+  ASSERT_EQ(CurrentWorld->Objects[index]->GetType(), 10);
+  const auto* camera = static_cast<const CameraObject*>(CurrentWorld->Objects[index]);
+  EXPECT_EQ(CurrentView->Position.x, camera->X);
+  EXPECT_EQ(CurrentView->Position.y, camera->Y);
+  ASSERT_TRUE(side.Projected);
+  if (!camera->FixedDirection()) {
+    EXPECT_NEAR(side.X, W / 2, W / 16) << "aimed at the car";
+    EXPECT_NEAR(side.Y, H / 2, H / 8);
+  }
+  EXPECT_GT(ChangedAround(side.With, side.Without, W, H, side.X, side.Y, 6), 50) << "the car is drawn there";
 
   // View 3, the driver's eye: the car's own interior fills the bottom rows.
   const ViewPictures driver = TakeView(race, 3, "race_view3.png");

@@ -3,7 +3,9 @@
 // the head look set from outside.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <memory>
 
 #include "frame/config_keys.h"
 #include "frame/constants.h"
@@ -15,6 +17,8 @@
 #include "race/session_camera.h"
 #include "race/session_commands.h"
 #include "test_support/session_screen.h"
+#include "world/scenery_objects.h"
+#include "world/world.h"
 
 namespace {
 
@@ -47,7 +51,79 @@ class SessionCameraTest : public ::testing::Test {
   int savedLook_[2]{};
 };
 
+// A world of a model (object 0) and a camera object (object 1) whose zone
+// triangle lies under the car at (100, 200); slot 2 is empty.
+struct CameraWorld {
+  CameraWorld() {
+    world->Objects[0] = new ModelObject();
+    world->Objects[1] = camera = new CameraObject();
+    world->ObjectCount = 3;
+    camera->X = 130 << 16, camera->Y = 240 << 16, camera->Height = 11.0f;
+    const int32_t corners[3][2] = {{90, 190}, {100, 215}, {110, 190}};  // clockwise from above
+    for (const auto& c : corners)
+      world->CameraPoints[world->CameraPointCount++] = CameraZonePoint{c[0] << 16, c[1] << 16};
+    world->CameraTriangles[world->CameraTriangleCount++] = CameraZoneTriangle{0, 1, 2, 1, 0.0f};
+    kept = CurrentWorld;
+    CurrentWorld = world.get();
+  }
+  ~CameraWorld() { CurrentWorld = kept; }
+  std::unique_ptr<World> world = std::make_unique<World>();
+  CameraObject* camera{};
+  World* kept{};
+};
+
 }  // namespace
+
+// A camera index from the path or the zones counts only when it names one of
+// the world's camera objects; anything else is no camera.
+TEST(TrackCameraIndex, CountsOnlyWhenItNamesACameraObjectOfTheWorld) {
+  CameraWorld w;
+  const struct {
+    int Index, Expected;
+  } cases[] = {{1, 1}, {0, -1}, {2, -1}, {3, -1}, {-1, -1}, {-7, -1}, {INT_MAX, -1}, {INT_MIN, -1}};
+  for (const auto& c : cases) EXPECT_EQ(CheckedCameraIndex(w.world.get(), c.Index), c.Expected) << c.Index;
+  EXPECT_EQ(CheckedCameraIndex(nullptr, 1), -1);
+}
+
+// View 2 watches the car from the camera object of the zone under it, with
+// the projection scaled by its zoom over the distance (a metre at least);
+// a zone naming anything but a camera object leaves the chase camera.
+TEST_F(SessionCameraTest, TheTracksideViewUsesTheZonesCameraObjectElseTheChaseCamera) {
+  CameraWorld w;
+  SetViewMode(2);
+  View& v = *CurrentView;
+  UpdateCamera(session_);
+  ASSERT_EQ(session_->CameraIndex, 1);
+  EXPECT_EQ(session_->CameraObject, nullptr);
+  EXPECT_EQ(v.Position.x, w.camera->X);
+  EXPECT_EQ(v.Position.y, w.camera->Y);
+  EXPECT_NEAR(Metres(v.Position.z), 11.0f, 1e-4f);
+  const float d = std::sqrt(30.0f * 30.0f + 40.0f * 40.0f + 6.0f * 6.0f);
+  EXPECT_NEAR(w.camera->TargetDistance, d, 1e-3f);
+  EXPECT_NEAR(Metres(v.Direction.x), 30.0f / d, 1e-4f) << "from the car towards the camera";
+  EXPECT_NEAR(Metres(v.Direction.y), 40.0f / d, 1e-4f);
+  EXPECT_NEAR(Metres(v.Direction.z), 6.0f / d, 1e-4f);
+  EXPECT_EQ(session_->TrackCameraState, 0) << "a plain camera";
+  EXPECT_NEAR(ViewProjectionFactor(session_, 0.9f), std::fmin(10.0f / d, 4.0f) * 1.5f, 1e-5f);
+
+  // A fixed camera standing on the car divides its zoom by a metre.
+  w.camera->Flags = 1, w.camera->Zoom = 0.5f;
+  w.camera->X = car_->Position.x, w.camera->Y = car_->Position.y, w.camera->Height = 5.0f;
+  UpdateCamera(session_);
+  EXPECT_EQ(session_->TrackCameraState, 1);
+  EXPECT_FLOAT_EQ(session_->CameraFov, 0.5f);
+  EXPECT_FLOAT_EQ(ViewProjectionFactor(session_, 0.9f), 0.5f);
+
+  // The zone names the model: no camera, the chase camera on its leash.
+  w.world->CameraTriangles[0].Camera = 0;
+  v.Position = FixedVec{100 << 16, 150 << 16, 0};
+  UpdateCamera(session_);
+  EXPECT_EQ(session_->CameraIndex, -1);
+  EXPECT_FLOAT_EQ(session_->CameraFov, 1.0f);
+  EXPECT_NEAR(Metres(v.Position.y), 195.0f, 2e-3f) << "View Distance behind";
+  EXPECT_FLOAT_EQ(ViewProjectionFactor(session_, 0.9f), 0.9f);
+  SetViewMode(0);
+}
 
 TEST_F(SessionCameraTest, TheChaseCameraHangsOnItsLeashAndFreezesRightAbove) {
   SetViewMode(0);

@@ -10,6 +10,7 @@
 #include "platform/audio_device.h"
 #include "race/game_session.h"
 #include "race/race.h"
+#include "race/session_commands.h"
 #include "sound/car_sound_scene.h"
 #include "sound/sound_stream.h"
 #include "test_support/race_program.h"
@@ -25,6 +26,7 @@ TEST(RaceSound, TheRaceIsHeardFromTheCamera) {
       GTEST_SKIP() << race.Why;
     }
     ASSERT_NE(race.CarAt(0), nullptr);
+    SetViewMode(0);  // the chase camera: the trackside ones stand far off
     race.CarAt(0)->CarEngine.Start();  // as its driver's ignition would
     std::vector<int16_t> left;
     for (int i = 0; i < 300; ++i) {
