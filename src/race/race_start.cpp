@@ -154,8 +154,7 @@ void SetLocalCar(int slotIndex) {
   if (!session || !car) return;
   session->LocalCar = session->ViewedCar = car;
   car->EnterTrack();
-  ViewMode = InCarViewMode();
-  SetViewMode(ViewMode);
+  SetViewMode(InCarViewMode());
   RunScript(car->CarCode);
 }
 
@@ -277,7 +276,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   }
   // 13-14. The view and the physics list.
   if (!session->ReplayRestarting) {
-    ViewMode = viewMode;
+    // The view's backdrop follows the view it leaves, so ViewMode is set by it.
     SetViewMode(viewMode);
   }
   SetCurrentPhysicsList(&session->Physics);
@@ -318,8 +317,7 @@ int AddCarToRunningRace(int slotIndex) {
   session->Physics.Add(car);
   if (slot.Info.Kind == PlayerInfo::LocalHuman) {
     session->LocalCar = session->ViewedCar = car;
-    ViewMode = InCarViewMode();
-    SetViewMode(ViewMode);
+    SetViewMode(InCarViewMode());
   } else if (!session->ViewedCar) {
     session->ViewedCar = car;
   }
@@ -343,7 +341,7 @@ void RemoveCarFromGame(int slotIndex) {
     if (session->LocalCar == body) session->LocalCar = nullptr;
     if (session->ViewedCar == body) session->ViewedCar = session->LocalCar;
     if (!session->ViewedCar) {
-      ViewMode = 2;
+      SetViewMode(2);
       ChooseViewedCar(session, 0);
     }
     session->Physics.Remove(body);

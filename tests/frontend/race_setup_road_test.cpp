@@ -139,6 +139,15 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     for (uint32_t p : shot) lit += (p & 0xFFFFFFu) != 0;
     EXPECT_GT(lit, shot.size() / 2) << "the venue and the cars fill the picture";
     EXPECT_NE(TopBackdropMode(), 1);
+    // Every view the V key steps through is drawn too.
+    for (int v = 0; v < 5; ++v) {
+      program.Key(SDLK_v, SDL_SCANCODE_V);
+      program.Frames(3, 20);
+      ASSERT_TRUE(ReadBackBufferPixels(&shot, &w, &h));
+      lit = 0;
+      for (uint32_t p : shot) lit += (p & 0xFFFFFFu) != 0;
+      EXPECT_GT(lit, shot.size() / 2) << "view " << ViewMode;
+    }
 
     // Shift+X ends the race: back at the setup screen, ready to go again.
     program.HoldKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
