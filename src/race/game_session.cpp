@@ -95,6 +95,10 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   session->Running = 1;
   std::memset(FrameTimeRing, 0, sizeof FrameTimeRing);
   TheSession = session;
+  // A rebuild of the world's meshes still under way (it applies the light
+  // scheme) ends here: the session's frames do not step the loader.
+  for (int i = 0; i < 100000 && CurrentWorld && CurrentWorld->LoadState == World::WL_REBUILDING; ++i)
+    CurrentWorld->LoadStep();
   FreeEnvTexture();
   InsertBackdropMode(2);
   ViewMode = 2;

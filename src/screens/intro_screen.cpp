@@ -27,7 +27,9 @@ static const char ProductAddress[] = "kivora.example.org";
 
 int StepWorldLoad() {
   if (!CurrentWorld) return 0;
-  if (!CurrentWorld->IsLoading()) return 0;
+  // The rebuild of the meshes (with the light scheme) that follows the
+  // loading runs on in the same slices.
+  if (CurrentWorld->LoadState == World::WL_DONE) return 0;
   CurrentWorld->LoadStep();
   if (CurrentWorld->LoadFailed) {
     delete CurrentWorld;

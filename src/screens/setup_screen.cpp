@@ -277,9 +277,10 @@ Screen* SetupScreen::Update(Screen* screen) {
     }
   }
   // World loading, then (single player and host) the track-loaded step.
-  if (!TheSession && CurrentWorld && CurrentWorld->IsLoading()) {
+  // The race waits for the rebuild too: it applies the light scheme.
+  if (!TheSession && CurrentWorld && CurrentWorld->LoadState != World::WL_DONE) {
     StepWorldLoad();
-    if (!CurrentWorld || !CurrentWorld->IsLoading()) LayoutTransferState = CurrentWorld ? 1 : 0;
+    if (!CurrentWorld || CurrentWorld->LoadState == World::WL_DONE) LayoutTransferState = CurrentWorld ? 1 : 0;
   }
   if (!TheSession && OnlineMode != ONLINE_GUEST && LayoutTransferState == 1) SendLayoutOrTrackLoaded();
   return screen;

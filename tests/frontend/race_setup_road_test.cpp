@@ -102,6 +102,7 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
     AssignKey(CONTROL_ACCELERATE, KEY_NAV_UP);
     ASSERT_TRUE(Press(program, "GO"));
     ASSERT_TRUE(RunUntil(program, Racing, 100)) << program.Log();
+    EXPECT_EQ(CurrentWorld->LoadState, World::WL_DONE) << "the rebuild that applies the light scheme has ended";
     Car* own = TheSession->LocalCar;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(CurrentRace->SlotCount, 3);
@@ -147,6 +148,7 @@ TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid)
       lit = 0;
       for (uint32_t p : shot) lit += (p & 0xFFFFFFu) != 0;
       EXPECT_GT(lit, shot.size() / 2) << "view " << ViewMode;
+      if (ViewMode == 0) program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/setup_race_chase.png");
     }
 
     // Shift+X ends the race: back at the setup screen, ready to go again.
