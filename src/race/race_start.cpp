@@ -281,7 +281,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   }
   SetCurrentPhysicsList(&session->Physics);
   session->Physics.AddRaceCars();
-  // 15-16.
+  // A new race (not a replay) forgets the hot-lap bests.
   if (!replay) race->ClearHotLapBest();
   // 18. The menu picture covers the session until it has run a while
   // (the frame pops it after 50 steps, 200 online).
@@ -290,7 +290,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
     session->BackdropPushed = 1;
     session->StepCount = 0;
   }
-  // 20.
+  // The first look for downloaded skins: soon after a join, later after a start.
   session->NextSkinCheck = GameTime + (join ? 4000u : 12000u);
 }
 

@@ -50,6 +50,11 @@ int SlotsOfKind(int kind) {
 
 float Metres(int32_t fixed) { return FixedToFloatValue(fixed); }
 
+// From the start to the setup screen by "Single player", the player in and GO offered.
+int ToSetupScreen(ProgramDriver& program) {
+  return RunUntil(program, AtMenu) && Press(program, "Single player") && RunUntil(program, ShowsGo, 100);
+}
+
 }  // namespace
 
 TEST(RaceSetupRoad, SinglePlayerAddsDriversStartsOnTheGridDrivesAndKeepsTheGrid) {
@@ -220,9 +225,7 @@ TEST(RaceSetupRoad, ADamagedRaceFileLeavesTheDefaultsThenTrackAndPlayerOpenTheir
   program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
   program.Folder.Write("data/misc/cfg.rac", std::string("KVOGSC\xFA\0garbage", 15));
-  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
-  ASSERT_TRUE(Press(program, "Single player"));
-  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  ASSERT_TRUE(ToSetupScreen(program)) << program.Log();
   program.Frames(20, 20);
   ASSERT_NE(CurrentRace, nullptr);
   EXPECT_EQ(CurrentRace->SlotCount, 1);
@@ -250,9 +253,7 @@ TEST(RaceSetupRoad, ThePreviewShowsAnotherPlayersCarForFourSecondsAndKeepsTheOwn
   ProgramDriver program(1);
   program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
-  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
-  ASSERT_TRUE(Press(program, "Single player"));
-  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  ASSERT_TRUE(ToSetupScreen(program)) << program.Log();
   ASSERT_TRUE(Press(program, "add AI driver"));
   program.Frames(60, 20);
   ASSERT_EQ(CurrentRace->SlotCount, 2);
@@ -309,9 +310,7 @@ TEST(RaceSetupRoad, ArrowsAskWithinTheirLimitsAndAFullRaceTakesNoMoreDrivers) {
   ProgramDriver program(1);
   program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\nConfig 1\n");
   if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
-  ASSERT_TRUE(RunUntil(program, AtMenu)) << program.Log();
-  ASSERT_TRUE(Press(program, "Single player"));
-  ASSERT_TRUE(RunUntil(program, ShowsGo, 100));
+  ASSERT_TRUE(ToSetupScreen(program)) << program.Log();
   ASSERT_TRUE(ShowsText("no qualify")) << "qualifying shows on a circuit";
   OnlinePacketHook = Capture;
 

@@ -17,6 +17,7 @@
 #include "race/race.h"
 #include "screens/entry_screen.h"
 #include "test_support/gl_drivers.h"
+#include "test_support/session_screen.h"
 #include "world/world.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -90,14 +91,7 @@ int RaceProgram::Start(int cars) {
   CurrentRace = Record;
   Record->RaceLength = 5;
   Record->Configuration = 1;
-  for (int i = 0; i < cars; ++i) {
-    PlayerInfo p{};
-    snprintf(p.Name, sizeof p.Name, "Car%d", i);
-    p.Kind = PlayerInfo::LocalAI;
-    p.PlayerId = (uint8_t)(i + 1);
-    RacePlayer* slot = Record->AddPlayer(p);
-    if (slot) snprintf(slot->Choice.CarName, sizeof slot->Choice.CarName, "%s", CarTable[i % 3].Name);
-  }
+  AddComputerSlots(Record, cars);
   Screen::Init(&Head, Program.Top, RaceFrame, RaceInput, "race", 1);
   GameState = 2;
   if (!CreateGameSession(&Head, 0, 0)) {

@@ -38,6 +38,18 @@ Screen* SessionFrame(Screen* screen) {
 
 }  // namespace
 
+void AddComputerSlots(Race* race, int cars, int unknownAt) {
+  for (int i = 0; i < cars; ++i) {
+    PlayerInfo p{};
+    snprintf(p.Name, sizeof p.Name, "Car%d", i);
+    p.Kind = PlayerInfo::LocalAI;
+    p.PlayerId = (uint8_t)(i + 1);
+    RacePlayer* slot = race->AddPlayer(p);
+    if (!slot) continue;
+    snprintf(slot->Choice.CarName, sizeof slot->Choice.CarName, "%s", i == unknownAt ? "NOCAR" : CarTable[i % 3].Name);
+  }
+}
+
 SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin, int joinTime, void (*prepare)(Race&)) {
   ClearBackdropStack();
   // The menus' base backdrop only, as the setup screen leaves it: the race
@@ -48,15 +60,7 @@ SessionScreen::SessionScreen(int cars, int online, int unknownAt, int origin, in
   Record = new Race;
   CurrentRace = Record;
   Record->RaceLength = 0;
-  for (int i = 0; i < cars; ++i) {
-    PlayerInfo p{};
-    snprintf(p.Name, sizeof p.Name, "Car%d", i);
-    p.Kind = PlayerInfo::LocalAI;
-    p.PlayerId = (uint8_t)(i + 1);
-    RacePlayer* slot = Record->AddPlayer(p);
-    if (!slot) continue;
-    snprintf(slot->Choice.CarName, sizeof slot->Choice.CarName, "%s", i == unknownAt ? "NOCAR" : CarTable[i % 3].Name);
-  }
+  AddComputerSlots(Record, cars, unknownAt);
   Screen::Init(&Top, nullptr, SessionFrame, nullptr, "race", 0);
   GameState = 2;
   if (prepare) prepare(*Record);

@@ -28,6 +28,12 @@ extern const std::vector<ScriptStretch> WeaveScript;
 constexpr uint32_t WeaveStagger = 7, WeaveHashStep = 3000;
 constexpr uint64_t WeaveHash = 0xd9939d17b2e47d7dull;
 
+struct Race;
+// Local computer-driver slots "Car0".."Car<n-1>" with ids 1..n, in the first
+// three cars of the table by turn; the slot unknownAt asks for a car that
+// does not exist.
+void AddComputerSlots(Race* race, int cars, int unknownAt = -1);
+
 class SessionScreen {
  public:
   // cars 1..24; with unknownAt >= 0 that slot names a car that does not
