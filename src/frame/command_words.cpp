@@ -447,8 +447,9 @@ static void MsoWord(const CommandLine& line) {
     Reply(line, "Tessel is not open");
     return;
   }
+  // The typed text, at most 127 characters and its end, behind the id.
   uint8_t packet[132] = {'M', 'S', 'O', 0};
-  CopyStringPadded((char*)packet + 8, line.Argument, 124);
+  CopyStringPadded((char*)packet + 4, line.Argument, 127);
   Tessel::Send(packet, sizeof packet);
 }
 
