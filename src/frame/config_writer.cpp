@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "frame/protected_values.h"
 #include "frame/replace_file.h"
+#include "screens/custom_views.h"
 
 using namespace Config;
 
@@ -53,6 +54,8 @@ int WriteConfigValue(FILE* file, const ConfigKey& key) {
 }
 
 void WriteConfigFile() {
+  // The view page and the mirror keys change the car's custom views too.
+  SaveChangedCustomViews();
   ReplacingFile out;
   BeginReplacingFile(&out, "cfg.txt", "w");
   if (!out.File) return;

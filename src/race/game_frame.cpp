@@ -27,6 +27,7 @@
 #include "race/car_progress.h"
 #include "race/engine_sound_editor.h"
 #include "race/game_step.h"
+#include "race/in_car_displays.h"
 #include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
@@ -210,6 +211,7 @@ void GameFrame(GameSession* session) {
   RunEngineSoundEditor(session, drawing);
   UpdateCarDetail();
   Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
+  if (drawing) DrawSessionDashboard(session);
   MenuPacingFlag = 0;
   if (covered) {
     Screen::RunChild(session->Parent);

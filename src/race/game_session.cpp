@@ -23,6 +23,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "screens/dashboard.h"
 #include "remote/telemetry_outputs.h"
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
@@ -136,6 +137,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
     const uint8_t ask[4] = {41, 0, 0, 0};
     SendPacketToHost(ask, 4);
   }
+  SetupDashboard();
   RaceInterfaceShown = 1;
   ResetFrameSteerForce();
   if (!session->IntroReplay) HeadTrackerSessionCreated();
