@@ -1,0 +1,66 @@
+// The instruments of one frame on the recording backend: the cockpit
+// dashboard texture, the on-screen dials and the tyre and bar panels of the
+// four wheels together.
+#include <benchmark/benchmark.h>
+
+#include "frame/config_keys.h"
+#include "frame/globals.h"
+#include "graphics/d3d_device.h"
+#include "platform/gpu_backend.h"
+#include "physics/car.h"
+#include "race/game_session.h"
+#include "race/race.h"
+#include "screens/dashboard.h"
+#include "screens/wheel_views.h"
+#include "test_support/session_screen.h"
+
+namespace {
+
+bool MakeDevice() {
+  static int made = -1;
+  if (made >= 0) return made;
+  GpuBackendChoice = GPU_BACKEND_RECORDING;
+  BuildTrigTables();
+  if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
+  DisplayWidth = 800;
+  DisplayHeight = 600;
+  made = CreateD3DDevice(nullptr, 0, -1) == 0;
+  return made;
+}
+
+void Instruments(benchmark::State& state) {
+  if (!MakeDevice()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  {
+    SessionScreen screen(2, 1, -1, 0, 0, nullptr);
+    screen.RunToStep(60, {10});
+    Car* car = screen.CarAt(0);
+    SetupDashboard();
+    int drawn = 0;
+    for (auto _ : state) {
+      drawn += DrawCockpitDashboard(car, car, 60.0f) != nullptr;
+      BeginFrame();
+      DrawScreenDashboard(car, car, 1.0f);
+      for (int i = 0; i < car->WheelCount; ++i) {
+        Wheel& w = car->Wheels[i];
+        WheelDisplay::DrawValues(w, car->Axles[w.AxleIndex & 1], 1, 0);
+        WheelDisplay::DrawBars(w, car->Axles[w.AxleIndex & 1], 1);
+      }
+      EndFrame();
+    }
+    state.counters["cockpit"] = (double)drawn / (double)state.iterations();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(Instruments)->Unit(benchmark::kMicrosecond);
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ReleaseD3D();
+  return 0;
+}
