@@ -23,6 +23,8 @@
 #include "ui/text_draw.h"
 #include "ui/text_table.h"
 
+void (*WheelViewTextHook)(const char* text, float x, float y) = nullptr;
+
 namespace {
 
 constexpr uint32_t BarGrey = 0xFF808080u, Brown = 0xFFA06020u, LabelGrey = 0xFFE0E0E0u;
@@ -37,6 +39,7 @@ float Degrees(float radians) { return radians * 180.0f / Pi; }
 void Say(const char* text, float x, float y, float size, uint32_t colour, int align) {
   const float w = TextWidth(text, size, 0);
   const float left = align == 1 ? x - w : align == 2 ? x - w / 2 : x;
+  if (WheelViewTextHook) WheelViewTextHook(text, x, y);
   DrawText(text, left, y, size, size * 2.0f, colour, 0);
 }
 
@@ -152,7 +155,8 @@ void DrawThickLine(float width, float yScale, float x0, float y0, float x1, floa
   const float dx = x1 - x0, dy = (y1 - y0) / (yScale != 0.0f ? yScale : 1.0f);
   const float len = std::sqrt(dx * dx + dy * dy);
   if (!(len > 0.0f)) return;
-  const float px = -dy / len * width / 2, py = dx / len * width / 2 * yScale;
+  // Across the segment, turned so that the quad keeps the screen batch's winding.
+  const float px = dy / len * width / 2, py = -dx / len * width / 2 * yScale;
   const float xs[4] = {x0 + px, x1 + px, x1 - px, x0 - px};
   const float ys[4] = {y0 + py, y1 + py, y1 - py, y0 - py};
   QueueFilledQuad(xs, ys, colour);
@@ -247,8 +251,8 @@ void DrawWheelInfo(Car* car, int axleIndex, float x, float y, float width, float
     if (!wheel) continue;
     Wheel w = *wheel;
     w.UpdateSuspensionGeometry(axle);
-    const float ground = w.BaseHeight - std::fmax(TyreRadiusOf(axle), 0.2f) - 0.3f;
     const Vec3 hub = w.HubPoint;
+    const float ground = hub.z - TyreRadiusOf(axle);
     const Vec3& p1 = w.PickupPoints[0];
     const Vec3& p2 = w.PickupPoints[1];
     const Vec3& p3 = w.PickupPoints[2];
@@ -257,6 +261,10 @@ void DrawWheelInfo(Car* car, int axleIndex, float x, float y, float width, float
       DrawThickLine(mid, Aspect(), px(p2.x), py(p2.z, ground), px(joint.x), py(joint.z, ground), 0xFFFF0000u);
       DrawThickLine(mid, Aspect(), px(joint.x), py(joint.z, ground), px(p3.x), py(p3.z, ground), 0xFFFFFF00u);
       DrawThickLine(thick, Aspect(), px(joint.x), py(joint.z, ground), px(hub.x), py(hub.z, ground), 0xFF0000FFu);
+    } else if (w.SuspensionType == 1 || w.SuspensionType == 2 || w.SuspensionType == 5) {
+      // The hub slides along its travel: the strut above it.
+      const Vec3 top = hub + w.TravelDirection * 0.35f;
+      DrawThickLine(mid, Aspect(), px(hub.x), py(hub.z, ground), px(top.x), py(top.z, ground), 0xFFFFFF00u);
     } else if (w.SuspensionType == 4) {
       const float h = axle.StrutLength;
       const Vec3 lower = hub - Vec3{w.KingpinAxis.x * h, 0, w.KingpinAxis.z * h};

@@ -30,3 +30,5 @@ void DrawValues(Wheel& wheel, const Axle& axle, int cockpit, int simple);
 void DrawBars(Wheel& wheel, const Axle& axle, int cockpit);
 }  // namespace WheelDisplay
 void DrawBarLabel(float x, const char* text, float scale, float y);
+// Tests see the texts the views draw.
+extern void (*WheelViewTextHook)(const char* text, float x, float y);

@@ -106,6 +106,12 @@ TEST(RaceDials, TheDialsAndEveryPanelShowInARace) {
   // The same key again closes the panel.
   FunctionKey(race, 12);
   EXPECT_EQ(InfoDisplay, 0);
+  // Shift+L: the suspension views of both axles over the picture.
+  OverlayMode = 1;
+  const std::vector<uint32_t> suspension = Picture(race, "race_suspension.png");
+  EXPECT_GT(Changed(race, plain, suspension, 0.1f, -0.9f, 0.9f, -0.3f), 2000) << "front axle";
+  EXPECT_GT(Changed(race, plain, suspension, 0.1f, 0.3f, 0.9f, 0.9f), 2000) << "rear axle";
+  OverlayMode = 0;
   GamePaused = 0;
 }
 
