@@ -60,7 +60,9 @@ void DrawBox(float x, float y) {
 // layer, the sidewalls at the sides, each in its temperature's colour.
 void DrawCrossSection(const Wheel& w, const Axle& axle, int slice, float x, float y, float scale) {
   const float optimum = Optimum(axle);
-  const float width = std::fmax(axle.TyreWidth, 0.1f) / scale * 0.0006f, height = 0.05f;
+  // scale: screen units per centimetre of tyre.
+  const float width = std::fmin(std::fmax(axle.TyreWidth, 0.1f) * 100.0f * scale * 2.0f, 0.2f);
+  const float height = std::fmin(std::fmax(axle.AspectRatio * axle.TyreWidth, 0.05f) * 200.0f * scale * Aspect(), 0.07f);
   const float lane = width / 3.0f, top = y - height / 2;
   for (int l = 0; l < 3; ++l) {
     const float x0 = x - width / 2 + lane * (float)l;
@@ -169,7 +171,7 @@ void DrawValues(Wheel& w, const Axle& axle, int cockpit, int simple) {
   BoxCentre(w, cockpit, &x, &y);
   DrawBox(x, y);
   const int slice = ShownTreadSlice(w.Rotation);
-  DrawCrossSection(w, axle, slice, x, y, 0.003f);
+  DrawCrossSection(w, axle, slice, x, y + 0.035f, 0.003f);
   if (!simple) {
     // The load of each lane, on the line 0.04 above the centre.
     const float base = y - 0.04f;
