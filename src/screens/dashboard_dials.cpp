@@ -56,16 +56,19 @@ void Ring(const Dial& d, float k, float width, float yScale, uint32_t colour) {
   (void)yScale;
 }
 
-// A text centred on a point; the dashboard glyph codes stand for their own
-// characters (gear letters and digits).
+// The dashboard glyph codes (gear characters and digits raised by 96 and
+// 112) stand for their own characters.
+char PlainCharacter(char raised) {
+  const unsigned char c = (unsigned char)raised;
+  return (char)(c >= 140 && c <= 151 ? c - 96 : c >= 160 && c <= 169 ? c - 112 : c);
+}
+
+// A text centred on a point.
 void Centred(const char* text, float x, float y, float w, uint32_t colour) {
   const float h = w * 1.8f;
   char plain[32];
   size_t n = 0;
-  for (; text[n] && n + 1 < sizeof plain; ++n) {
-    const unsigned char c = (unsigned char)text[n];
-    plain[n] = (char)(c >= 140 && c <= 151 ? c - 96 : c >= 160 && c <= 169 ? c - 112 : c);
-  }
+  for (; text[n] && n + 1 < sizeof plain; ++n) plain[n] = PlainCharacter(text[n]);
   plain[n] = 0;
   if (DashboardTextHook) DashboardTextHook(text, x, y, colour);
   DrawText(plain, x - TextWidth(plain, w, 0) / 2, y - h / 2, w, h, colour, 0);
@@ -199,7 +202,7 @@ void DrawFixedWidthText(const char* text, float x, float y, float size, float ad
   if (!text) return;
   if (DashboardTextHook) DashboardTextHook(text, x, y, colour);
   for (int i = 0; i < 16 && text[i]; ++i) {
-    const char one[2] = {text[i], 0};
+    const char one[2] = {PlainCharacter(text[i]), 0};
     if (one[0] == ' ') continue;
     const float w = TextWidth(one, size, 0);
     const float scale = w > advance && w > 0 ? advance / w : 1.0f;
