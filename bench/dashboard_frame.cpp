@@ -6,6 +6,7 @@
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "graphics/d3d_device.h"
+#include "graphics/shared_textures.h"
 #include "platform/gpu_backend.h"
 #include "physics/car.h"
 #include "race/game_session.h"
@@ -24,7 +25,7 @@ bool MakeDevice() {
   if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
   DisplayWidth = 800;
   DisplayHeight = 600;
-  made = CreateD3DDevice(nullptr, 0, -1) == 0;
+  made = CreateD3DDevice(nullptr, 0, -1) == 0 && SetUpSharedTextures();
   return made;
 }
 
