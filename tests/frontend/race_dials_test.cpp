@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "frame/config_keys.h"
@@ -103,6 +104,14 @@ TEST(RaceDials, TheDialsAndEveryPanelShowInARace) {
     EXPECT_GT(Near(race, 0xFF000000u, 0.5f, 0.8f, 0.9f, 0.93f), 500) << key << ": the black panel";
     EXPECT_GT(Near(race, 0xFFF04040u, 0.4f, 0.3f, 0.95f, 0.95f), 5) << key << ": [multiplayer only]";
   }
+  // Offline the arrows change nothing on the open panel.
+  const StrategyRecord strategy = Config::StrategyValues;
+  for (auto key : {std::pair<int, int>{SDLK_DOWN, SDL_SCANCODE_DOWN}, {SDLK_RIGHT, SDL_SCANCODE_RIGHT}}) {
+    race.Program.Key(key.first, key.second);
+    race.Frames(2, 20);
+  }
+  EXPECT_EQ(PanelItem, 0);
+  EXPECT_EQ(Config::StrategyValues.FuelPit, strategy.FuelPit);
   // The same key again closes the panel.
   FunctionKey(race, 12);
   EXPECT_EQ(InfoDisplay, 0);
