@@ -23,6 +23,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "race/car_settings_packets.h"
 #include "screens/dashboard.h"
 #include "remote/telemetry_outputs.h"
 #include "sound/car_sound_scene.h"
@@ -138,6 +139,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
     SendPacketToHost(ask, 4);
   }
   SetupDashboard();
+  InstallCarSettingsHandlers();
   RaceInterfaceShown = 1;
   ResetFrameSteerForce();
   if (!session->IntroReplay) HeadTrackerSessionCreated();

@@ -13,6 +13,7 @@
 #include "frame/main_window.h"
 #include "net/online_session.h"
 #include "physics/car.h"
+#include "race/car_settings_packets.h"
 #include "race/race.h"
 #include "screens/car_panels.h"
 #include "screens/dashboard.h"
@@ -355,6 +356,44 @@ TEST_F(Panels, OnlineStepsLimitsAndTheCountdownPackets) {
   EXPECT_STREQ(text, "Brake Bal F 95%");
   ClosePitInstructions();
   EXPECT_EQ(PanelItem, 0);
+}
+
+TEST_F(Panels, ThePacketsOfTheCountdownsAreHeldToTheirRanges) {
+  race_->Slots[0].Info.PlayerId = 7;
+  const struct {
+    uint8_t In[4], Out[4];
+  } strategies[] = {{{50, 60, 30, 0}, {50, 60, 30, 0}},
+                    {{0, 0, 0, 0}, {5, 5, 0, 0}},
+                    {{255, 101, 95, 200}, {100, 100, 90, 100}}};
+  for (const auto& c : strategies) {
+    const uint8_t packet[8] = {56, 7, 0, 0, c.In[0], c.In[1], c.In[2], c.In[3]};
+    HandleStrategyPacket(packet, 8, 1);
+    EXPECT_EQ(memcmp(race_->Slots[0].Info.Strategy, c.Out, 4), 0) << (int)c.In[0];
+  }
+  float stiffMin, stiffMax, dampMin, dampMax, antiRollMax;
+  car_.GetSuspensionRanges(&stiffMin, &stiffMax, &dampMin, &dampMax, &antiRollMax);
+  auto live = [&](uint8_t balance, float rear, float front) {
+    uint8_t packet[16] = {69, 7};
+    packet[4] = balance;
+    memcpy(packet + 8, &rear, 4);
+    memcpy(packet + 12, &front, 4);
+    HandleLiveSettingsPacket(packet, 16, 1);
+  };
+  live(60, 12000.0f, 8000.0f);
+  EXPECT_EQ(car_.LiveBrakeBalance, 60);
+  EXPECT_EQ(car_.LiveAntiRoll[0], 12000.0f);
+  EXPECT_EQ(car_.LiveAntiRoll[1], 8000.0f);
+  live(2, -5.0f, 1e12f);
+  EXPECT_EQ(car_.LiveBrakeBalance, 5);
+  EXPECT_EQ(car_.LiveAntiRoll[0], 0.0f);
+  EXPECT_EQ(car_.LiveAntiRoll[1], antiRollMax);
+  live(99, NAN, 1000.0f);  // refused whole
+  EXPECT_EQ(car_.LiveBrakeBalance, 5);
+  EXPECT_EQ(car_.LiveAntiRoll[1], antiRollMax);
+  // Another player's id changes nothing.
+  const uint8_t other[8] = {56, 9, 0, 0, 70, 70, 70, 70};
+  HandleStrategyPacket(other, 8, 1);
+  EXPECT_EQ(race_->Slots[0].Info.Strategy[0], 100);
 }
 
 }  // namespace
