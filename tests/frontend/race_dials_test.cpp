@@ -14,6 +14,7 @@
 #include "graphics/shared_textures.h"
 #include "physics/car.h"
 #include "race/game_session.h"
+#include "race/in_car_displays.h"
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "screens/car_panels.h"
@@ -136,9 +137,17 @@ TEST(RaceDials, TheCockpitDashboardIsRenderedInTheDriversView) {
   SetViewMode(3);
   race.Frames(5, 20);
   // Drawn each frame into the car's texture and put on its dashboard.
-  Material* before = SharedMaterials.Clocks[car->ClockType - 1];
-  ASSERT_NE(before, nullptr);
+  Material* texture = SharedMaterials.Clocks[car->ClockType - 1];
+  ASSERT_NE(texture, nullptr);
+  DrawSessionDashboard(TheSession);
+  EXPECT_EQ(DashboardMaterial, texture);
+  race.Frames(1, 20);
   EXPECT_EQ(DashboardMaterial, nullptr) << "the car drawing took it";
+  // Without the cockpit clocks nothing is drawn into it.
+  Config::ClocksInternal = 2;
+  DrawSessionDashboard(TheSession);
+  EXPECT_EQ(DashboardMaterial, nullptr);
+  Config::ClocksInternal = 1;
   Picture(race, "race_cockpit.png");
   GamePaused = 0;
   SetViewMode(0);
