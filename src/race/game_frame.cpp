@@ -29,6 +29,7 @@
 #include "race/game_step.h"
 #include "race/in_car_displays.h"
 #include "remote/telemetry_outputs.h"
+#include "screens/custom_views.h"
 #include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
@@ -252,6 +253,7 @@ void ReadLocalControls(GameSession* session) {
   c.ViewMode = ViewMode;
   c.LookYaw = session->LookYaw;
   c.LookYawTarget = session->LookYawTarget;
+  c.CustomViewRotate = CustomView.Rotate;
   c.PendingControls = session->PendingControls;
   ReadHeadTracker(&session->TrackerData);
   c.TrackerRunning = session->TrackerData.Running;

@@ -132,6 +132,8 @@ void StepSessionCamera(GameSession* session) {
     default:
       if (Config::SteerLook == 1)
         target = Config::SteerLookAmount * car->SteerAngleFromInput(car->Inputs.Values[CarInputs::Steer]);
+      else  // straight ahead as the custom views turn it
+        target = -(ViewMode == 4 ? CustomView.Rotate : CustomView.InCarRotate);
       break;
   }
   session->LookYawTarget = target;
