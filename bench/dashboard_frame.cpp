@@ -3,6 +3,8 @@
 // four wheels together.
 #include <benchmark/benchmark.h>
 
+#include "recording_device.h"
+
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "graphics/d3d_device.h"
@@ -17,15 +19,15 @@
 
 namespace {
 
+// The device and the five dial render targets (the other shared textures
+// are pictures of the program's data, which a benchmark has not).
 bool MakeDevice() {
-  static int made = -1;
-  if (made >= 0) return made;
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
-  BuildTrigTables();
-  if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
-  DisplayWidth = 800;
-  DisplayHeight = 600;
-  made = CreateD3DDevice(nullptr, 0, -1) == 0 && SetUpSharedTextures();
+  static const bool made = [] {
+    if (!MakeRecordingDevice()) return false;
+    static const char* const names[ClockCount] = {"CLOCKS~B", "CLOCKS~W", "CLOCKS~F", "CLOCKS~1", "CLOCKS~3"};
+    for (int i = 0; i < ClockCount; ++i) SharedMaterials.Clocks[i] = CreateRenderMaterial256(names[i]);
+    return true;
+  }();
   return made;
 }
 
