@@ -8,6 +8,7 @@
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
+#include "race/lap_data.h"
 #include "race/game_session.h"
 #include "race/layout_checks.h"
 #include "race/path_follower.h"
@@ -156,7 +157,7 @@ void UpdateCarProgress(Car& car, float dt) {
   if (fraction > 1.0f) fraction = 1.0f;
   const PathNode& a = nodes[c];
   const PathNode& b = nodes[x];
-  car.LapDistance = c == path.FinishNode ? fraction * b.Distance : a.Distance + (b.Distance - a.Distance) * fraction;
+  car.PathDistance = c == path.FinishNode ? fraction * b.Distance : a.Distance + (b.Distance - a.Distance) * fraction;
   PathNode& at = car.PathNodeCopy;
   at.Interpolate(a, b, fraction);
   const float side = SideOffset(at, car.Position);
@@ -166,4 +167,5 @@ void UpdateCarProgress(Car& car, float dt) {
     if (!car.RemoteCar) ResetCarToPath(car, at);
     car.WrongWayCount = 0;
   }
+  if (car.RafState == 2) WriteRAFFrame(&car);
 }

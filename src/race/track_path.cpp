@@ -223,6 +223,15 @@ void BuildPathTiming(TrackPath* path) {
     path->Nodes[i].Distance = (float)distance;
     if (!(path->Flags & TrackPath::Closed) && i == path->NodeCount - 1) break;
   }
+  // Round a closed loop the finish node ends the lap: its distance is the
+  // lap's length (the first node past it starts again from nothing).
+  if ((path->Flags & TrackPath::Closed) && path->NodeCount > 1) {
+    const PathNode& a = path->Nodes[(start + path->NodeCount - 1) % path->NodeCount];
+    const PathNode& b = path->Nodes[start];
+    const double dx = ((int64_t)b.Position.x - a.Position.x) / 65536.0, dy = ((int64_t)b.Position.y - a.Position.y) / 65536.0,
+                 dz = ((int64_t)b.Position.z - a.Position.z) / 65536.0;
+    path->Nodes[start].Distance = (float)(distance + std::sqrt(dx * dx + dy * dy + dz * dz));
+  }
   path->ExtentX = (int32_t)((minX + maxX) / 2);
   path->ExtentY = (int32_t)((minY + maxY) / 2);
   path->ExtentZ = 0;
