@@ -562,6 +562,7 @@ class Car : public RigidBody {
   SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
   float PathLateral{};       // the side offset: metres right of the track position
   float PathDistance{};      // metres along the lap from the finish node
+  uint8_t LaysRubber{1};     // the car lays rubber on the path's nodes it passes
   float SpeedoSpeed{};       // m/s, from the wheels
   // The layout's circles and autocross gates (race/layout_checks.cpp).
   uint8_t LastCircle{255};     // the circle touched last, 255 none

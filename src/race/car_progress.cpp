@@ -9,6 +9,7 @@
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
 #include "race/lap_data.h"
+#include "race/rubber.h"
 #include "race/game_session.h"
 #include "race/layout_checks.h"
 #include "race/path_follower.h"
@@ -126,6 +127,7 @@ void UpdateCarProgress(Car& car, float dt) {
         f->ApplyNodeDeltas(x);
         measure(&dCur, &dNext);
         if (LayoutRoute.PointCount == 0) CrossTimingNodes(car, path, f->Node);
+        if (car.LaysRubber && CurrentWorld->Path == &path) UpdateRubber(&car, &CurrentWorld->Path->Nodes[f->Node]);
       }
     }
   } else if (dc.x * v.x + dc.y * v.y + dc.z * v.z < 0.0f) {
