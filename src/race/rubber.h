@@ -13,3 +13,7 @@ void UpdateRubber(Car* car, PathNode* node);
 // end keeps the learnt band in the path-information file then).
 int RubberWasLaid();
 void ClearRubberLaid();
+struct TrackPath;
+// The rubber band over count steps of nodes from node start (wrapping round
+// after the last node) as translucent triangles on the road.
+void DrawPathSegment(const TrackPath* path, int start, int count);
