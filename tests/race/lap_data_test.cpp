@@ -21,6 +21,7 @@
 #include "test_support/path_script.h"
 #include "test_support/session_screen.h"
 #include "test_support/temp_folder.h"
+#include "ui/dialogs.h"
 #include "ui/message_lines.h"
 #include "world/venue_fixture.h"
 #include "world/world.h"
@@ -248,6 +249,41 @@ TEST(LapData, ALapDrivenOnAVenueIsRecordedFromLineToLine) {
   }
   CurrentWorld = nullptr;
   Venue = nullptr;
+}
+
+// The Esc menu's "Output lap data" asks the frame for the prompt; the typed
+// name, ended with Enter, arms the viewed car; Esc leaves it as it was.
+TEST(LapData, TheFramesPromptArmsTheViewedCar) {
+  ForgetMessages();
+  SessionScreen screen(1);
+  Car* car = screen.CarAt(0);
+  ASSERT_NE(car, nullptr);
+  GameSession::SetViewedCar(screen.Session, car);
+  struct Case {
+    const char* typed;
+    int key;  // 13 Enter, 27 Esc
+    int state;
+    const char* name;
+  } cases[] = {{"abandoned", 27, 0, ""}, {"lap7", 13, 1, "lap7"}};
+  for (const Case& c : cases) {
+    RequestLapDataName();
+    screen.Frame(10);
+    ASSERT_EQ(screen.Top.Child, &TheTextEntryDialog.Head) << "the prompt over the race";
+    EXPECT_STREQ(TheTextEntryDialog.Prompt, "Name of next lap data file");
+    EXPECT_EQ(screen.Session->AskLapDataName, 0);
+    for (const char* p = c.typed; *p; ++p) {
+      int code = *p;
+      TheTextEntryDialog.Head.Input(&TheTextEntryDialog.Head, INPUT_KEY, &code);
+    }
+    int key = c.key;
+    TheTextEntryDialog.Head.Input(&TheTextEntryDialog.Head, INPUT_KEY, &key);
+    screen.Frame(10);
+    EXPECT_EQ(screen.Top.Child, nullptr) << c.typed;
+    EXPECT_EQ(car->RafState, c.state) << c.typed;
+    EXPECT_STREQ(car->RafName, c.name) << c.typed;
+  }
+  const std::vector<std::string> lines = OutputLines(AllLines());
+  EXPECT_EQ(lines, std::vector<std::string>{"Next lap data output to file lap7.raf"});
 }
 
 // A lap-data file that cannot be made leaves nothing behind and says so.
