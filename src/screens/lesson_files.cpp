@@ -6,7 +6,11 @@
 #include <strings.h>
 
 #include "frame/binary_file.h"
+#include "frame/config_keys.h"
+#include "frame/text_block.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "ui/language.h"
 #include "ui/message_lines.h"
 #include "ui/text_table.h"
 
@@ -135,4 +139,56 @@ void WriteLessonBody(BinaryFile& file, const Lesson& l) {
   file.WriteString(l.LessonTrack, 32);
   file.WriteString(l.LessonLayout, 32);
   file.WriteString(l.LessonPicture, 16);
+}
+
+namespace {
+
+// 1 when text is left before the end of the file (blank lines skipped).
+int MoreText(FILE* f) {
+  int ch;
+  while ((ch = getc(f)) == '\r' || ch == '\n' || ch == ' ' || ch == '\t') {
+  }
+  if (ch == EOF) return 0;
+  ungetc(ch, f);
+  return 1;
+}
+
+// One block under its title, lines from `keep` on dropped; a block longer
+// than the lines it may fill is read to its end.
+void ReadBlock(FILE* f, TextBlock& block, const char* title, int width, int keep) {
+  block.Clear();
+  if (!MoreText(f)) return;
+  if (!block.Read(f, title, width)) {
+    int ch;
+    while ((ch = getc(f)) != EOF && ch != '\\') {
+    }
+  }
+  block.ClearFrom(keep);
+}
+
+}  // namespace
+
+int LoadLessonTexts(const char* name, TextBlock blocks[3]) {
+  for (int i = 0; i < 3; ++i) blocks[i].Clear();
+  char path[160] = {};
+  FILE* f = nullptr;
+  const char* languages[2] = {LanguageName, FallbackLanguage};
+  for (const char* language : languages) {
+    if (f || !language[0] || !IsPlainFileName(language)) continue;
+    std::snprintf(path, sizeof path, "data\\lesson\\%s_%s.txt", name, language);
+    f = OpenFile(path, "rb");
+  }
+  if (!f) {
+    std::snprintf(path, sizeof path, "data\\lesson\\%s.txt", name);
+    f = OpenFile(path, "rb");
+  }
+  if (!f) {
+    std::snprintf(blocks[0].Lines[0], TextBlock::LineSize, "%s", path);
+    return 0;
+  }
+  ReadBlock(f, blocks[0], "^7OBJECTIVE", 120, 4);
+  ReadBlock(f, blocks[1], "^7PURPOSE", 60, 7);
+  ReadBlock(f, blocks[2], "^7TIPS", 60, 10);
+  std::fclose(f);
+  return 1;
 }

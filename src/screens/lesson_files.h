@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct BinaryFile;
+struct TextBlock;
 
 enum { LessonListVersion = 3, LessonVersion = 3, MaxLessons = 256 };
 
@@ -60,3 +61,11 @@ struct Lesson {
 int ReadLessonBody(BinaryFile& file, int version, const char* name, Lesson* lesson);
 // The body written (the content builder); version 3.
 void WriteLessonBody(BinaryFile& file, const Lesson& lesson);
+
+// The lesson's texts "data\lesson\<name>_<language>.txt", else with the
+// fallback language, else "<name>.txt": three blocks each ended by a line with
+// a backslash or the end of the file, the objective (wrapped at 120, three
+// lines), the purpose (60, six lines) and the tips (60, nine lines), each
+// under its title; a block the file does not reach stays empty. Without a
+// file the objective holds the last path tried and 0 is returned.
+int LoadLessonTexts(const char* name, TextBlock blocks[3]);

@@ -6,23 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "frame/text_block.h"
 #include "physics/car_tables.h"
 #include "platform/paths.h"
 #include "screens/lesson_files.h"
 #include "world/track_table.h"
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "";
-  std::string s;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
-  std::fclose(f);
-  return s;
-}
 
 TEST(LessonContent, EveryGeneratedLessonReadsBack) {
   const std::string old = ProgramFolder();
@@ -42,10 +32,12 @@ TEST(LessonContent, EveryGeneratedLessonReadsBack) {
     EXPECT_LE(l.TargetTimes[0], l.TargetTimes[1]) << name;
     EXPECT_LE(l.TargetTimes[1], l.TargetTimes[2]) << name;
     if (i == 0) EXPECT_EQ(l.LessonType, LESSON_TEST_DRIVE);
-    const std::string text = ReadText(NativePath(("data\\lesson\\" + name + ".txt").c_str()));
-    EXPECT_EQ(text.rfind("^7OBJECTIVE\n", 0), 0u) << name;
-    EXPECT_NE(text.find("\\\n^7PURPOSE\n"), std::string::npos) << name;
-    EXPECT_NE(text.find("\\\n^7TIPS\n"), std::string::npos) << name;
+    TextBlock blocks[3];
+    ASSERT_EQ(LoadLessonTexts(name.c_str(), blocks), 1) << name;
+    EXPECT_STREQ(blocks[0].Lines[0], "^7OBJECTIVE") << name;
+    EXPECT_STREQ(blocks[1].Lines[0], "^7PURPOSE") << name;
+    EXPECT_STREQ(blocks[2].Lines[0], "^7TIPS") << name;
+    for (const TextBlock& b : blocks) EXPECT_GE(b.LineCount(), 2) << name << ": a text under every title";
   }
   SetProgramFolder(old);
 }

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/binary_file.h"
+#include "frame/config_keys.h"
+#include "frame/text_block.h"
 #include "screens/lesson_files.h"
 #include "test_support/temp_folder.h"
 
@@ -201,6 +204,48 @@ TEST(LessonFile, AWrittenLessonReadsBack) {
   ASSERT_EQ(Lesson::Read(&back, "stop", "data\\lesson\\stop.lsn"), 1);
   l.Version = LessonVersion;
   EXPECT_EQ(std::memcmp(&back, &l, sizeof l), 0);
+}
+
+TEST(LessonTexts, ThreeBlocksUnderTheirTitles) {
+  TempProgramFolder folder;
+  std::string longBlock;
+  for (int i = 0; i < 30; ++i) longBlock += "line " + std::to_string(i) + "\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> objective, purpose, tips;
+  } cases[] = {
+      {"three blocks, CR LF ends", "Go round.\r\n\\\r\nLearn.\r\nMore.\r\n\\\r\nBrake early.\r\n",
+       {"^7OBJECTIVE", "Go round."}, {"^7PURPOSE", "Learn.", "More."}, {"^7TIPS", "Brake early."}},
+      {"two blocks leave the tips empty", "Go round.\n\\\nLearn.\n", {"^7OBJECTIVE", "Go round."},
+       {"^7PURPOSE", "Learn."}, {}},
+      {"lines past the block's share are dropped", longBlock + "\\\nLearn.\n",
+       {"^7OBJECTIVE", "line 0", "line 1", "line 2"}, {"^7PURPOSE", "Learn."}, {}},
+  };
+  auto lines = [](const TextBlock& b) {
+    std::vector<std::string> v;
+    for (int i = 0; i < b.LineCount(); ++i) v.emplace_back(b.Lines[i]);
+    return v;
+  };
+  for (const Case& c : cases) {
+    folder.Write("data/lesson/cones.txt", c.file);
+    TextBlock blocks[3];
+    ASSERT_EQ(LoadLessonTexts("cones", blocks), 1) << c.what;
+    EXPECT_EQ(lines(blocks[0]), c.objective) << c.what;
+    EXPECT_EQ(lines(blocks[1]), c.purpose) << c.what;
+    EXPECT_EQ(lines(blocks[2]), c.tips) << c.what;
+  }
+  // The player's language first; without any file the path tried shows.
+  char saved[sizeof LanguageName];
+  std::memcpy(saved, LanguageName, sizeof saved);
+  std::snprintf(LanguageName, sizeof LanguageName, "Deutsch");
+  folder.Write("data/lesson/cones_Deutsch.txt", "Fahren.\n");
+  TextBlock blocks[3];
+  ASSERT_EQ(LoadLessonTexts("cones", blocks), 1);
+  EXPECT_STREQ(blocks[0].Lines[1], "Fahren.");
+  EXPECT_EQ(LoadLessonTexts("none", blocks), 0);
+  EXPECT_STREQ(blocks[0].Lines[0], "data\\lesson\\none.txt");
+  std::memcpy(LanguageName, saved, sizeof saved);
 }
 
 }  // namespace
