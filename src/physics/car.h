@@ -569,6 +569,7 @@ class Car : public RigidBody {
   uint8_t NextRouteChecker{};  // the route index to pass next
   uint8_t GateBehind{};        // the car is behind the next gate's line
   uint8_t LessonFinished{};    // the lesson's own finish is reached
+  int32_t LessonStopTime{};    // steps from the start to where a stop test's car stood
   float GateSpeed{};           // m/s at the last gate
   // SpeedoSpeed follows the ground speed of the wheels (race/speedo_speed.cpp).
   void SmoothSpeedometer();
