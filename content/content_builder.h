@@ -29,6 +29,8 @@ int BuildHelpFile(const ContentContext& context);
 int BuildVenues(const ContentContext& context);
 int BuildSoundSamples(const ContentContext& context);
 int BuildMusic(const ContentContext& context);
+// The training lessons "data\lesson\*" from content/lessons.
+int BuildLessons(const ContentContext& context);
 // The car selection's thumbnails "data\pic\x_<code>.jpg" (after the vehicle objects).
 int BuildCarThumbnails(const ContentContext& context);
 

@@ -30,5 +30,6 @@ const ContentGenerator ContentGenerators[] = {
     {"music", BuildMusic},
     {"profile defaults", BuildProfileDefaults},
     {"help file", BuildHelpFile},
+    {"lessons", BuildLessons},
 };
 const int ContentGeneratorCount = (int)(sizeof ContentGenerators / sizeof ContentGenerators[0]);

@@ -24,6 +24,7 @@
 struct Animation;
 struct BinaryFile;
 struct HumanPose;
+struct LapDataRecording;
 struct PlayerInfo;
 struct Material;
 struct Mesh;
@@ -560,12 +561,15 @@ class Car : public RigidBody {
   // Progress along the path, head turn and speedometer (race/car_progress.cpp).
   SmoothValue HeadAngle{};   // moves LookAngle, the driver's head turn (radians)
   float PathLateral{};       // the side offset: metres right of the track position
+  float PathDistance{};      // metres along the lap from the finish node
+  uint8_t LaysRubber{1};     // the car lays rubber on the path's nodes it passes
   float SpeedoSpeed{};       // m/s, from the wheels
   // The layout's circles and autocross gates (race/layout_checks.cpp).
   uint8_t LastCircle{255};     // the circle touched last, 255 none
   uint8_t NextRouteChecker{};  // the route index to pass next
   uint8_t GateBehind{};        // the car is behind the next gate's line
   uint8_t LessonFinished{};    // the lesson's own finish is reached
+  int32_t LessonStopTime{};    // steps from the start to where a stop test's car stood
   float GateSpeed{};           // m/s at the last gate
   // SpeedoSpeed follows the ground speed of the wheels (race/speedo_speed.cpp).
   void SmoothSpeedometer();
@@ -615,6 +619,9 @@ class Car : public RigidBody {
   float LastFuel{}, FuelLapSum{};
   int32_t FuelLaps{};
   uint8_t RafState{};  // lap-data output: 0 off, 1 start at the next crossing, 2 recording
+  char RafName[32]{};  // the lap-data file's name as typed
+  int32_t RafFrames{};  // frames written into the open lap-data file
+  LapDataRecording* RafRecording{};  // the open lap-data file (race/lap_data.cpp)
   uint8_t LastLineFinish{};
   uint8_t PenaltyDue{};       // set by the race rules: 2 drive-through, 4 stop-go to serve ...
   uint8_t SpeedingPenalty{};  // given for speeding in the pit lane: 0, 1, 3, 5 or 6

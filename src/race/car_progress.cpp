@@ -8,6 +8,8 @@
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
 #include "race/car_path_reset.h"
+#include "race/lap_data.h"
+#include "race/rubber.h"
 #include "race/game_session.h"
 #include "race/layout_checks.h"
 #include "race/path_follower.h"
@@ -125,6 +127,7 @@ void UpdateCarProgress(Car& car, float dt) {
         f->ApplyNodeDeltas(x);
         measure(&dCur, &dNext);
         if (LayoutRoute.PointCount == 0) CrossTimingNodes(car, path, f->Node);
+        if (car.LaysRubber && CurrentWorld->Path == &path) UpdateRubber(&car, &CurrentWorld->Path->Nodes[f->Node]);
       }
     }
   } else if (dc.x * v.x + dc.y * v.y + dc.z * v.z < 0.0f) {
@@ -156,7 +159,7 @@ void UpdateCarProgress(Car& car, float dt) {
   if (fraction > 1.0f) fraction = 1.0f;
   const PathNode& a = nodes[c];
   const PathNode& b = nodes[x];
-  car.LapDistance = c == path.FinishNode ? fraction * b.Distance : a.Distance + (b.Distance - a.Distance) * fraction;
+  car.PathDistance = c == path.FinishNode ? fraction * b.Distance : a.Distance + (b.Distance - a.Distance) * fraction;
   PathNode& at = car.PathNodeCopy;
   at.Interpolate(a, b, fraction);
   const float side = SideOffset(at, car.Position);
@@ -166,4 +169,5 @@ void UpdateCarProgress(Car& car, float dt) {
     if (!car.RemoteCar) ResetCarToPath(car, at);
     car.WrongWayCount = 0;
   }
+  if (car.RafState == 2) WriteRAFFrame(&car);
 }

@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "physics/physics_list.h"
 #include "race/game_session.h"
+#include "race/lap_data.h"
 #include "race/car_progress.h"
 #include "race/engine_sound_editor.h"
 #include "race/game_step.h"
@@ -145,6 +146,10 @@ void GameFrame(GameSession* session) {
   if (session->BackdropPushed && !DedicatedMode && session->StepCount > (online ? 200u : 50u)) {
     PopBackdropMode();
     session->BackdropPushed = 0;
+  }
+  if (session->AskLapDataName && session->Parent && !session->Parent->Child) {
+    session->AskLapDataName = 0;
+    AskLapDataName(session->Parent);
   }
   const int covered = session->Parent && session->Parent->Child;
   if (ExitRequest && !covered) StopGameSimulation();

@@ -21,6 +21,7 @@
 #include "race/ai_driver.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "race/rubber.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
 #include "race/car_settings_packets.h"
@@ -173,6 +174,9 @@ static void SaveAIKnowledge() {
 }
 
 void EndGameSession(GameSession* session) {
+  // The band the cars laid is kept for the next session on this configuration.
+  if (RubberWasLaid() && CurrentWorld && CurrentWorld->InfoPath) CurrentWorld->SavePathInfo();
+  ClearRubberLaid();
   CarSoundScene::Reset();
   CarsDrawnLastFrame = 0;
   CarLodFactor = 1.0f;

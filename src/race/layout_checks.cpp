@@ -72,6 +72,11 @@ void CheckLayoutGates(Car& car) {
   const int gate = next == m + 1 || next == 1 ? 0 : next - 1;
   if (gate < 0 || gate > 3) return;
   if (gate == 0 && LayoutRoute.LessonFinish) {
+    // A stop test ends where the car stands after the last checkpoint.
+    if (!car.LessonFinished && next == m + 1 && car.Speed < 0.1f) {
+      car.LessonFinished = 1;
+      car.LessonStopTime = car.StepCount - car.RaceStartStep;
+    }
     if (car.LessonFinished) CrossSplit(1, &car, 0);
     return;
   }

@@ -19,6 +19,7 @@
 #include "race/game_session.h"
 #include "race/in_car_displays.h"
 #include "race/race.h"
+#include "race/race_map.h"
 #include "race/race_mirror.h"
 #include "race/race_standings.h"
 #include "race/votes.h"
@@ -321,6 +322,7 @@ void DrawRaceInterface(GameSession* s, Material* mirror) {
   if (s->ViewedCar && (RaceInterfaceShown || LessonState) && OverlayMode == 0)
     bottom = DrawRaceHud(s, s->ViewedCar, place, top);
   DrawStartLights(*s, bottom, top);
+  DrawRaceMap(*s, place, bottom, top);
   if (RaceInterfaceShown) {
     if (race && race->ResultCount && (Config::ScreenOptions & 0x800) && OverlayMode == 0) AddResultsTable(*s, letterbox);
     else AddRaceOrder(*s, letterbox);

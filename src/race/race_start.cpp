@@ -18,6 +18,7 @@
 #include "race/game_session.h"
 #include "net/online_session.h"
 #include "race/path_follower.h"
+#include "race/lap_data.h"
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
@@ -111,7 +112,7 @@ void PlaceCarOnGrid(GameSession* session, int slotIndex, int inPits, int join) {
   if (inPits) GetPitPosition(session, &point, &heading, slot.GridNumber, car);
   else GetGridPosition(session, &point, &heading, slot.GridNumber, car, join);
   car->SetPlayerOptions(&slot.Info);
-  car->RafState = 0;  // no lap-data output from the start
+  CloseRAF(car);  // no lap-data output from the start
   car->ResetRaceState();
   car->SetFuelPercent(slot.Info.Strategy[0] ? slot.Info.Strategy[0] : 100);
   car->Position = FixedVec{point.x, point.y, point.z + FloatToFixed(1.0f)};

@@ -1,9 +1,11 @@
 #include "race/track_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "frame/binary_file.h"
+#include "frame/config_keys.h"
 #include "physics/rigid_body.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
@@ -145,20 +147,39 @@ void PathNode::UpdateCrossPoints(int* checkpoint, int* rubber) {
   HitBlock hit{};
   FixedVec start{Position.x, Position.y, Position.z - 2 * 65536};
   if (checkpoint && TraceTrackRay(start, FixedVec{0, 0, -3 * 65536}, hit)) *checkpoint = hit.Spare;
-  for (int i = 0; i < 3; ++i) {
-    CrossPoints[i].Lateral = (float)(i - 1);
-    CrossPoints[i].Darkness = 0.0f;
+  // A band wider than 2 m spreads the same rubber thinner.
+  const float width = CrossPoints[2].Lateral - CrossPoints[0].Lateral;
+  const float scale = width > 2.0f ? 2.0f / width : 1.0f;
+  const float alpha = Config::RubberDark * 255.0f;
+  const int32_t sideX = RoundToInt(65536.0 * Direction.y), sideY = RoundToInt(-65536.0 * Direction.x);
+  for (PathCrossPoint& p : CrossPoints) {
+    const float lateral = std::isfinite(p.Lateral) ? p.Lateral : 0.0f;
+    p.Point = FixedVec{WrapAdd(Position.x, RoundToInt((double)lateral * sideX)),
+                       WrapAdd(Position.y, RoundToInt((double)lateral * sideY)), Position.z};
+    const float dark = std::isfinite(p.Darkness) ? std::clamp(scale * p.Darkness, 0.0f, 1.0f) : 0.0f;
+    p.Colour = (uint32_t)std::lround(dark * alpha) << 24;
   }
   if (!CurrentWorld) return;
-  // The centre point decides the node's surface.
-  HitBlock centre{};
-  if (TraceTrackRay(FixedVec{Position.x, Position.y, Position.z - 4 * 65536}, FixedVec{0, 0, -6 * 65536}, centre) &&
-      centre.TouchedSurface) {
-    SurfaceKind = centre.TouchedSurface->Kind;
-    if (!SurfaceTakesRubber(SurfaceKind) && rubber) *rubber = 0;
-  } else {
-    SurfaceKind = 0;
-    if (rubber) *rubber = 0;
+  for (int i = 0; i < 3; ++i) {
+    PathCrossPoint& p = CrossPoints[i];
+    HitBlock ground{};
+    const int hitGround = TraceTrackRay(FixedVec{p.Point.x, p.Point.y, p.Point.z - 4 * 65536},
+                                        FixedVec{0, 0, -6 * 65536}, ground) && ground.TouchedSurface;
+    if (!hitGround) {
+      p.Colour = 0;
+      if (i == 1) {
+        SurfaceKind = 0;
+        if (rubber) *rubber = 0;
+      }
+      continue;
+    }
+    p.Point.z = ground.HitPosition.z + 2048;
+    const int kind = ground.TouchedSurface->Kind;
+    if (i == 1) SurfaceKind = (uint8_t)kind;
+    if (!SurfaceTakesRubber(kind)) {
+      p.Colour = 0;
+      if (i == 1 && rubber) *rubber = 0;
+    }
   }
 }
 
@@ -222,6 +243,15 @@ void BuildPathTiming(TrackPath* path) {
     }
     path->Nodes[i].Distance = (float)distance;
     if (!(path->Flags & TrackPath::Closed) && i == path->NodeCount - 1) break;
+  }
+  // Round a closed loop the finish node ends the lap: its distance is the
+  // lap's length (the first node past it starts again from nothing).
+  if ((path->Flags & TrackPath::Closed) && path->NodeCount > 1) {
+    const PathNode& a = path->Nodes[(start + path->NodeCount - 1) % path->NodeCount];
+    const PathNode& b = path->Nodes[start];
+    const double dx = ((int64_t)b.Position.x - a.Position.x) / 65536.0, dy = ((int64_t)b.Position.y - a.Position.y) / 65536.0,
+                 dz = ((int64_t)b.Position.z - a.Position.z) / 65536.0;
+    path->Nodes[start].Distance = (float)(distance + std::sqrt(dx * dx + dy * dy + dz * dz));
   }
   path->ExtentX = (int32_t)((minX + maxX) / 2);
   path->ExtentY = (int32_t)((minY + maxY) / 2);

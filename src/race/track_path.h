@@ -9,12 +9,16 @@
 
 struct BinaryFile;
 
-// A rubber cross point of a node: lateral position and darkness.
+// A rubber cross point of a node: lateral position (metres along the side
+// vector) and darkness, learnt from the cars; the point and the colour
+// (alpha in the top byte) are recomputed from them.
 struct PathCrossPoint {
   float Lateral;
   float Darkness;
-  uint8_t Spare[16];
+  FixedVec Point;   // 16.16
+  uint32_t Colour;
 };
+static_assert(sizeof(PathCrossPoint) == 24, "record layout");
 
 // One node of the path. The edges and limits are lateral offsets in metres
 // along the side vector (direction y, -direction x): left below right.
@@ -42,9 +46,10 @@ struct PathNode {
   void Interpolate(const PathNode& a, const PathNode& b, float fraction);
   // Frees the three delta lists of a temporary node.
   void DestroyDeltaLists();
-  // Walks the ground across the node: the surface kind under its centre,
-  // whether that takes rubber, and the checkpoint number there (0 none).
-  // The cross points return to -1, 0, 1 with no darkness.
+  // Walks the ground across the node: the checkpoint number under it (0
+  // none), the surface kind under its centre and whether that takes rubber;
+  // the cross points' positions and colours from their learnt values (a
+  // point over a surface that takes no rubber is never drawn).
   void UpdateCrossPoints(int* checkpoint, int* rubber);
 };
 

@@ -18,6 +18,7 @@
 #include "physics/car_player_choice.h"
 #include "physics/car_tables.h"
 #include "platform/paths.h"
+#include "race/lap_data.h"
 #include "race/race.h"
 #include "screens/car_select_screen.h"
 #include "screens/garage_view.h"
@@ -508,7 +509,7 @@ void GarageScreen::HandleEvent(Screen* screen, int kind, void* event) {
   } else if (code == 'H') {
     ShowMessageHistory = !ShowMessageHistory;
   } else if (code == 'O') {
-    AddMessagePair("O", " : car info output not available yet", &TextPalette.LightCyan);  // with the lap-data files
+    if (g->PreviewCar && WriteCarInfoFile(g->PreviewCar)) AddInfoMessage("Car info output to RAF folder");
   } else if (code == 'T') {
     OpenCommandEntry(screen, "");
   } else if (code == '/') {

@@ -2,16 +2,19 @@
 // choice when none is selected, built outside the race and turning slowly.
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "graphics/car_draw.h"
+#include "graphics/d3d_device.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "physics/car.h"
 #include "physics/car_tables.h"
 #include "race/game_session.h"
+#include "race/path_map.h"
 #include "race/race.h"
 #include "screens/setup_screen.h"
 #include "world/world.h"
@@ -145,8 +148,18 @@ void SetupScreen::UpdatePreviewCar(SetupScreen* s) {
   }
 }
 
-void DrawSetupPreview(SetupScreen* s, float, float) {
-  // The track map under the car comes with the map drawing.
+void DrawSetupPreview(SetupScreen* s, float left, float right) {
+  // The track map under the car, start place 0 pointing up.
+  World* world = CurrentWorld;
+  if (world && !world->IsLoading() && world->Path && right > left) {
+    FixedVec point{};
+    float heading = 0.0f;
+    world->GetStartPosition(&point, &heading, 0);
+    const float aspect = DisplayWidth > 0 && DisplayHeight > 0 ? (float)DisplayHeight / (float)DisplayWidth : 0.75f;
+    const float size = 0.5f * (right - left) / (TripleScreenFlag ? aspect / 3.0f : aspect);
+    DrawPathMap(world->Path, Vec3{-std::sin(heading), std::cos(heading), 0.0f}, left, -size, size, 0xFF808080u, 1,
+                nullptr, 255);
+  }
   if (!GamePaused && !(CurrentWorld && CurrentWorld->IsLoading()))
     s->PreviewTurn = (uint16_t)(s->PreviewTurn + 4 * FrameStep);
   Car* car = s->PreviewCar;

@@ -403,6 +403,10 @@ int World::SavePathInfo() const {
   for (int i = 0; i < InfoPath->NodeCount; ++i)
     for (int k = 0; k < 3; ++k) {
       float lateral = InfoPath->Nodes[i].CrossPoints[k].Lateral, darkness = InfoPath->Nodes[i].CrossPoints[k].Darkness;
+      if (!std::isfinite(lateral) || !std::isfinite(darkness)) {  // never stored: nothing learnt
+        lateral = (float)(k - 1);
+        darkness = 0.0f;
+      }
       int32_t bits;
       memcpy(&bits, &lateral, 4);
       file.WriteInt(bits);

@@ -6,6 +6,7 @@
 #include "graphics/meshes.h"
 #include "graphics/render_states.h"
 #include "graphics/skid_marks.h"
+#include "race/rubber.h"
 #include "world/lit_object.h"
 #include "world/world.h"
 
@@ -61,7 +62,10 @@ void World::Draw(const uint8_t* visible, int listBit, int shadowParam, int pathF
     VisitDrawSortTree(DrawAlphaNode, nullptr);
     SetRenderStateCached(RS_ALPHABLENDENABLE, blend);
   }
-  (void)pathFirst;
-  (void)pathLast;
-  if (!(Config::NoRubber & 6)) DrawSkidMarks(0, 0);
+  if (!(Config::NoRubber & 6)) {
+    // The rubber band of the nodes the viewed car can see, then the tyre marks.
+    if (InfoPath && InfoPath->NodeCount > 0 && pathFirst != pathLast)
+      DrawPathSegment(InfoPath, pathFirst, ((pathLast - pathFirst) % InfoPath->NodeCount + InfoPath->NodeCount) % InfoPath->NodeCount);
+    DrawSkidMarks(0, 0);
+  }
 }

@@ -136,4 +136,44 @@ TEST(LayoutChecks, GatesTimeTheRouteForwardsInsideTheirWidth) {
   EXPECT_EQ(rig.car.LapsDone, 1) << "the lesson's finish is the line";
 }
 
+// A stop test: after the last checkpoint the car's standing still is its
+// finish, timed from the start; standing before the checkpoint is not.
+TEST(LayoutChecks, AStopTestEndsWhereTheCarStandsAfterTheLastCheckpoint) {
+  LayoutRig rig;
+  rig.world.CheckpointCount = 2;
+  LayoutRoute.PointCount = 2;
+  LayoutRoute.LessonFinish = 1;
+  for (int g = 0; g < 2; ++g) {
+    RoutePoint& p = LayoutRoute.Points[g];
+    p.X = 0, p.Y = FloatToFixed(50.0f * (float)g);
+    p.ForwardX = 0, p.ForwardY = 65536;
+    p.LateralX = 65536, p.LateralY = 0;
+    p.HalfWidth = 5 << 16;
+  }
+  rig.car.StartRaceTiming();
+  rig.car.Speed = 0.0f;
+  rig.car.Position = P(0.0f, 20.0f);
+  CheckLayoutGates(rig.car);
+  EXPECT_EQ(rig.car.LessonFinished, 0) << "standing before the checkpoint";
+  for (float y = 40.0f; y <= 60.0f; y += 0.5f) {
+    rig.car.Position = P(0.0f, y);
+    rig.car.Speed = 15.0f;
+    CheckLayoutGates(rig.car);
+  }
+  ASSERT_EQ(rig.car.TimingState, 3);
+  EXPECT_EQ(rig.car.GateSpeed, 15.0f) << "the speed at the checkpoint, kept";
+  struct Case {
+    float speed;
+    int finished;
+  } cases[] = {{1.0f, 0}, {0.1f, 0}, {0.09f, 1}};
+  rig.car.StepCount = rig.car.RaceStartStep + 1234;
+  for (const Case& c : cases) {
+    rig.car.Speed = c.speed;
+    CheckLayoutGates(rig.car);
+    EXPECT_EQ(rig.car.LessonFinished, c.finished) << c.speed;
+  }
+  EXPECT_EQ(rig.car.LessonStopTime, 1234);
+  EXPECT_EQ(rig.car.LapsDone, 1);
+}
+
 }  // namespace
