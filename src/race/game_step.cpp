@@ -10,6 +10,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/single_replay.h"
+#include "world/free_view.h"
 #include "world/world.h"
 
 void CountStep(GameSession* session) {
@@ -63,6 +64,7 @@ void GameStep(GameSession* session, int framePosition) {
   if (CurrentPhysicsList) StepPhysics(CurrentPhysicsList, framePosition);
   if (race && RecordingSPR) KeepControlCopies(*race);
   if (session->FreeViewActive && !GamePaused) StepCameraFilters(0.01f);
+  if (session->FreeViewActive) FreeView::StepCamera();
   StepSessionCamera(session);
   CountStep(session);
   if (race && race->StepCounter % 128 == 0) race->UpdateOrder();

@@ -147,7 +147,7 @@ void StepSessionCamera(GameSession* session) {
 void UpdateCamera(GameSession* session) {
   session->CameraIndex = -1;
   session->CameraObject = nullptr;
-  if (!CurrentView) return;
+  if (!CurrentView || session->FreeViewActive) return;  // the free view moves it
   View& view = *CurrentView;
   Car* car = session->ViewedCar;
   if (!car) {
