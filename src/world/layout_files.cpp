@@ -22,7 +22,7 @@ int PendingLayoutObjects = 0;
 namespace {
 
 const char Magic[] = "KVOLYT";
-const int HeaderSize = 8, BodyHeadSize = 4, RecordSize = 8;
+const int RecordSize = 8;
 
 BinaryFile PendingReader;
 int PendingVersion = LayoutFileVersion;
