@@ -17,6 +17,7 @@
 #include "sound/interface_sound.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
+#include "ui/ui_elements.h"
 #include "world/layout_files.h"
 #include "world/world.h"
 
@@ -141,10 +142,11 @@ void OpenFreeView(GameSession* session) {
   if (CurrentView) {
     if (Car* car = session->ViewedCar) {
       // From above the viewed car, looking its way.
-      // Forward is the body's y axis.
+      // Forward is the body's y axis; the view's heading names the way
+      // back towards the eye, half a turn from where it looks.
       const float fx = car->Orientation.m[1], fy = car->Orientation.m[4];
       CurrentView->Position = car->Position;
-      CurrentView->Heading = (int32_t)std::lround(std::atan2(-fx, fy) * 10430.378f) & 0xFFFF;
+      CurrentView->Heading = ((int32_t)std::lround(std::atan2(-fx, fy) * 10430.378f) + 32768) & 0xFFFF;
     }
   }
   FreeView* f = FreeView::Create(session->Parent);
@@ -187,7 +189,12 @@ Screen* FreeView::Update(Screen* screen) {
     return screen;
   }
   FieldOfViewKeys(dt);
+  if (PendingLayoutObjects > 0) {
+    FreeViewLayoutSendStatus();
+    return screen;
+  }
   if (f->EditAllowed && (FreeViewOptions & FreePlaceObjects) && !IsReplayPlayback()) EditKeys(f, dt);
+  if (!(FreeViewOptions & FreeHidePanels)) BuildFreeViewPanels(f);
   return screen;
 }
 
@@ -211,7 +218,8 @@ void FreeView::Leave() {
 void FreeView::HandleEvent(Screen* screen, int kind, void* event) {
   FreeView* f = (FreeView*)screen;
   if (kind == INPUT_MOUSE) {
-    if (event) TurnCameraByMouse((const MouseEvent*)event);
+    if (!event || HandleElementMouse(screen, (MouseEvent*)event)) return;
+    TurnCameraByMouse((const MouseEvent*)event);
     f->Moved = 1;
     return;
   }

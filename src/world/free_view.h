@@ -43,6 +43,11 @@ struct FreeView {
   static void AddRouteObject(FreeView* editor, int kind);
 };
 
+// The panels of a frame (options, layout panel, editor lists, key help);
+// while a layout is sent only "Loading".
+void BuildFreeViewPanels(FreeView* view);
+void FreeViewLayoutSendStatus();
+
 // The one free view, null when none.
 extern FreeView* TheFreeView;
 // Shift+U in a session: opens the free view over it.
