@@ -30,6 +30,7 @@
 #include "race/votes.h"
 #include "ui/font.h"
 #include "ui/text_draw.h"
+#include "world/free_view.h"
 #include "world/world.h"
 
 namespace {
@@ -159,6 +160,7 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
   if (world) {
     if (session->FreeViewActive) {
       world->Draw(nullptr, 0, 32, 0, 0);
+      DrawLayoutMarkers();
     } else {
       int bit = 0;
       const uint8_t* visible = VisibleSet(*session, &bit);

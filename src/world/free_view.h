@@ -47,6 +47,8 @@ struct FreeView {
 // while a layout is sent only "Loading".
 void BuildFreeViewPanels(FreeView* view);
 void FreeViewLayoutSendStatus();
+// The editor's markers in the scene (after the world is drawn).
+void DrawLayoutMarkers();
 
 // The one free view, null when none.
 extern FreeView* TheFreeView;
