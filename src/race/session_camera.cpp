@@ -181,6 +181,7 @@ void UpdateCamera(GameSession* session) {
 }
 
 float ViewProjectionFactor(const GameSession* session, float normal) {
+  if (session->FreeViewActive) return 2.0f * std::tan(Pi / 360.0f * Config::EditorFOV);  // the free view's own
   if (ViewMode == 1) return 1.0f;
   if (ViewMode != 2) return normal;
   float f = normal;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "frame/config_keys.h"
+#include "frame/config_shared_values.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "graphics/camera_filters.h"
@@ -25,7 +27,6 @@ int FreeViewOptions = 0;
 int FreeViewMode = 2;
 float FreeViewSpeeds[2][2] = {{40.0f, 5.0f}, {120.0f, 15.0f}};
 float FreeViewHeight = 2.6f;
-float FreeViewFov = 90.0f;
 FreeView* TheFreeView = nullptr;
 
 namespace {
@@ -71,14 +72,15 @@ void ChangeHeight(float factor) {
 
 // Keys 4 to 7 turn the field of view through the sine of its half.
 void FieldOfViewKeys(float dt) {
-  float s = std::sin(FreeViewFov * HalfTurn / 360.0f);
+  float s = std::sin(Config::EditorFOV * HalfTurn / 360.0f);
   const int k4 = KeyDown['4'], k5 = KeyDown['5'], k6 = KeyDown['6'], k7 = KeyDown['7'];
   const float up = k6 && k7 ? 0.1f : k7 ? 0.2f : k6 ? 0.05f : 0.0f;
   const float down = k4 && k5 ? 0.1f : k4 ? 0.2f : k5 ? 0.05f : 0.0f;
   if (!up && !down) return;
   if (up) s = std::fmin(s + up * dt, 0.95f);
   if (down) s = std::fmax(s - down * dt, 0.05f);
-  FreeViewFov = Clamp(2.0f * std::asin(s) * 180.0f / HalfTurn, 12.0f, 120.0f);
+  Config::EditorFOV = Clamp(2.0f * std::asin(s) * 180.0f / HalfTurn, 12.0f, 120.0f);
+  EditorFovFactor = 2.0f * std::tan(HalfTurn / 360.0f * Config::EditorFOV);
 }
 
 void SwitchMode(FreeView* f) {
@@ -125,6 +127,7 @@ FreeView* FreeView::Create(Screen* parent) {
   if (!(FreeViewOptions & FreeHidePanels)) RaceInterfaceShown = 0;
   FreeViewMode = 0;
   FreeViewHeight = f->SavedHeight[0];
+  Config::EditorFOV = Clamp(Config::EditorFOV, 12.0f, 120.0f);
   if (CurrentView) {
     CurrentView->Pitch = f->SavedPitch[0];
     SetViewDirectionFromAngles();

@@ -15,7 +15,6 @@ extern int FreeViewOptions;
 extern int FreeViewMode;  // 0 low, 1 high, 2 no free view
 extern float FreeViewSpeeds[2][2];  // [mode][following], m/s
 extern float FreeViewHeight;        // metres above the ground
-extern float FreeViewFov;           // degrees
 
 struct FreeView {
   Screen Head;
@@ -47,6 +46,9 @@ struct FreeView {
 // while a layout is sent only "Loading".
 void BuildFreeViewPanels(FreeView* view);
 void FreeViewLayoutSendStatus();
+// The route index typed for the selected route checker: a remove and an add
+// packet with the new index; outside 0..count - 1 refused with a message.
+int ApplyRouteIndexEntry(FreeView* view, const char* text);
 // The editor's markers in the scene (after the world is drawn).
 void DrawLayoutMarkers();
 

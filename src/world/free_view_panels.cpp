@@ -1,8 +1,10 @@
 // The free view's panels: the options rows, the layout panel, the editor's
 // categories and object types, and the key help.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "frame/config_keys.h"
 #include "net/game_blocks.h"
 #include "race/game_session.h"
 #include "race/race_length.h"
@@ -10,10 +12,12 @@
 #include "ui/file_list.h"
 #include "ui/interface_colours.h"
 #include "ui/message_lines.h"
+#include "graphics/view.h"
 #include "ui/ui_elements.h"
 #include "world/free_view.h"
 #include "world/layout_files.h"
 #include "world/layout_objects.h"
+#include "world/placed_object.h"
 #include "world/world.h"
 
 namespace {
@@ -144,6 +148,69 @@ void StepLaps(Screen*, intptr_t, intptr_t step) {
   QueueGamePacket(packet, sizeof packet);
 }
 
+const Colour4 MarkerSelected{255, 255, 0, 1}, MarkerPlain{255, 160, 60, 1};
+const float MarkerHalf = 0.01f;
+
+void MarkerButton(FreeView* f, const LayoutObject& r, intptr_t value, int selected, ElementCallback cb) {
+  FixedVec at;
+  float heading, x, y;
+  if (!GetLayoutMarkerPosition(r, &at, &heading) || !ProjectToScreen(at, &x, &y)) return;
+  if (x < -1 || x > 1 || y < -1 || y > 1) return;
+  AddElement(&f->Head, x - MarkerHalf, y - MarkerHalf, x + MarkerHalf, y + MarkerHalf, value, PtrWord(""), 0, 0,
+             EK_BUTTON, selected ? &MarkerSelected : &MarkerPlain, cb);
+}
+
+float HeadingOf(const LayoutObject& r) { return (float)(r.Heading * (2 * 3.14159265358979) / 256.0 - 3.14159265358979); }
+
+void SelectObject(Screen* owner, intptr_t, intptr_t index) {
+  FreeView* f = (FreeView*)owner;
+  const World* w = CurrentWorld;
+  if (!w || index < 0 || index >= w->ObjectCount || w->Objects[index]->GetType() != 4) return;
+  if (f->SelectedObject == (int)index) {
+    f->SelectedObject = -1;
+    return;
+  }
+  const PlacedObject& p = *static_cast<const PlacedObject*>(w->Objects[index]);
+  f->SelectedObject = (int)index;
+  f->SelectedType = p.DuplicatorIndex;
+  f->PlacementHeading = p.HeadingRadians;
+  if (GetLayoutObjectKind(&p)) {
+    f->PlacementWidth = 2.0f * (float)p.HalfWidth;
+  } else if (p.DuplicatorIndex >= 0 && p.DuplicatorIndex < w->DuplicatorCount) {
+    const int c = LayoutCategoryOf(w->Duplicators[p.DuplicatorIndex]);
+    if (c >= 0) f->Category = c;
+  }
+}
+
+void SelectCircle(Screen* owner, intptr_t, intptr_t index) {
+  FreeView* f = (FreeView*)owner;
+  if (index < 0 || index >= LayoutCircleCount) return;
+  if (f->SelectedObject == (int)index) {
+    f->SelectedObject = -1;
+    return;
+  }
+  const LayoutObject& r = LayoutCircles[index].Record;
+  f->SelectedObject = (int)index;
+  f->PlacementWidth = 2.0f * (float)LayoutCircleRadius(r);
+  if (IsRestrictedArea(r)) {
+    f->SelectedType = 0;
+    f->Marshal = r.Flags & 3;
+    f->PlacementHeading = HeadingOf(r);
+  } else {
+    f->SelectedType = 1;
+  }
+}
+
+void RouteIndexEntered(Screen* screen, const char* text, intptr_t) {
+  if (TheFreeView && text) ApplyRouteIndexEntry(TheFreeView, text);
+}
+
+void AskRouteIndex(Screen* owner, intptr_t, intptr_t) {
+  char prompt[64];
+  snprintf(prompt, sizeof prompt, "Enter new value for %s", "route index");
+  Screen::SetChild(owner, AskText(owner, RouteIndexEntered, prompt, 16, 0, "", 0, 0, nullptr));
+}
+
 void KeyHelp(int edit, float y) {
   const float x0 = -0.98f, x1 = -0.5f;
   if (edit) {
@@ -175,7 +242,7 @@ void BuildFreeViewPanels(FreeView* f) {
                           FreeViewSpeeds[high][following]));
   Label(x0, y += RowHeight, x1, Format("Height %.1f m :", FreeViewHeight));
   Label(x0, y += RowHeight, x1, Format("Roll %.1f\xB0 :", f->Roll * 57.29578f));
-  Label(x0, y += RowHeight, x1, Format("Field of view %.1f\xB0 :", FreeViewFov));
+  Label(x0, y += RowHeight, x1, Format("Field of view %.1f\xB0 :", Config::EditorFOV));
   Button(f, x0, y += RowHeight, x1, Join("Hide Keys : ", (FreeViewOptions & FreeHideKeys) ? "yes" : "no"), FreeHideKeys,
          ToggleOption);
   if (f->EditAllowed && !IsReplayPlayback()) {
@@ -203,6 +270,18 @@ void BuildFreeViewPanels(FreeView* f) {
       Label(x0 + 0.1f, y, x1 - 0.1f, laps > 0 ? Format("laps : %.0f", laps) : "error");
       Button(f, x1 - 0.08f, y, x1, "+", 1, StepLaps);
     }
+    // A button at every object of the category's kind.
+    if (f->Category == 4) {
+      for (int i = 0; i < LayoutCircleCount; ++i)
+        MarkerButton(f, LayoutCircles[i].Record, i, f->SelectedObject == i, SelectCircle);
+    } else if (const World* w = CurrentWorld) {
+      for (int i = 0; i < w->AddedObjectCount; ++i) {
+        const int index = w->ObjectCount - w->AddedObjectCount + i;
+        LayoutObject r{};
+        PackLayoutObject(&r, *GetAddedObject(i));
+        MarkerButton(f, r, index, f->SelectedObject == index, SelectObject);
+      }
+    }
     // Categories and the types of the current one, along the bottom.
     float by = 0.8f;
     for (int c = 0; c < 5; ++c)
@@ -211,6 +290,9 @@ void BuildFreeViewPanels(FreeView* f) {
     if (f->Category == 4) {
       Button(f, -0.98f, by, -0.6f, "Restricted area", 0, ChooseType, f->SelectedType == 0);
       Button(f, -0.58f, by, -0.2f, "Route checker", 1, ChooseType, f->SelectedType == 1);
+      if (f->SelectedType == 1 && f->SelectedObject >= 0 && f->SelectedObject < LayoutCircleCount)
+        Button(f, -0.18f, by, 0.2f, Format("route index : %.0f", LayoutCircles[f->SelectedObject].Record.Heading), 0,
+               AskRouteIndex);
       if (f->SelectedType == 0)
         for (int m = 0; m < 4; ++m)
           Button(f, -0.98f + 0.25f * m, by + RowHeight, -0.75f + 0.25f * m, MarshalNames[m], m, ChooseMarshal,
@@ -231,4 +313,26 @@ void BuildFreeViewPanels(FreeView* f) {
 void FreeViewLayoutSendStatus() {
   if (PendingLayoutObjects > 0) AddElement(nullptr, -0.2f, -0.1f, 0.2f, -0.05f, 0, PtrWord("Loading"), 0, 0, EK_LABEL,
                                            &TextSelected, nullptr);
+}
+
+int ApplyRouteIndexEntry(FreeView* f, const char* text) {
+  if (f->SelectedObject < 0 || f->SelectedObject >= LayoutCircleCount) return 0;
+  const LayoutObject old = LayoutCircles[f->SelectedObject].Record;
+  if (IsRestrictedArea(old)) return 0;
+  char* end = nullptr;
+  const long value = strtol(text, &end, 10);
+  const int count = CountRouteCheckers();
+  if (end == text || value < 0 || value > count - 1) {
+    char message[64];
+    snprintf(message, sizeof message, "Index must be between 0 and %d", count - 1);
+    AddInfoMessage(message);
+    return 0;
+  }
+  if (value == old.Heading) return 1;
+  LayoutObject now = old;
+  now.Heading = (uint8_t)value;
+  QueueLayoutEdit(1, &old);
+  QueueLayoutEdit(0, &now);
+  LayoutStatus = 3;
+  return 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "frame/main_window.h"
 #include "graphics/view.h"
@@ -29,6 +30,7 @@ class FreeViewTest : public ::testing::Test {
     ASSERT_TRUE(Venue->Ready());
     Venue->Frames(60);
     DisplayWidth = 800, DisplayHeight = 600;
+    Config::EditorFOV = 60.0f;  // the setting's default
     ShiftHeld = 1;
     int u = 'U';
     GameKeyHandler(TheSession, INPUT_KEY, &u);  // the session screen's keys
@@ -38,6 +40,10 @@ class FreeViewTest : public ::testing::Test {
     ASSERT_TRUE(top && top->Child == &TheFreeView->Head);
   }
   void TearDown() override {
+    if (TheFreeView) {
+      Screen::Close(&TheFreeView->Head);
+      Venue->Frames(2);
+    }
     std::memset(KeyDown, 0, sizeof KeyDown);
     std::memset(ArrowHeld, 0, sizeof ArrowHeld);
     CtrlHeld = ShiftHeld = 0;
@@ -85,17 +91,17 @@ TEST_F(FreeViewTest, HeightsPitchesFieldOfViewAndRollKeepTheirBounds) {
     KeyDown[key] = 1;
     Venue->Frames(1500);
     KeyDown[key] = 0;
-    EXPECT_GE(FreeViewFov, 12.0f) << (char)key;
-    EXPECT_LE(FreeViewFov, 120.0f) << (char)key;
+    EXPECT_GE(Config::EditorFOV, 12.0f) << (char)key;
+    EXPECT_LE(Config::EditorFOV, 120.0f) << (char)key;
   }
   KeyDown['7'] = 1;
   Venue->Frames(1500);
   KeyDown['7'] = 0;
-  EXPECT_FLOAT_EQ(FreeViewFov, 120.0f);
+  EXPECT_FLOAT_EQ(Config::EditorFOV, 120.0f);
   KeyDown['4'] = 1;
   Venue->Frames(1500);
   KeyDown['4'] = 0;
-  EXPECT_FLOAT_EQ(FreeViewFov, 12.0f);
+  EXPECT_FLOAT_EQ(Config::EditorFOV, 12.0f);
 
   CtrlHeld = 1;
   ArrowHeld[1] = 1;  // Ctrl+Left
@@ -173,6 +179,48 @@ TEST_F(FreeViewTest, EditorKeysLayAnAutocrossAndLeavingAsks) {
   Venue->Frames(2);
   ASSERT_NE(TheFreeView, nullptr) << "changes are not saved: it asks";
   EXPECT_NE(TheFreeView->Head.Child, nullptr);
+  Screen::Close(&TheFreeView->Head);
+  Venue->Frames(2);
+}
+
+TEST_F(FreeViewTest, RouteCheckersKeepTheirIndexWhenMovedAndTheEntryKeepsItsBounds) {
+  FreeViewOptions |= FreePlaceObjects;
+  TheMouseEvent.X = 400;
+  ShiftHeld = 1;
+  for (int i = 0; i < 4; ++i) Key(32);  // to "marshall"
+  ShiftHeld = 0;
+  ASSERT_EQ(TheFreeView->Category, 4);
+  TheFreeView->SelectedType = 1;  // route checkers
+  TheFreeView->PlacementWidth = 2.0f;
+  const int rows[] = {590, 420, 330};  // about 4, 6.5 and 10 m ahead
+  for (int row : rows) {
+    TheMouseEvent.Y = row;
+    Tap('O');
+    Venue->Frames(60);  // the block runs: the next one counts this one
+  }
+  ASSERT_EQ(CountRouteCheckers(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(LayoutCircles[i].Record.Heading, i);
+
+  // M moves checker 1 and keeps its index.
+  TheFreeView->SelectedObject = 1;
+  TheMouseEvent.Y = 270;
+  Tap('M');
+  Venue->Frames(60);
+  ASSERT_EQ(LayoutCircleCount, 3);
+  EXPECT_EQ(LayoutCircles[2].Record.Heading, 1);
+  EXPECT_EQ(TheFreeView->SelectedObject, 2);
+
+  ClearMessages();
+  for (const char* text : {"-1", "3", "x"}) {
+    EXPECT_FALSE(ApplyRouteIndexEntry(TheFreeView, text)) << text;
+    EXPECT_STREQ(LastMessageText(), "Index must be between 0 and 2");
+  }
+  EXPECT_TRUE(ApplyRouteIndexEntry(TheFreeView, "0"));
+  Venue->Frames(60);
+  int indexes[3] = {};
+  for (int i = 0; i < 3; ++i) indexes[i] = LayoutCircles[i].Record.Heading;
+  EXPECT_EQ(indexes[2], 0) << "the re-added checker takes index 0";
+  EXPECT_EQ(indexes[0] + indexes[1], 3) << "the others follow: 1 and 2";
   Screen::Close(&TheFreeView->Head);
   Venue->Frames(2);
 }

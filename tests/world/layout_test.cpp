@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -394,6 +395,34 @@ TEST_F(LayoutFileTest, DamagedFilesAreRefusedAndTheLayoutKept) {
     EXPECT_FALSE(LoadLayout(name, 0)) << name;
   }
   EXPECT_EQ(Folder->Read("GV1_x.lyt"), "");
+}
+
+TEST_F(LayoutFileTest, AFailedSaveKeepsTheLayoutChangedAndLessonsLoadAtOnce) {
+  MakeLayout(2);
+  LayoutStatus = 3;
+  std::snprintf(LayoutName, sizeof LayoutName, "GV1_before");
+  // A folder where the file would go: nothing can replace it.
+  Folder->Write("data/layout/GV1_taken.lyt/keep", "");
+  EXPECT_FALSE(SaveLayout("GV1_taken", nullptr));
+  EXPECT_EQ(LayoutStatus, 3);
+  EXPECT_STREQ(LayoutName, "GV1_before");
+  EXPECT_EQ(Folder->Read("data/layout/GV1_taken.lyt/keep"), "");
+
+  ASSERT_TRUE(SaveLayout("GV1_lesson", nullptr));
+  const std::string image = File("GV1_lesson");
+  ClearLayoutObjects();
+  Folder->Write("data/lesson/first.lyt", image);
+  ASSERT_TRUE(LoadLessonLayout("first"));
+  EXPECT_EQ(LayoutStatus, 2);
+  EXPECT_STREQ(LayoutName, "first");
+  EXPECT_EQ(CountLayoutRecords(), 4) << "added at once, without packets";
+  ClearLayoutObjects();
+  Folder->Write("data/lesson/cut.lyt", image.substr(0, image.size() - 3));
+  EXPECT_FALSE(LoadLessonLayout("cut"));
+  EXPECT_EQ(LayoutStatus, 0);
+  EXPECT_STREQ(LayoutName, "");
+  EXPECT_EQ(CountLayoutRecords(), 0) << "a damaged lesson layout adds nothing";
+  EXPECT_FALSE(LoadLessonLayout("../layout/GV1_lesson"));
 }
 
 TEST_F(LayoutFileTest, OnlyTheHostsPacketsChangeTheLayout) {
