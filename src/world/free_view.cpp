@@ -16,6 +16,7 @@
 #include "physics/car.h"
 #include "race/game_keys.h"
 #include "race/game_session.h"
+#include "remote/tessel_link.h"
 #include "sound/interface_sound.h"
 #include "ui/dialogs.h"
 #include "ui/message_lines.h"
@@ -97,6 +98,38 @@ void SwitchMode(FreeView* f) {
 }
 
 void CloseOnYes(Screen* screen, intptr_t, intptr_t) { Screen::Close(screen); }
+
+// The camera the remote-control link asked for: heading, pitch and roll,
+// the field of view within its bounds, the view mode from the flags, and
+// the requested position with its height above the ground kept.
+void ApplyCameraRequest(FreeView* f) {
+  if (!Link.CameraRequest || !CurrentView) return;
+  Link.CameraRequest = 0;
+  const uint8_t* p = Link.Camera;
+  auto u16 = [p](int at) { return (uint16_t)(p[at] | p[at + 1] << 8); };
+  auto i32 = [p](int at) { return (int32_t)((uint32_t)p[at] | (uint32_t)p[at + 1] << 8 | (uint32_t)p[at + 2] << 16 | (uint32_t)p[at + 3] << 24); };
+  float fov;
+  std::memcpy(&fov, p + 24, 4);
+  View& v = *CurrentView;
+  const int high = (u16(30) & 16) != 0;
+  if (high != (FreeViewMode == 1)) SwitchMode(f);
+  v.Heading = u16(16);
+  v.Pitch = (int16_t)u16(18);
+  f->Roll = Clamp((float)(int16_t)u16(20) * 2 * HalfTurn / 65536.0f, -HalfTurn / 2, HalfTurn / 2);
+  v.Roll = (int32_t)(f->Roll * 10430.0f) & 0xFFFF;
+  if (std::isfinite(fov)) Config::EditorFOV = Clamp(fov, 12.0f, 120.0f);
+  v.Position = FixedVec{i32(4), i32(8), i32(12)};
+  SetViewDirectionFromAngles();
+  // The height above the ground: searched from 2 m above, lower in 4 m steps.
+  for (int32_t z = WrapAdd(v.Position.z, 2 * 65536); z > -16 * 65536; z = WrapSub(z, 4 * 65536)) {
+    HitBlock hit{};
+    if (TraceTrackRay(FixedVec{v.Position.x, v.Position.y, z}, FixedVec{0, 0, -6 * 65536}, hit)) {
+      FreeViewHeight = Clamp((float)((v.Position.z - hit.HitPosition.z) / 65536.0), LowestHeight, HeightLimit[FreeViewMode == 1]);
+      break;
+    }
+  }
+  f->Moved = 1;
+}
 
 void Finish(FreeView* f) {
   if (CurrentView) CurrentView->Roll = 0;
@@ -186,6 +219,7 @@ Screen* FreeView::Update(Screen* screen) {
       if (CurrentView && std::memcmp(&before, &CurrentView->Position, sizeof before)) f->Moved = 1;
     }
   }
+  ApplyCameraRequest(f);
   if (PendingLayoutObjects > 0) SendLayoutPacket();
   if (screen->Child) {
     Screen::RunChild(screen);

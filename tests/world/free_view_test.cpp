@@ -13,6 +13,7 @@
 #include "race/game_keys.h"
 #include "race/game_session.h"
 #include "race/race_length.h"
+#include "remote/tessel_link.h"
 #include "test_support/last_message.h"
 #include "test_support/venue_session.h"
 #include "ui/message_lines.h"
@@ -181,6 +182,30 @@ TEST_F(FreeViewTest, EditorKeysLayAnAutocrossAndLeavingAsks) {
   EXPECT_NE(TheFreeView->Head.Child, nullptr);
   Screen::Close(&TheFreeView->Head);
   Venue->Frames(2);
+}
+
+TEST_F(FreeViewTest, TheRemoteLinksCameraRequestIsTaken) {
+  const FixedVec at = CurrentView->Position;
+  uint8_t record[32] = {};
+  const int32_t x = at.x + 5 * 65536, y = at.y - 3 * 65536, z = at.z + 20 * 65536;
+  std::memcpy(record + 4, &x, 4), std::memcpy(record + 8, &y, 4), std::memcpy(record + 12, &z, 4);
+  const uint16_t heading = 12000, pitch = 4000, roll = 0xF000, flags = 8 | 16;
+  std::memcpy(record + 16, &heading, 2), std::memcpy(record + 18, &pitch, 2), std::memcpy(record + 20, &roll, 2);
+  const float fov = 150.0f;
+  std::memcpy(record + 24, &fov, 4);
+  std::memcpy(record + 30, &flags, 2);
+  std::memcpy(Link.Camera, record, 32);
+  Link.CameraRequest = 1;
+  Venue->Frames(1);
+  EXPECT_EQ(Link.CameraRequest, 0);
+  EXPECT_EQ(FreeViewMode, 1) << "the flags ask for the high view";
+  EXPECT_EQ(CurrentView->Heading, 12000);
+  EXPECT_EQ(CurrentView->Pitch, 4000);
+  EXPECT_FLOAT_EQ(Config::EditorFOV, 120.0f) << "held within its bounds";
+  EXPECT_NEAR(TheFreeView->Roll, -3.14159265f / 8, 1e-4);
+  EXPECT_EQ(CurrentView->Position.x, x);
+  EXPECT_EQ(CurrentView->Position.y, y);
+  EXPECT_NEAR(FreeViewHeight, 22.6f, 0.6f) << "its height above the ground kept";
 }
 
 TEST_F(FreeViewTest, RouteCheckersKeepTheirIndexWhenMovedAndTheEntryKeepsItsBounds) {
