@@ -74,7 +74,7 @@ void ChangeHeight(float factor) {
 // Keys 4 to 7 turn the field of view through the sine of its half.
 void FieldOfViewKeys(float dt) {
   float s = std::sin(Config::EditorFOV * HalfTurn / 360.0f);
-  const int k4 = KeyDown['4'], k5 = KeyDown['5'], k6 = KeyDown['6'], k7 = KeyDown['7'];
+  const int k4 = KeyDown[(int)'4'], k5 = KeyDown[(int)'5'], k6 = KeyDown[(int)'6'], k7 = KeyDown[(int)'7'];
   const float up = k6 && k7 ? 0.1f : k7 ? 0.2f : k6 ? 0.05f : 0.0f;
   const float down = k4 && k5 ? 0.1f : k4 ? 0.2f : k5 ? 0.05f : 0.0f;
   if (!up && !down) return;

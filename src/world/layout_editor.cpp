@@ -178,8 +178,8 @@ void FreeView::EditKeys(FreeView* f, float dt) {
   for (int i = 0; i < 5; ++i)
     if (Pressed(f, routeKeys[i])) AddRouteObject(f, i + 1);
   const float widthStep = std::fmin(4.0f * dt, 1.0f);
-  if (KeyDown['E']) f->PlacementWidth = std::fmin(f->PlacementWidth + widthStep, 30.0f);
-  if (KeyDown['W']) f->PlacementWidth = std::fmax(f->PlacementWidth - widthStep, 2.0f);
+  if (KeyDown[(int)'E']) f->PlacementWidth = std::fmin(f->PlacementWidth + widthStep, 30.0f);
+  if (KeyDown[(int)'W']) f->PlacementWidth = std::fmax(f->PlacementWidth - widthStep, 2.0f);
   const float turn = std::fmin(1.0f * dt, HalfTurn);
   if (KeyDown[188]) f->PlacementHeading += turn;
   if (KeyDown[190]) f->PlacementHeading -= turn;
