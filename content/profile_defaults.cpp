@@ -56,6 +56,7 @@ bool Scheme(std::istream& in) {
 int BuildProfileDefaults(const ContentContext& context) {
   MakeFoldersFor("data\\misc\\x");
   MakeFoldersFor("data\\skins\\x");
+  MakeFoldersFor("data\\layout\\x");
   return ReadRecipeLines(context.SourceFolder + "/profile/defaults.txt", [](const std::string& word, std::istream& in) {
     if (word == "helmet") return Helmet(in);
     if (word == "scheme") return Scheme(in);

@@ -19,6 +19,7 @@
 #include "race/race.h"
 #include "ui/message_lines.h"
 #include "remote/tessel.h"
+#include "world/layout_files.h"
 
 GamePacketBlock GameBlock = {{}, BlockHeaderSize, 0};
 uint32_t NetClockStart = 0, NetTime = 0, NetStepClock = 0, RaceStartNetTime = 0;
@@ -116,6 +117,7 @@ void InitGameSession(int connections, int ownIndex) {
   ResetClockWatch(GuestClock, GameTime);
   InstallGamePacketHandlers();
   InstallLagWatchHandlers();
+  InstallLayoutPacketHandlers();
 }
 
 void UpdateNetTime() {

@@ -23,6 +23,7 @@
 #include "sound/music_stream.h"
 #include "sound/sound_system.h"
 #include "ui/dialogs.h"
+#include "world/free_view.h"
 
 namespace {
 
@@ -133,6 +134,10 @@ void RaceKey(GameSession* s, int code) {
       if (LessonState || s->ReplayPlayback) break;
       OpenCommandEntry(s->Parent, nullptr);
       s->PromptOverGame = 1;
+      return;
+    case 'U':
+      if (!ShiftHeld) break;
+      OpenFreeView(s);
       return;
     case 'X':
       if (!ShiftHeld) break;

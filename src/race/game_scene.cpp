@@ -31,6 +31,7 @@
 #include "screens/dashboard.h"
 #include "ui/font.h"
 #include "ui/text_draw.h"
+#include "world/free_view.h"
 #include "world/world.h"
 
 namespace {
@@ -161,6 +162,7 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
   if (world) {
     if (session->FreeViewActive) {
       world->Draw(nullptr, 0, 32, 0, 0);
+      DrawLayoutMarkers();
     } else {
       int bit = 0;
       const uint8_t* visible = VisibleSet(*session, &bit);

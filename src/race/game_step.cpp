@@ -11,6 +11,7 @@
 #include "race/session_commands.h"
 #include "race/single_replay.h"
 #include "remote/telemetry_outputs.h"
+#include "world/free_view.h"
 #include "world/world.h"
 
 void CountStep(GameSession* session) {
@@ -65,6 +66,7 @@ void GameStep(GameSession* session, int framePosition) {
   Movara::StepMotion(session->ViewedCar);
   if (race && RecordingSPR) KeepControlCopies(*race);
   if (session->FreeViewActive && !GamePaused) StepCameraFilters(0.01f);
+  if (session->FreeViewActive) FreeView::StepCamera();
   StepSessionCamera(session);
   CountStep(session);
   if (race && race->StepCounter % 128 == 0) race->UpdateOrder();

@@ -27,6 +27,7 @@
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
+#include "world/layout_route.h"
 
 namespace {
 
@@ -256,6 +257,8 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   }
   // 8. Start lights and wind.
   if (CurrentWorld) CurrentWorld->InitWind(race->RaceLength, race->StartDelay, race->Wind, OnlineMode != 0);
+  // 10. The layout's route times the laps when it has one.
+  CheckLayoutRoute(1);
   // 11. Every slot to its start place; the viewed car by kind.
   int viewedRank = 4;
   int viewMode = 2;

@@ -151,7 +151,7 @@ void StepSessionCamera(GameSession* session) {
 void UpdateCamera(GameSession* session) {
   session->CameraIndex = -1;
   session->CameraObject = nullptr;
-  if (!CurrentView) return;
+  if (!CurrentView || session->FreeViewActive) return;  // the free view moves it
   View& view = *CurrentView;
   Car* car = session->ViewedCar;
   if (!car) {
@@ -185,6 +185,7 @@ void UpdateCamera(GameSession* session) {
 }
 
 float ViewProjectionFactor(const GameSession* session, float normal) {
+  if (session->FreeViewActive) return 2.0f * std::tan(Pi / 360.0f * Config::EditorFOV);  // the free view's own
   if (ViewMode == 1) return 1.0f;
   if (ViewMode != 2) return normal;
   float f = normal;

@@ -48,3 +48,9 @@ extern int LayoutCircleCount;
 
 inline int IsRestrictedArea(const LayoutObject& o) { return (o.Flags & 0x80) != 0; }
 inline int LayoutCircleRadius(const LayoutObject& o) { return (o.Flags >> 2) & 15; }  // metres
+
+// Rebuilds the route from the layout's start position and gates; report:
+// say what is missing, or the route found.
+void CheckLayoutRoute(int report);
+// No start position, no gates, no timed route.
+void ClearLayoutRoute();

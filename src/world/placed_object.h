@@ -50,4 +50,9 @@ class PlacedObject : public LitObject {
   int32_t PlacedFlags{8};
   int16_t DuplicatorIndex{-1};
   uint8_t MarkerIndex{}, SpareByte{};
+  // A layout's route object (no model): a start position or a gate (the
+  // finish, checkpoint number 0, or checkpoints 1..3) and its half width in
+  // metres.
+  enum { RouteStart = 1, RouteCheckpoint = 2 };
+  uint8_t RouteFlags{}, CheckpointNumber{}, HalfWidth{};
 };

@@ -17,6 +17,7 @@
 #include "world/surface_object.h"
 #include "world/track_table.h"
 #include "world/world.h"
+#include "world/layout_files.h"
 #include "world/world_reading.h"
 
 World* CurrentWorld = nullptr;
@@ -50,6 +51,7 @@ void World::SetProgressText(const char* text) { snprintf(ProgressText, sizeof Pr
 
 void World::Clear() {
   ReleaseVertexBuffers();
+  ForgetLayout();
   delete[] TextureNames;
   TextureNames = nullptr;
   TextureNameCount = 0;

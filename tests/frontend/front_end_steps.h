@@ -72,6 +72,19 @@ inline int Press(ProgramDriver& program, const char* text, int right = 0) {
   return 1;
 }
 
+// Frames until the test holds (at most `limit`); 1 when it did.
+inline int RunUntil(ProgramDriver& program, bool (*done)(ProgramDriver&), int limit = 400) {
+  for (int i = 0; i < limit && program.Top; ++i) {
+    if (done(program)) return 1;
+    program.Frames(1, 20);
+  }
+  return 0;
+}
+inline bool AtMenu(ProgramDriver& p) {
+  return TheEntryScreen && p.Top == &TheEntryScreen->Head && !p.Top->Child && p.Shows("Single player");
+}
+inline bool ShowsGo(ProgramDriver& p) { return p.Shows("GO"); }
+
 // Frames until the entry screen is the top screen and offers its choices.
 inline int RunToMenu(ProgramDriver& program, int limit = 400) {
   for (int i = 0; i < limit && program.Top; ++i) {

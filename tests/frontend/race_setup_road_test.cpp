@@ -29,16 +29,6 @@
 
 namespace {
 
-int RunUntil(ProgramDriver& program, bool (*done)(ProgramDriver&), int limit = 400) {
-  for (int i = 0; i < limit && program.Top; ++i) {
-    if (done(program)) return 1;
-    program.Frames(1, 20);
-  }
-  return 0;
-}
-
-bool AtMenu(ProgramDriver& p) { return TheEntryScreen && p.Top == &TheEntryScreen->Head && !p.Top->Child && p.Shows("Single player"); }
-bool ShowsGo(ProgramDriver& p) { return p.Shows("GO"); }
 bool Racing(ProgramDriver&) { return TheSession != nullptr; }
 bool NotRacing(ProgramDriver&) { return TheSession == nullptr; }
 

@@ -14,6 +14,7 @@
 #include "race/game_step.h"
 #include "race/race.h"
 #include "race/votes.h"
+#include "ui/message_lines.h"
 #include "test_support/last_message.h"
 #include "test_support/session_screen.h"
 
@@ -86,7 +87,11 @@ TEST(GameSession, TeardownRestoresTheMenusAndEndsWithAMessage) {
     rig.Frame(250 * (cars - 1));  // the creation time of the cars made
     rig.Frame(40);
     EXPECT_EQ(rig.Record->StepCounter, 4u) << "the race goes on";
-    EXPECT_STREQ(LastMessageText(), expected);
+    // Among the lines: the race start also says that the flat world's laps
+    // are not timed (it has no timing lines and no layout).
+    int shown = 0;
+    for (const MessageLine& line : ShownMessages) shown |= !strcmp(line.Text, expected);
+    EXPECT_TRUE(shown) << expected;
     TheSession->Running = 0;
     rig.Frame(10);
     EXPECT_EQ(TheSession, nullptr);
