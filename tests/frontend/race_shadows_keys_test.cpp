@@ -282,3 +282,28 @@ TEST(RaceKeys, GearShiftVotesOptionsAndTheMinusKeys) {
   race.Program.Key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
   race.Frames(3, 20);
 }
+
+// The driver's view looks from the driver's head, whether the eye follows
+// the steering animation or stands still ("Disable Anim View "): it sat at
+// the hips, inside the driver's own suit.
+TEST(RaceShadows, TheDriversEyeIsAtTheHead) {
+  RaceProgram race;
+  if (!race.Start(1)) GTEST_SKIP() << race.Why;
+  race.Frames(80, 20);
+  Car* car = race.CarAt(0);
+  ASSERT_NE(car, nullptr);
+  const int saved = Config::DisableAnimView;
+  SetViewMode(3);
+  for (int still = 0; still < 2; ++still) {
+    Config::DisableAnimView = still;
+    race.Frames(3, 20);
+    const float* m = car->Orientation.m;
+    const float d[3] = {FixedToFloatValue(CurrentView->Position.x - car->Position.x),
+                        FixedToFloatValue(CurrentView->Position.y - car->Position.y),
+                        FixedToFloatValue(CurrentView->Position.z - car->Position.z)};
+    const float up = m[2] * d[0] + m[5] * d[1] + m[8] * d[2];  // along the car's up axis
+    EXPECT_GT(up, car->SeatPosition.z + 0.5f) << "still " << still;
+    EXPECT_LT(up, car->SeatPosition.z + 1.0f) << "still " << still;
+  }
+  Config::DisableAnimView = saved;
+}
