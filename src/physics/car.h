@@ -577,6 +577,9 @@ class Car : public RigidBody {
 
   // Timing lines (car_timing.cpp). Times are in steps.
   void ResetTimingState();
+  // Whether the race order shows time gaps to this car now: for 12 s after a
+  // timing line once a lap is done, or near the time its last section took.
+  int GapDisplayActive() const;
   void StartRaceTiming();
   void MarkFinished();
   void MarkQualifyingOver();
@@ -631,6 +634,9 @@ class Car : public RigidBody {
   uint8_t PitStops{}, ConditionSent{};
   int32_t StopDuration{};
   uint8_t BlueCount{}, YellowCount{};
+  // The flags this car holds as last reported: bit 0 blue (cars behind to let
+  // by), bit 1 yellow (a hazard on the road).
+  uint8_t FlagBits{};
   // Delayed reports: countdowns (steps, 0 idle) of packets 69 and 56.
   int32_t ReportCountdown[2]{};
   int32_t ReportValues[3]{};

@@ -75,7 +75,7 @@ int IsHazard(const Car& car, const TrackPath& path, const RoadPlace& place) {
 
 // Counts towards top while the condition holds, else towards 0; a packet
 // when the count reaches `on` rising or `off` falling.
-void CountFlag(uint8_t& count, int holds, int top, int on, int off, int id, int flag, int send) {
+void CountFlag(uint8_t& count, uint8_t& bits, int holds, int top, int on, int off, int id, int flag, int send) {
   if (holds) {
     if (count >= top) return;
     if (++count != on) return;
@@ -83,6 +83,7 @@ void CountFlag(uint8_t& count, int holds, int top, int on, int off, int id, int 
     if (count == 0) return;
     if (--count != off) return;
   }
+  bits = (uint8_t)(holds ? bits | flag : bits & ~flag);
   QueueShortPacket(70, id, holds ? 1 : 0, flag);
   if (send) SendGameBlock(0);
 }
@@ -103,13 +104,13 @@ void Car::StepFlags() {
     const RoadPlace place = PlaceOf(*this, path);
     const int holds = place.Node >= 0 && place.OnRoad && !InPitZone(*this) && Speed > GetSlowSpeed() &&
                       BlueFlagCar(*this, *race, path, place.Node);
-    CountFlag(BlueCount, holds, 7, 5, 2, slot->Info.PlayerId, 1, 1);
+    CountFlag(BlueCount, FlagBits, holds, 7, 5, 2, slot->Info.PlayerId, 1, 1);
   }
   // 2. Yellow.
   const int32_t start = (race->StartDelaysOn ? race->StartDelay * 100 : 0) + 1200;
   if ((StepCount & 31) == 16 && StepCount > start && NoPendingVoteAction()) {
     const RoadPlace place = PlaceOf(*this, path);
     const int holds = place.Node >= 0 && !InPitZone(*this) && IsHazard(*this, path, place);
-    CountFlag(YellowCount, holds, 4, 3, 1, slot->Info.PlayerId, 2, 0);
+    CountFlag(YellowCount, FlagBits, holds, 4, 3, 1, slot->Info.PlayerId, 2, 0);
   }
 }

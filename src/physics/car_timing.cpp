@@ -20,7 +20,7 @@ void Car::ResetTimingState() {
   for (int32_t& t : SplitTimes) t = 0;
   PenaltyDue = SpeedingPenalty = 0;
   PitStops = ConditionSent = 0;
-  BlueCount = YellowCount = 0;
+  BlueCount = YellowCount = FlagBits = 0;
   LastLineFinish = 0;
   TimePenalty = 0;
   StatusText = nullptr;

@@ -23,6 +23,7 @@
 #include "physics/vec3_ops.h"
 #include "platform/window.h"
 #include "physics/physics_list.h"
+#include "race/dedicated_interface.h"
 #include "race/game_session.h"
 #include "race/lap_data.h"
 #include "race/car_progress.h"
@@ -237,7 +238,7 @@ void GameFrame(GameSession* session) {
   UpdateViewMatrix();
   FovFactor = fov;
   DrawSky();
-  if (DedicatedMode || ExitRequest) return;
+  if (DedicatedMode || ExitRequest) return DrawDedicatedInterface(session);
   DrawGameScene(session, nullptr);
   DrawRaceInterface(session, mirror);
   if (OnlineSession) DrawLagBars();

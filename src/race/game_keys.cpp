@@ -17,12 +17,14 @@
 #include "race/game_session.h"
 #include "race/in_car_displays.h"
 #include "race/race.h"
+#include "race/race_request_keys.h"
 #include "race/session_camera.h"
 #include "race/session_commands.h"
 #include "sound/interface_sound.h"
 #include "sound/music_stream.h"
 #include "sound/sound_system.h"
 #include "ui/dialogs.h"
+#include "ui/text_table.h"
 #include "world/free_view.h"
 
 namespace {
@@ -96,6 +98,7 @@ void ReplayKey(GameSession* s, int code) {
 }
 
 void RaceKey(GameSession* s, int code) {
+  if (RaceRequestKey(s, code)) return;
   Car* local = s->LocalCar;
   switch (code) {
     case '0': case '7': case '8': case '9':
@@ -145,6 +148,10 @@ void RaceKey(GameSession* s, int code) {
         GameSession::Leave(s);
         return;
       }
+      if (!MayVote()) {
+        ShowKeyNotice(s, Text(T_3a_novtnolo));
+        return;
+      }
       if (GamePaused) Request(17, 4);
       RequestEndRace();
       return;
@@ -184,8 +191,8 @@ void RequestPits() {
 
 void GameKeyHandler(GameSession* session, int kind, void* event) {
   if (!session || kind != INPUT_KEY || !event) return;
-  int code = *(int*)event;
-  if (code >= 'a' && code <= 'z') code -= 32;
+  // Letters come as their capitals; 96..111 are the number pad's keys.
+  const int code = *(int*)event;
   if (InCarPanelKey(session, code)) return;
   if (CommonKey(session, code)) return;
   if (IsReplaySession(session)) {

@@ -20,9 +20,11 @@
 #include "graphics/view.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/ip_clients.h"
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "physics/vec3_ops.h"
+#include "race/car_shadows.h"
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
@@ -31,6 +33,7 @@
 #include "screens/dashboard.h"
 #include "ui/font.h"
 #include "ui/text_draw.h"
+#include "ui/text_table.h"
 #include "world/free_view.h"
 #include "world/world.h"
 
@@ -70,6 +73,9 @@ void PathWindow(const GameSession& s, int mirror, int* first, int* last) {
   *last = d > -sinHalf ? wrap(c + window + 1) : wrap(c + 1);
 }
 
+// -1 a remote car not yet in play, 0 current, 1 lagging (its states stopped).
+int NetworkState(const Car& car) { return car.RemoteCar ? car.StateStale : 0; }
+
 // The tag over the car, or an empty one.
 void SetNameTag(const GameSession& s, Car* car, const RacePlayer& slot, int mirror, int userNames) {
   car->NameTag[0] = 0;
@@ -85,7 +91,10 @@ void SetNameTag(const GameSession& s, Car* car, const RacePlayer& slot, int mirr
   const char* name = slot.Info.Name;
   if (userNames && slot.Info.Connection < ConnectionCount) name = Connections[slot.Info.Connection].UserName;
   char text[sizeof car->NameTag];
-  if (car->StatusText) snprintf(text, sizeof text, "%s^8 (%s)", FormatNameForDisplay(name), car->StatusText);
+  if (NetworkState(*car) == 1) snprintf(text, sizeof text, Text(T_3a_lagvalue), car->StaleSeconds);
+  else if (car->StatusText) snprintf(text, sizeof text, "%s^8 (%s)", FormatNameForDisplay(name), car->StatusText);
+  else if (OnlineMode != ONLINE_NONE && NetworkDebug)
+    snprintf(text, sizeof text, "%s^8 (%.2f)", FormatNameForDisplay(name), car->StaleSeconds);
   else snprintf(text, sizeof text, "%s", FormatNameForDisplay(name));
   const float half = TextWidth(text, 0.3f, CurrentCodePageIndex) * 0.5f;
   const int32_t centre[3] = {v.x, v.y, v.z};
@@ -153,11 +162,16 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
     if (car == session->ViewedCar && (mode == 2 || mode == 4)) DashboardMaterial = nullptr;  // on its dashboard
     if (car == session->ViewedCar) PathWindow(*session, intoMirror, &pathFirst, &pathLast);
     car->NameTag[0] = 0;
-    // Every car counts as current: the cars keep no lag state of their own yet.
-    if (tags && car != untagged && Config::ShowNames != 0)
+    // A car not yet in play has no tag; a lagging one shows it whatever the names setting.
+    const int state = NetworkState(*car);
+    if (tags && car != untagged && state != -1 && (state != 0 || Config::ShowNames != 0))
       SetNameTag(*session, car, race->Slots[i], intoMirror, userNames);
     if (world && mode && (car->BodyElement != -1 || car->NameTag[0])) world->AddAlphaCar(car, key);
   }
+  // The shadows render into textures of their own, the mirror's among them.
+  if (mirror) mirror->texture = mirrorImage;
+  const int shadows = SceneCarShadows(session, mirror);
+  if (mirror) mirror->texture = nullptr;
   LodDistanceScale = lod;
   if (world) {
     if (session->FreeViewActive) {
@@ -166,7 +180,7 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
     } else {
       int bit = 0;
       const uint8_t* visible = VisibleSet(*session, &bit);
-      world->Draw(visible, bit, 32, pathFirst, pathLast);
+      world->Draw(visible, bit, shadows, pathFirst, pathLast);
     }
   }
   DrawParticles();

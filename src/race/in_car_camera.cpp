@@ -8,6 +8,7 @@
 #include "frame/constants.h"
 #include "frame/display_modes.h"
 #include "frame/globals.h"
+#include "graphics/human_pose.h"
 #include "graphics/view.h"
 #include "input/local_controls.h"
 #include "physics/car.h"
@@ -19,6 +20,14 @@
 #include "screens/custom_views.h"
 
 namespace {
+
+// The driver pose's head (its first key) as it stands, metres in car axes.
+Vec3 StaticHeadPosition(const Car& car) {
+  const HumanPose* pose = car.DriverPose;
+  if (!pose->Keys || pose->KeyCount < 1) return Vec3{};
+  const FixedVec& t = pose->Keys[0].Translation;
+  return Vec3{FixedToFloatValue(t.x), FixedToFloatValue(t.y), FixedToFloatValue(t.z)};
+}
 
 // a x b for row-major 3 x 3 matrices.
 Matrix3 Times(const Matrix3& a, const Matrix3& b) {
@@ -117,7 +126,10 @@ void PlaceInCarCamera(GameSession* session, int mirror) {
   // The eye in car axes (metres).
   Vec3 eye{};
   if (DriverAnimationsOn && !car->SteerAnimation) car->LoadDriverAnimations();
+  // The head of the posed driver; with "Disable Anim View " (and in view 4)
+  // the head where the pose stands, without posing it again.
   if (car->DriverPose && !Config::DisableAnimView && ViewMode != 4) eye = car->PoseDriver();
+  else if (car->DriverPose) eye = StaticHeadPosition(*car);
   eye.x += car->LeftHandDrive ? -car->SeatPosition.x : car->SeatPosition.x;
   eye.y += car->SeatPosition.y;
   eye.z += car->SeatPosition.z;

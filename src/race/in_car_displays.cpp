@@ -12,6 +12,7 @@
 #include "frame/screen.h"
 #include "race/game_session.h"
 #include "race/session_camera.h"
+#include "race/interface_text.h"
 #include "screens/car_panels.h"
 #include "screens/custom_views.h"
 #include "screens/dashboard.h"
@@ -33,20 +34,22 @@ int DialsWanted() {
   return (CustomView.ClocksMode & 2) != 0;
 }
 
-// The acceleration readout under the wheel panels.
+// The acceleration readout under the wheel panels: lateral and longitudinal
+// g, each with the glyph of its sign (a dot near 0).
 void DrawAcceleration(const Car& car) {
   QueueFilledRect(-0.2f, 0.895f, 0.2f, 0.95f, 0xFF000000u);
   FlushPanelBatch();
   const uint32_t yellow = 0xFFC0C000u;
-  const float lateral = car.GForce[0], forward = car.GForce[1];
+  const float lateral = std::isfinite(car.GForce[0]) ? car.GForce[0] : 0.0f;
+  const float forward = std::isfinite(car.GForce[1]) ? car.GForce[1] : 0.0f;
   auto mark = [](float v, char negative, char positive) {
-    return std::fabs(v) < 0.005f ? (char)0x95 : v < 0 ? negative : positive;
+    return std::fabs(v) <= 0.005f ? (char)0x95 : v < 0 ? negative : positive;
   };
   char text[24];
   snprintf(text, sizeof text, "%.2f %c", (double)std::fabs(lateral), mark(lateral, (char)0x8b, (char)0x9b));
-  DrawText(text, -0.05f - TextWidth(text, 0.02f, 0), 0.905f, 0.02f, 0.04f, yellow, 0);
+  SayRight(text, -0.05f, 0.905f, 0.02f, 0.04f, yellow);
   snprintf(text, sizeof text, "%c %.2f", mark(forward, (char)0x90, (char)0x8f), (double)std::fabs(forward));
-  DrawText(text, 0.05f, 0.905f, 0.02f, 0.04f, yellow, 0);
+  Say(text, 0.05f, 0.905f, 0.02f, 0.04f, yellow);
 }
 
 }  // namespace

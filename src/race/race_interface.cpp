@@ -19,6 +19,9 @@
 #include "race/game_session.h"
 #include "race/in_car_displays.h"
 #include "race/race.h"
+#include "race/centre_messages.h"
+#include "race/dedicated_interface.h"
+#include "race/interface_text.h"
 #include "race/race_map.h"
 #include "race/race_mirror.h"
 #include "race/race_standings.h"
@@ -36,23 +39,6 @@ namespace {
 
 constexpr uint32_t HeadingWhite = 0xFFFFFFFFu, OverOrange = 0xFFFF9614u, PenaltyRed = 0xFFFF2828u;
 constexpr uint32_t YellowFlag = 0xFFFFFF78u, BlueFlag = 0xFF5050FFu;
-
-void Say(const char* text, float x, float y, float w, float h, uint32_t colour) {
-  if (RaceTextHook) RaceTextHook(text, x, y, colour, 0);
-  DrawText(text, x, y, w, h, colour, CurrentCodePageIndex);
-}
-
-void SayRight(const char* text, float right, float y, float w, float h, uint32_t colour) {
-  if (RaceTextHook) RaceTextHook(text, right, y, colour, 1);
-  DrawText(text, right - TextWidth(text, w, CurrentCodePageIndex), y, w, h, colour, CurrentCodePageIndex);
-}
-
-void SayCentred(const char* text, uint32_t colour, int lower = 0) {
-  if (RaceTextHook) RaceTextHook(text, 0.0f, lower ? -0.3f : -0.55f, colour, 2);
-  // Centred on the line, in a text run of its own.
-  const float w = lower ? 0.03125f : 0.0625f, h = lower ? 0.0625f : 0.125f, centre = lower ? -0.3f : -0.55f;
-  DrawText(text, -TextWidth(text, w, TranslationCodePage) / 2, centre - h / 2, w, h, colour, TranslationCodePage);
-}
 
 uint32_t SplitColour() { return PackArgb(Config::SplitText) | 0xFF000000u; }
 
@@ -162,15 +148,15 @@ void DrawNoticeLine(GameSession* s, int letterbox) {
     }
   }
   const uint32_t colour = letterbox ? HeadingWhite : 0xFFA0A0A0u;
+  // The message lines make room for the line at the top left.
+  if (Config::ShowFPS == 1 || (Config::ShowFPS == 0 && s->NoticeTime > 0)) MessageAreaTop = -0.92f;
   if (s->NoticeTime > 0) {
     if (Config::ShowFPS == 2) SayRight(s->Notice1, 0.98f, -0.99f, 0.03f, 0.06f, colour);
     else Say(s->Notice1, -0.98f, -0.99f, 0.03f, 0.06f, colour);
     return;
   }
-  int sum = 0;
-  for (int t : FrameTimeRing) sum += t;
   char fps[16];
-  snprintf(fps, sizeof fps, "%.1f", sum > 0 ? 16000.0f / (float)sum : 0.0f);
+  FormatFrameRate(fps, sizeof fps);
   SayRight(fps, Config::ShowFPS == 1 ? -0.88f : 0.98f, -0.99f, 0.03f, 0.06f, colour);
 }
 
@@ -182,6 +168,7 @@ void DrawRaceOverlay(GameSession* s, float panelTop) {
   const World* world = CurrentWorld;
   const uint32_t colour = SplitColour();
   if (ExitState == 2) return SayCentred("exiting...", colour);
+  if (ShowActionCountdown()) return;
   if (s->ReplayHalted && (GameTime & 1024)) return SayCentred("replay OOS error", colour);
   if (GamePaused && (GameTime & 1024)) return SayCentred("paused", colour);
   if (world && world->IsLoading()) return SayCentred(world->ProgressText, colour);
@@ -193,8 +180,11 @@ void DrawRaceOverlay(GameSession* s, float panelTop) {
   }
   if (car->RemovedFromRace) return SayCentred("RETIRED", colour);
   if (s->Notice3[0]) return SayCentred(s->Notice3, colour);
+  WatchYellowFlag(s, car);
   if (s->Countdown1 > 0) return SayCentred("YELLOW FLAG", YellowFlag);
+  if (car->FlagBits & 1) s->Countdown2 = 100;
   if (s->Countdown2 > 0) return SayCentred("BLUE FLAG", BlueFlag);
+  if (ShowPitStop(car, colour)) return;
   if (car->BackwardSteps * 10 > 3000) return SayCentred("WRONG WAY", colour);
   char line[LapTimeTextSize + 48];
   if (car->Finished) {

@@ -53,6 +53,16 @@ const char* TimeCell(const char* prefix, int time) {
   return Cell("%s", text);
 }
 
+// The gap of another car to the viewed one at the timing line both passed
+// last on the same lap: light blue when it is behind, light yellow ahead.
+void AddGapCell(const Car* viewed, const Car* other, float y, float h) {
+  if (!viewed || !other || other->LapsDone != viewed->LapsDone || other->TimingState != viewed->TimingState ||
+      viewed->TimingState == 1 || !(viewed->GapDisplayActive() || other->GapDisplayActive()))
+    return;
+  const int gap = other->RaceTime - viewed->RaceTime;
+  Label(0.7f, y, 0.8f, h, TimeCell("", gap < 0 ? -gap : gap), gap < 0 ? &LightYellow : &LightBlue);
+}
+
 }  // namespace
 
 void AddResultsTable(const GameSession& s, int letterbox) {
@@ -133,5 +143,6 @@ void AddRaceOrder(const GameSession& s, int letterbox) {
     const int viewed = CarInSlot(*race, slot) == s.ViewedCar && s.ViewedCar;
     if (viewed) Label(0.775f, y, 0.8f, rowH, "\x9b", &White);
     Label(0.8f, y, 0.95f, rowH, Cell("%s", FormatNameForDisplay(name)), viewed ? &White : &LightGrey);
+    if (!viewed) AddGapCell(s.ViewedCar, CarInSlot(*race, slot), y, rowH);
   }
 }

@@ -9,3 +9,8 @@ struct ColourCell;
 // colour 1: the same lit by the sky above, (n.z + 1) / 2 of it. A cell whose
 // Extra byte has bit 0 set is unlit: both colours are the cell's colour.
 void LightVertex(PolygonVertex* vertex, const ColourCell* colourCell, const FixedVec& normal, int shift);
+
+// The part of a surface's lit colour (0xAARRGGBB) that is ambient light, for
+// a vertex of the given unit normal under the world's sun: the rest is
+// sunlight, which the car shadows take away.
+uint32_t AmbientPart(uint32_t litColour, const float normal[3]);

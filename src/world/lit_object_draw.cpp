@@ -76,7 +76,7 @@ void LitObject::DrawLit(int32_t distance, int drawAtOnce, int shadowParam, int v
       Mesh* mesh = w->WorldMeshes[l.MeshIndex];
       if (mesh && l.Element >= 0 && l.Element < mesh->elementCount) {
         if (Shadowed)
-          mesh->MarkShadowed(l.Element, 0);
+          mesh->MarkShadowed(l.Element, (uint32_t)Shadowed);  // the casters that reach it
         else
           mesh->MarkPlain(l.Element);
         if (drawAtOnce) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "world/duplicator.h"
+#include "world/light_vertex.h"
 #include "world/polygon_shape.h"
 #include "world/track_materials.h"
 #include "world/world.h"
@@ -110,7 +111,8 @@ PolygonShape* ShapeBuilder::EmitDrawable() {
       PolygonVertex& v = part.Vertices[at];
       v.Position = vertices_[i].P;
       for (int k = 0; k < 3; ++k) v.Normal[k] = vertices_[i].N[k];
-      v.Colour[0] = v.Colour[1] = colour;
+      v.Colour[0] = colour;
+      v.Colour[1] = AmbientPart(colour, v.Normal);  // the rest is sunlight, which shadows take away
       v.U = vertices_[i].U;
       v.V = vertices_[i].V;
       mapped[i] = at++;

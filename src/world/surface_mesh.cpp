@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "world/cubic.h"
+#include "world/light_vertex.h"
 #include "world/polygon_shape.h"
 #include "world/surface_object.h"
 #include "world/track_materials.h"
@@ -91,6 +92,8 @@ int SurfaceObject::BuildMesh(int level, int) {
         }
       }
     }
+    // The ambient part of each vertex's colour, for the shadows cast on it.
+    for (int k = 0; k < band.VertexCount; ++k) band.Vertices[k].Colour[1] = AmbientPart(colour, band.Vertices[k].Normal);
     shape->Merge(&band);
   }
   if (!shape->TriangleCount) {

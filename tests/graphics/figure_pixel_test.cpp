@@ -92,7 +92,7 @@ TEST(OpenGlFigure, SeatedDriverWithHelmet) {
   Animation sit;
   BodyArray& bodies = HumanSystem::BodyArrays[0];
   ASSERT_EQ(LoadMoveAnimation(&sit, "sit", "road", 0, &bodies), 1);
-  const int headBody = HumanSystem::Skeletons[0].Limbs[2].FirstBody;
+  const int headBody = HumanSystem::Skeletons[0].Limbs[0].FirstBody;  // the head is the first limb
 
   // From ahead and to the right of the hip point, 0.3 m up, looking back at the driver.
   FovFactor = 2.0f;
