@@ -19,6 +19,7 @@
 #include "net/online_session.h"
 #include "race/path_follower.h"
 #include "race/race.h"
+#include "race/single_replay.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
 #include "sound/car_sound_scene.h"
@@ -274,6 +275,8 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
       }
     }
   }
+  // 12. The replay of the race is recorded.
+  if (OnlineMode == ONLINE_NONE && Config::SPRAutoSave && !replay) StartSPRRecording();
   // 13-14. The view and the physics list.
   if (!session->ReplayRestarting) {
     // The view's backdrop follows the view it leaves, so ViewMode is set by it.
@@ -354,12 +357,6 @@ void RemoveCarFromGame(int slotIndex) {
   race->ExtendConfirmTime();
   delete body;
   race->LinkCarsToChoices();
-}
-
-void RestartAsReplay() {
-  // Playback of the temporary replay waits for the replay files: the race
-  // starts again as it stands.
-  if (GameSession* session = TheSession) StartRace(session, 0, 0, 0);
 }
 
 int GetPathStart(FixedVec* point, float* heading, int gridNumber) {
