@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frame/file_streams.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 // Failure texts. They are slots of the language table; until that table is
@@ -36,6 +37,7 @@ void BinaryFile::Reset() {
   ReadEnd = nullptr;
   PastEnd = 0;
   WriteFailed = 0;
+  InPlace = 0;
   Replacement = ReplacingFile{};
 }
 
@@ -135,9 +137,51 @@ int BinaryFile::Create(Screen* screen, const char* path, const char* magic, int 
   return 1;
 }
 
+int BinaryFile::CreateInPlace(const char* path, const char* magic, int reserved, int version) {
+  Reset();
+  if (!magic || strlen(magic) != 6) return 0;
+  Stream = OpenFile(path, "w+b");
+  if (!Stream) return 0;
+  InPlace = 1;
+  Put(magic, 6);
+  WriteByte(reserved);
+  WriteByte(version);
+  return WriteFailed ? 0 : 1;
+}
+
+int BinaryFile::Seek(long offset) {
+  if (Mode != StreamMode || !Stream || Replacement.File || offset < 0) return 0;
+  return fseek(Stream, offset, SEEK_SET) == 0;
+}
+
+long BinaryFile::Tell() {
+  if (Mode != StreamMode || !Stream || Replacement.File) return -1;
+  return ftell(Stream);
+}
+
+long BinaryFile::Length() {
+  if (Mode != StreamMode || !Stream || Replacement.File) return -1;
+  const long here = ftell(Stream);
+  if (here < 0 || fseek(Stream, 0, SEEK_END) != 0) return -1;
+  const long length = ftell(Stream);
+  return fseek(Stream, here, SEEK_SET) == 0 ? length : -1;
+}
+
+int BinaryFile::Flush() {
+  if (Mode != StreamMode || !Stream || !InPlace || WriteFailed) return 0;
+  if (fflush(Stream) == 0) return 1;
+  WriteFailed = 1;
+  return 0;
+}
+
 int BinaryFile::Close() {
   int result = 0;
-  if (Mode == StreamMode && Replacement.File) {
+  if (Mode == StreamMode && InPlace && Stream) {
+    // Every write, the flush and the close must have succeeded.
+    const int flushed = fflush(Stream) == 0;
+    const int closed = fclose(Stream) == 0;
+    result = !WriteFailed && flushed && closed;
+  } else if (Mode == StreamMode && Replacement.File) {
     if (WriteFailed) {
       AbandonReplacingFile(&Replacement);
     } else {
@@ -162,7 +206,7 @@ int BinaryFile::Close() {
 int BinaryFile::NextByte() {
   int c = -1;
   if (Mode == StreamMode) {
-    if (Stream && !Replacement.File) c = getc(Stream);
+    if (Stream && !Replacement.File && !InPlace) c = getc(Stream);
   } else if (ReadPtr && ReadPtr < ReadEnd) {
     c = *ReadPtr++;
   }
@@ -229,7 +273,7 @@ int BinaryFile::ReadBlock(void* buffer, int n) {
 
 void BinaryFile::Put(const void* data, size_t n) {
   if (WriteFailed) return;
-  if (Mode != StreamMode || !Replacement.File || fwrite(data, 1, n, Stream) != n)
+  if (Mode != StreamMode || (!Replacement.File && !InPlace) || fwrite(data, 1, n, Stream) != n)
     WriteFailed = 1;
 }
 

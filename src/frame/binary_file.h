@@ -28,6 +28,7 @@ struct BinaryFile {
   const unsigned char* ReadEnd = nullptr;  // end of the body or image
   int PastEnd = 0;      // a read wanted bytes beyond the end (until the next open)
   int WriteFailed = 0;  // a write to a created file failed (Close then keeps the old file)
+  int InPlace = 0;      // written by CreateInPlace
   ReplacingFile Replacement;  // the file beside a created one, which Close puts in its place
 
   // Opens and checks a file; with stream non-zero it stays in stream mode at
@@ -47,6 +48,17 @@ struct BinaryFile {
   // Starts writing a file: the data go to a file beside it, which Close puts in
   // its place. Writes the header. 1 on success.
   int Create(Screen* screen, const char* path, const char* magic, int reserved, int version);
+  // Starts writing the file itself, with no file beside it: what is written
+  // stays even when the program ends before Close (a recording). Writes the
+  // header. 1 on success.
+  int CreateInPlace(const char* path, const char* magic, int reserved, int version);
+  // Stream mode (reading or writing in place): moves to a byte offset, 1 on
+  // success; the offset now, and the length of the file; -1 when not open.
+  int Seek(long offset);
+  long Tell();
+  long Length();
+  // Writing in place: what was written reaches the file now. 1 on success.
+  int Flush();
   // Ends any open record. After Create, 1 only when every write, the flush and
   // the rename succeeded; otherwise the old file stays as it was. 0 when
   // nothing was open.

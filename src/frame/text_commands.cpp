@@ -14,6 +14,7 @@
 #include "net/online_session.h"
 #include "platform/clock.h"
 #include "race/session_commands.h"
+#include "race/single_replay.h"
 #include "race/game_session.h"
 #include "sound/interface_sound.h"
 #include "ui/colours.h"

@@ -51,9 +51,9 @@ void ListNearCars(const GameSession& session, const Race& race) {
   for (int i = 0; i < race.SlotCount; ++i) {
     Car* car = CarInSlot(race, i);
     if (!car || car == viewed) continue;
-    const float dx = FixedToFloatValue(car->Position.x - viewed->Position.x);
-    const float dy = FixedToFloatValue(car->Position.y - viewed->Position.y);
-    const float dz = FixedToFloatValue(car->Position.z - viewed->Position.z);
+    const float dx = FixedToFloatValue((int32_t)((uint32_t)car->Position.x - (uint32_t)viewed->Position.x));
+    const float dy = FixedToFloatValue((int32_t)((uint32_t)car->Position.y - (uint32_t)viewed->Position.y));
+    const float dz = FixedToFloatValue((int32_t)((uint32_t)car->Position.z - (uint32_t)viewed->Position.z));
     const float d = dx * dx + dy * dy + dz * dz;
     int at = NearCarCount < 4 ? NearCarCount++ : 4;
     while (at > 0 && NearCars[at - 1].DistanceSq > d) {

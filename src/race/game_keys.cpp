@@ -20,6 +20,7 @@
 #include "race/race_request_keys.h"
 #include "race/session_camera.h"
 #include "race/session_commands.h"
+#include "screens/esc_menu.h"
 #include "sound/interface_sound.h"
 #include "sound/music_stream.h"
 #include "sound/sound_system.h"
@@ -110,6 +111,10 @@ void RaceKey(GameSession* s, int code) {
     }
     case KeyEsc:
       if (LessonState) GameSession::Leave(s);
+      else OpenEscMenu();
+      return;
+    case '2': case 98:
+      if (OnlineMode == ONLINE_NONE && LessonState == 0) AskReplaySaveName(s);
       return;
     case 'C':
       if (!ShiftHeld) break;

@@ -23,6 +23,7 @@
 #include "race/race.h"
 #include "race/rubber.h"
 #include "race/session_commands.h"
+#include "race/single_replay.h"
 #include "race/votes.h"
 #include "race/car_settings_packets.h"
 #include "screens/dashboard.h"
@@ -160,7 +161,7 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
 
 // Every car's own path follower starts afresh; the computer drivers that
 // optimised their lines save them with their knowledge files and start again.
-static void SaveAIKnowledge() {
+void SaveAIKnowledge() {
   const Race* race = CurrentRace;
   for (int i = 0; race && i < race->SlotCount; ++i) {
     if (Car* car = CarInSlot(*race, i))
@@ -248,7 +249,7 @@ void GameSession::Leave(GameSession* session) {
     LessonState = 2;
     return;
   }
-  StopReplayRecording();
+  TurnIntoInstantReplay(session);
   LessonState = 3;
 }
 
@@ -319,15 +320,3 @@ void DoubleReplaySpeed() {
   ShowReplaySpeed();
 }
 
-void SaveReplayNow() {
-  if (!TheSession) return;
-  if (TheSession->ReplayPlayback) {
-    AddInfoMessage("Replay restarted");
-    return;
-  }
-  if (!RecordingSPR) AddInfoMessage("Replay was not being recorded");
-}
-
-// Replays are closed and kept by the replay files' own code; none is recorded yet.
-void FinishReplayRecording(GameSession*) {}
-void StopReplayRecording() {}

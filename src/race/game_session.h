@@ -121,9 +121,16 @@ void PollControlsWhenIdle();
 void ShowReplaySpeed();
 void HalveReplaySpeed();
 void DoubleReplaySpeed();
+// The replay of the session (race/session_replay.cpp).
 void SaveReplayNow();
 void FinishReplayRecording(GameSession* session);
 void StopReplayRecording();
+// Leaving a recorded race: the replay is completed and the session plays it.
+void TurnIntoInstantReplay(GameSession* session);
+// The '2' key: asks the name to keep the replay under.
+void AskReplaySaveName(GameSession* session);
+// Saves the computer drivers' learnt lines and starts their followers afresh.
+void SaveAIKnowledge();
 
 // Race start (restarts too): controls at rest, every slot's car at its start
 // place (grid numbers renumbered unless joining), the local and the viewed

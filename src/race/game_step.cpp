@@ -56,6 +56,7 @@ void GameStep(GameSession* session, int framePosition) {
   if (race) {
     if (RecordingSPR) RecordControlChanges(*race);
     else if (GameState == 3) PlaySPRStep(race->StepCounter);
+    if (session->ReplayHalted) return;  // the replay stopped: the cars stand as they are
   }
   if (!session->Running) {
     if (race) ++race->StepCounter;

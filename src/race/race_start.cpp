@@ -20,6 +20,7 @@
 #include "race/path_follower.h"
 #include "race/lap_data.h"
 #include "race/race.h"
+#include "race/single_replay.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
 #include "remote/telemetry_outputs.h"
@@ -281,6 +282,8 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
       }
     }
   }
+  // 12. The replay of the race is recorded.
+  if (OnlineMode == ONLINE_NONE && Config::SPRAutoSave && !replay) StartSPRRecording();
   // 13-14. The view and the physics list.
   if (!session->ReplayRestarting) {
     // The view's backdrop follows the view it leaves, so ViewMode is set by it.
@@ -362,12 +365,6 @@ void RemoveCarFromGame(int slotIndex) {
   race->ExtendConfirmTime();
   delete body;
   race->LinkCarsToChoices();
-}
-
-void RestartAsReplay() {
-  // Playback of the temporary replay waits for the replay files: the race
-  // starts again as it stands.
-  if (GameSession* session = TheSession) StartRace(session, 0, 0, 0);
 }
 
 int GetPathStart(FixedVec* point, float* heading, int gridNumber) {

@@ -6,10 +6,10 @@
 // 0..4 follow, helicopter, camera, driver, custom (race/session_camera.cpp);
 // returns the index, 0 without a session or for a value above 4.
 int SetViewMode(int index);
-// Chat into the replay being recorded.
+// Chat into the multiplayer replay being recorded (nothing is recorded
+// until multiplayer replays land; single-player ones: race/single_replay.h).
 void AddMPRMessage(const char* text);
-void WriteSPRMessage(const char* text);
-extern int RecordingMPR, RecordingSPR;
+extern int RecordingMPR;
 // 1 when a player of this computer is in the race.
 int LocalPlayerInRace();
 // The player ids of the race, at most max; returns the count.

@@ -8,11 +8,16 @@
 #include "frame/globals.h"
 #include "frame/start_argument.h"
 #include "frame/text_commands.h"
+#include "net/game_blocks.h"
+#include "race/game_keys.h"
 #include "race/game_session.h"
+#include "race/race.h"
+#include "race/single_replay.h"
 #include "screens/credits_screen.h"
 #include "screens/multi_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/options_screen.h"
+#include "screens/replays_screen.h"
 #include "screens/setup_screen.h"
 #include "screens/track_screen.h"
 #include "sound/music_player.h"
@@ -70,6 +75,18 @@ int EntryScreen::OpenSetup() {
   return 1;
 }
 
+// The replay list's choice: the list is closing, so the request is stored
+// although the list is still the child this frame.
+static void QueueChosenReplay(const char* name, int multiplayer) {
+  EntryScreen* s = TheEntryScreen;
+  if (!s || s->RequestState || TheSession || !name) return;
+  snprintf(s->RequestName, sizeof s->RequestName, "%s", name);
+  s->RequestKind = multiplayer ? 1 : 0;
+  s->RequestState = 1;
+}
+static void SPRChosen(Screen*, const char* name) { QueueChosenReplay(name, 0); }
+static void MPRChosen(Screen*, const char* name) { QueueChosenReplay(name, 1); }
+
 static void NotYet(const char* choice) { AddMessagePair(choice, " : not available yet", &TextPalette.LightCyan); }
 
 static void ConfirmExit(Screen* screen, intptr_t, intptr_t) { EntryScreen::OnChoice(screen, 0, 7); }
@@ -89,10 +106,65 @@ void EntryScreen::OnChoice(Screen* owner, intptr_t, intptr_t value) {
       break;
     case 2: Screen::SetChild(owner, MultiScreen::Create(owner)); break;
     case 3: Screen::SetChild(owner, OptionsScreen::Create(owner, 0)); break;
-    case 4: NotYet(Text(T_3g_repl_sel)); break;
+    case 4: OpenReplaysScreen(owner, SPRChosen, MPRChosen); break;
     case 5: NotYet(Text(T_3g_tr_title)); break;
     case 7: Screen::Close(owner); break;
     default: break;
+  }
+}
+
+// The replay's session runs under the menu; when it has ended the race
+// record made for the replay goes with it.
+static void RunSessionUnder(EntryScreen* s) {
+  if (CurrentWorld && CurrentWorld->IsLoading()) StepWorldLoad();
+  if (TheSession) GameFrame(TheSession);
+  Radio::Poll(0);
+  if (TheSession) return;
+  delete CurrentRace;
+  CurrentRace = nullptr;
+  s->SessionUnder = 0;
+}
+
+// The steps of a queued replay: one frame for the menu to go, the opening,
+// the track load, the header, then the session.
+static void StepReplayRequest(EntryScreen* s) {
+  Screen* screen = &s->Head;
+  switch (s->RequestState) {
+    case 1: s->RequestState = 2; return;
+    case 2:
+      if (s->RequestKind == 1) {
+        AddMessagePair(Text(T_3a_tit_mprs), " : not available yet", &TextPalette.LightCyan);
+        s->RequestState = 0;
+        return;
+      }
+      if (OpenSPRForPlayback(screen, s->RequestName, 1) != 0 || screen->Child) {
+        s->RequestState = 0;
+        return;
+      }
+      s->RequestState = CurrentWorld && CurrentWorld->IsLoading() ? 3 : 4;
+      return;
+    case 3:
+      StepWorldLoad();
+      if (CurrentWorld && CurrentWorld->IsLoading()) return;
+      s->RequestState = 4;
+      return;
+    case 4:
+      if (!CurrentWorld || CurrentWorld->LoadFailed || ReadSPRHeader(screen) != 0 || screen->Child) {
+        if (CurrentWorld && CurrentWorld->LoadFailed) ShowMessagePair(screen, "Could not open file :", Config::MapName);
+        CloseSPR();
+        s->RequestState = 0;
+        return;
+      }
+      s->RequestState = 5;
+      return;
+    default:
+      s->RequestState = 0;
+      // A session of its own: nothing queued by an earlier one reaches it.
+      InitGameSession(1, 0);
+      GameState = 3;
+      if (CreateGameSession(screen, 0, 0)) s->SessionUnder = 1;
+      else GameState = 1;
+      return;
   }
 }
 
@@ -128,11 +200,12 @@ Screen* EntryScreen::Update(Screen* screen) {
   // Started as a host or a guest: the multiplayer screen again whenever it closed.
   if ((StartMode == 2 || StartMode == 3) && !screen->Child && ExitState == 0 && !QuitFlag)
     Screen::SetChild(screen, MultiScreen::Create(screen));
-  if (screen->Child) {
+  // A session under the screen runs its children (the Esc menu) itself.
+  if (screen->Child && !s->SessionUnder) {
     Screen::RunChild(screen);
     s->ChildRan = 1;
   }
-  if (!screen->Child) {
+  if (!screen->Child && !s->SessionUnder) {
     if (s->ChildRan && s->AfterChild && ExitState == 0 && CurrentWorld && CurrentWorld->IsLoading()) {
       // The setup screen opens on the loaded track, so that it reads the
       // grid kept for it: until then the track's name shows as it loads.
@@ -152,8 +225,12 @@ Screen* EntryScreen::Update(Screen* screen) {
     s->ChildRan = 0;
     if (ExitState != 0) Screen::Close(screen);
   }
-  // Replays come with the replay files: a queued request is dropped.
-  if (s->RequestState) s->RequestState = 0;
+  if (s->SessionUnder) {
+    RunSessionUnder(s);
+    return screen;
+  }
+  if (s->RequestState && !screen->Child) StepReplayRequest(s);
+  if (s->SessionUnder) return screen;
   if (!screen->Child) StepWorldLoad();
   if (!screen->Child && !NoRenderFlag) DrawMenu(s);
   Radio::Poll(0);
@@ -162,6 +239,10 @@ Screen* EntryScreen::Update(Screen* screen) {
 
 void EntryScreen::HandleEvent(Screen* screen, int kind, void* event) {
   EntryScreen* s = (EntryScreen*)screen;
+  if (s->SessionUnder && TheSession) {
+    GameKeyHandler(TheSession, kind, event);
+    return;
+  }
   if (s->RequestState) return;
   if (kind == INPUT_MOUSE) {
     HandleElementMouse(screen, (MouseEvent*)event);
