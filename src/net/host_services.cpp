@@ -1,6 +1,5 @@
 #include "net/host_services.h"
 
-void LoadBans() {}
 void InitDownloadLocks() {}
 void FreeHostList() {}
 void InitHostWindow() {}

@@ -1,5 +1,8 @@
 #include "net/lag_watch.h"
 
+#include "net/guest_join.h"
+#include "net/host_admission.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -79,11 +82,7 @@ void OnLagReport(const uint8_t* p, int, int conn) { Connections[conn].LagReport 
 void OnGuestConnecting(const uint8_t*, int, int) {
   PlayerConnecting = 1;
   AddInfoMessage("A new guest is connecting");
-}
-
-void OnGuestFailed(const uint8_t*, int, int) {
-  PlayerConnecting = 0;
-  AddInfoMessage("New guest failed to connect");
+  if (IsHost && OnlineMode == ONLINE_HOST) SendGuestList();
 }
 
 void OnLeaving(const uint8_t* p, int, int) {
@@ -293,13 +292,15 @@ void HandleTimeSync(const uint8_t* p, int length) {
   }
   NetTime = NetStepClock = GameBlock.Time = step;
   ReplayBase = Get32(p + 8);
+  Join.TimeSynced = 1;
 }
 
 void InstallLagWatchHandlers() {
   SetGamePacketHandler(12, OnNetDelay);
   SetGamePacketHandler(13, OnLagReport);
   SetGamePacketHandler(32, OnGuestConnecting);
-  SetGamePacketHandler(33, OnGuestFailed);
+  SetGamePacketHandler(20, HandleNewUser);
+  SetGamePacketHandler(33, HandleGuestFailed);
   SetGamePacketHandler(36, OnSyncRequest);
   SetGamePacketHandler(47, OnSyncReply);
   SetGamePacketHandler(63, OnLeaving);

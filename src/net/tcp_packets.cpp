@@ -6,6 +6,7 @@
 #include "net/car_positions.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/guest_join.h"
 #include "net/ip_clients.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
@@ -70,7 +71,7 @@ void HandleBlock(int index, int conn, int length, const uint8_t* body) {
     for (int j = 0; j < c.NumToForward; ++j) {
       if (j == index) continue;
       const IPClientInfo& e = IPClients[j];
-      if (e.ConnIndex < 0 || e.ConnIndex == conn) continue;
+      if (!ConnOk(e.ConnIndex) || e.ConnIndex == conn) continue;  // a guest under admission gets blocks from its first step
       if (ConnOk(e.ConnIndex) && Connections[e.ConnIndex].Leaving) {
         SendByeFor(index, Connections[e.ConnIndex].UCID, "Sent client leave packet again [2]");
         continue;
@@ -137,7 +138,8 @@ void ForwardViaHost(int index, int conn, int length, const uint8_t* body) {
 void HandleTCPPacket(int index, int length, const uint8_t* body) {
   if (index < 0 || index >= IPClientCount || length < 1) return;
   const int conn = IPClients[index].ConnIndex;
-  if (conn < 0 || conn == ConnectionCount) {
+  // A guest still joining hears only join-phase bodies from the host.
+  if (conn < 0 || conn == ConnectionCount || (!IsHost && Join.State > 0 && Join.State < 25)) {
     if (JoinMessageHandler) JoinMessageHandler(index, length, body);
     return;
   }
