@@ -36,8 +36,13 @@ void Put64(uint8_t* p, uint64_t v) { Put32(p, (uint32_t)v), Put32(p + 4, (uint32
 // holds until the base is 12 hours past.
 int Holds(uint64_t start, uint64_t length, uint64_t now) { return (int64_t)(now - start) < (int64_t)length; }
 
-void LockedLoad(int* lock) {
+void MakeFolder() {
+  CreateDirectoryA("data");
   CreateDirectoryA("data\\misc");
+}
+
+void LockedLoad(int* lock) {
+  MakeFolder();
   *lock = LockFileExclusive("data\\misc\\bans.lck");
   LoadBans();
 }
@@ -132,7 +137,7 @@ int LoadBans() {
 int SaveBans() {
   std::vector<uint8_t> data((size_t)WriteBanFile(nullptr, 0));
   WriteBanFile(data.data(), (int)data.size());
-  CreateDirectoryA("data\\misc");
+  MakeFolder();
   char temp[64];
   std::snprintf(temp, sizeof temp, "%s.new", BanFilePath);
   FILE* f = OpenFile(temp, "wb");

@@ -7,6 +7,7 @@
 #include "frame/globals.h"
 #include "net/connection.h"
 #include "net/car_positions.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/join_request.h"
 #include "net/lag_watch.h"
@@ -291,6 +292,14 @@ void RemoveConn(int index) {
   if (index != last) std::memcpy(static_cast<void*>(&Connections[index]), &Connections[last], sizeof(Connection));
   if (OwnConnIndex == last) OwnConnIndex = index;
   for (int i = 0; i < ConnectionCount; ++i) Connections[i].Ready = 0;
+  if (OnlineMode == ONLINE_HOST && JoinState != JS_NONE) {
+    if (JoinState == JS_PROTECTED) WriteDebugLog("RemoveConn while JS_PROTECTED");
+    else if (JoinState == JS_ERROR) WriteDebugLog("RemoveConn while JS_ERROR");
+    else if (JoinState == JS_LISTED || JoinState == JS_GUEST_LIST) {
+      WriteDebugLog("Forced to disconnect new guest");
+      KillJoiner();
+    }
+  }
   --ConnectionCount;
   std::memset(static_cast<void*>(&Connections[last]), 0, sizeof(Connection));
   Connections[last].LastEmptyRun = -1;

@@ -115,7 +115,6 @@ void TakeTrackInfo(int length, const uint8_t* body) {
   std::snprintf(Join.Track, sizeof Join.Track, "%s", name);
   Join.Config = body[1], Join.Reversed = body[2], Join.Scheme = body[3];
   Join.DownloadFlags = (int)Get32(body + 4);
-  Join.WelcomeShown = 0;
   if (length == 244 && !Join.Welcome[0][0]) {
     char text[201];
     std::memcpy(text, body + 44, 200);
@@ -125,8 +124,8 @@ void TakeTrackInfo(int length, const uint8_t* body) {
       Join.Welcome[line][64] = 0;
       if (line * 64 + 64 >= 200) break;
     }
-    Join.WelcomeShown = Join.Welcome[0][0] != 0;
   }
+  Join.WelcomeShown = Join.Welcome[0][0] != 0;
   if (!TrackMatches()) return Enter(14);
   if (CurrentWorld && CurrentWorld->LightSchemeIndex != Join.Scheme) return Enter(12);
   Join.WaitUntil = Join.FrameTime + (Join.WelcomeShown ? WelcomeDelay : 0);
@@ -317,11 +316,17 @@ void HandleJoinStatePacket(int, int length, const uint8_t* body) {
       std::memcpy(slot->Condition, body, 52);
       return;
     }
-    case 4:
+    case 4: {
       if (body[4 + 24 + 8] >= MaxConnections) return Fail("UNEXPECTED PACKET (4)");
-      HandlePlayerInfo(body, length, 0);
+      // The connections come after the players: the index is checked against
+      // the game's bounds only.
+      PlayerInfo info;
+      std::memcpy(&info, body + 4, sizeof info);
+      info.Terminate();
+      race->UpdatePlayer(info);
       SendNextRequest();
       return StateProgress("in race : %d", race->SlotCount);
+    }
     case 5:
       if (!race->FindPlayerById(body[1], nullptr)) return Log("Not found - Could not add car info");
       return HandlePlayerJoin(body, length, 0);

@@ -33,8 +33,9 @@ MasterJoiner MasterJoiners[MaxMasterJoiners];
 namespace {
 
 // The sums of the built-in car data of cars 0..2 (challenge 0) as this
-// program ships it.
-const uint32_t CarDataSums[3] = {0x9B1C3F49u, 0x0E1E7F52u, 0x3C6A1A4Du};
+// program ships it (content/cars; a change there changes them, and the car
+// data test names the new ones).
+const uint32_t CarDataSums[3] = {0xF5181026u, 0xE9128EA5u, 0xD7EFEAA3u};
 
 int MovedToTable = -1;  // the table entry a joiner just became
 
@@ -303,6 +304,7 @@ int IsPrivateAddress(const char* text) {
 }
 
 void ComputeCarDataCRCs(uint32_t challenge, uint32_t out[4]) {
+  if (!CrcTable[1]) BuildCrcTable();
   uint8_t block[65536];
   for (int i = 0; i < 3; ++i) {
     const CarDataBlock& b = CarDataBlocks[i];

@@ -1,14 +1,13 @@
 #include "net/lag_watch.h"
 
-#include "net/guest_join.h"
-#include "net/host_admission.h"
-
 #include <cstdio>
 #include <cstring>
 
 #include "frame/globals.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/guest_join.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/net_session.h"
 #include "net/online_session.h"

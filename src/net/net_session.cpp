@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frame/config_keys.h"
+#include "frame/crc.h"
 #include "frame/globals.h"
 #include "net/car_positions.h"
 #include "net/connect_slots.h"
@@ -99,6 +100,7 @@ int SetupServerSocket() {
 
 int InitNetwork(int server) {
   if (NetworkInitialised) return 1;
+  if (!CrcTable[1]) BuildCrcTable();  // the password answers and car-data sums
   for (ConnectSlot& s : ConnectSlots) s.State = SLOT_FREE, s.Progress = CONNECT_NONE, s.Error = CONNECT_ERROR_NONE;
   RemoveAllIPClients();
   SessionIdCounter = (uint8_t)StepFrameRandom();

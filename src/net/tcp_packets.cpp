@@ -7,6 +7,7 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/guest_join.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
@@ -260,6 +261,7 @@ void RemoveConnEntry(int removed, int moved) {
   for (int i = 0; i < IPClientCount; ++i) {
     if (IPClients[i].ConnIndex == removed && gone < 0) gone = i;
     else if (IPClients[i].ConnIndex == moved) IPClients[i].ConnIndex = removed;
+    else if (IPClients[i].ConnIndex > moved) --IPClients[i].ConnIndex;  // the guest under admission stays next
   }
   if (gone >= 0) RemoveIPClientInfo(gone);
   for (int i = 0; i < ConnectionCount; ++i) Connections[i].NumToForward = (uint8_t)CountJoinedConns();
@@ -274,6 +276,20 @@ void RemoveAllConns() {
 
 void WatchConnections() {
   if (!IsHost || !ConnOk(OwnConnIndex)) return;
+  // The guest under admission failed.
+  const int newest = IPClientCount - 1;
+  if (newest >= 0 && IPClients[newest].ConnIndex == ConnectionCount && IPClients[newest].Fatal) {
+    if (JoinState == JS_NONE) {
+      if (NetworkDebug) AddMessage("UNEXPECTED : Joiner Fatal Error while JS_NONE", &LightGrey, -1);
+      RemoveIPClientInfo(newest);
+    } else if (JoinState == JS_PROTECTED) {
+      if (NetworkDebug) AddMessage("Joiner Fatal Error while JS_PROTECTED", &LightGrey, -1);
+      JoinState = JS_ERROR;  // its new user still enters at the step, then leaves
+    } else if (JoinState != JS_ERROR) {
+      if (NetworkDebug) AddMessage("Joiner Fatal Error", &LightGrey, -1);
+      KillJoiner();
+    }
+  }
   const uint32_t own = Connections[OwnConnIndex].BlocksReceived;
   for (int i = 0; i < IPClientCount; ++i) {
     IPClientInfo& e = IPClients[i];
