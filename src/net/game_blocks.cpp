@@ -10,11 +10,13 @@
 #include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/join_request.h"
+#include "net/kick_votes.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
 #include "net/net_session.h"
 #include "net/online_session.h"
 #include "net/sender_rules.h"
+#include "net/single_packets.h"
 #include "net/tcp_packets.h"
 #include "ui/colours.h"
 #include "race/race.h"
@@ -272,6 +274,12 @@ void RemoveConn(int index) {
   if (OnlineMode == ONLINE_HOST) {
     if ((int32_t)(NextSyncCheck - (NetStepClock + 800)) < 0) NextSyncCheck = NetStepClock + 800;
     PushFreedId(c.UCID, 0);
+    if (KickVoteKind) {
+      const uint8_t cancelled[8] = {37, 0, (uint8_t)KickVoteTarget};
+      for (int i = 0; i < IPClientCount; ++i) SendPacketToConn(i, cancelled, 8);
+      CancelKickVote();
+      AddInfoMessage("Vote cancelled");
+    }
   }
   if (!QuietRemoval && OnlineMode != ONLINE_NONE) {
     char name[25];
@@ -305,6 +313,8 @@ void RemoveConn(int index) {
   Connections[last].LastEmptyRun = -1;
   RemoveConnEntry(index, last);
   SyncConnRemoved(index, last);
+  KickVoteConnRemoved(index, last);
+  ChatPaceConnRemoved(index, last);
 }
 
 void ProcessIncoming() {

@@ -112,7 +112,8 @@ void TakeTrackInfo(int length, const uint8_t* body) {
   // A name from the host becomes a path only when the track table knows it.
   if (name[0] && FindTrackInfo(name, nullptr) < 0) return Fail("Unknown track");
   if (body[1] < 1 || body[1] > World::MaxConfigs || body[2] > 1) return Fail("Unknown track");
-  std::snprintf(Join.Track, sizeof Join.Track, "%s", name);
+  std::memcpy(Join.Track, name, sizeof Join.Track);
+  Join.Track[sizeof Join.Track - 1] = 0;
   Join.Config = body[1], Join.Reversed = body[2], Join.Scheme = body[3];
   Join.DownloadFlags = (int)Get32(body + 4);
   if (length == 244 && !Join.Welcome[0][0]) {

@@ -7,6 +7,7 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
+#include "net/player_updates.h"
 #include "net/progress_packet.h"
 #include "physics/car.h"
 #include "race/race.h"
@@ -90,6 +91,11 @@ static void HandlePenalty(const uint8_t* packet, int, int) {
 void InstallGamePacketHandlers() {
   SetGamePacketHandler(4, HandlePlayerInfo);
   SetGamePacketHandler(5, HandlePlayerJoin);
+  SetGamePacketHandler(6, HandlePlayerName);
+  SetGamePacketHandler(8, HandleDriverModel);
+  SetGamePacketHandler(9, HandleDriverSide);
+  SetGamePacketHandler(26, HandlePlayerFlags);
+  SetGamePacketHandler(55, HandleHelmet);
   SetGamePacketHandler(17, HandleRaceRequest);
   SetGamePacketHandler(66, HandlePenalty);
   SetGamePacketHandler(74, HandleCarProgress);

@@ -9,10 +9,12 @@
 #include "net/guest_join.h"
 #include "net/host_admission.h"
 #include "net/ip_clients.h"
+#include "net/kick_votes.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
 #include "net/net_session.h"
 #include "net/online_session.h"
+#include "net/single_packets.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 
@@ -130,6 +132,12 @@ void ForwardViaHost(int index, int conn, int length, const uint8_t* body) {
     if (NetworkDebug) AddMessage("Won't forward to guest with fatal error [1]", &LightGrey, -1);
     return;
   }
+  // Only a single packet goes through: a block or positions would enter one
+  // guest's ring and split the game.
+  if ((body[2] & 0x7F) != MSG_SINGLE) {
+    if (NetworkDebug) AddMessage("Only single packets pass through the host", &LightGrey, -1);
+    return;
+  }
   Connections[conn].NumToForward = (uint8_t)IPClientCount;
   SendActive(target, Connections[conn].UCID, length - 2, body + 2);
 }
@@ -191,8 +199,20 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn) {
   if (!size || length < size) return;  // short or unknown: dropped
   // On a guest, byes, time, votes and texts come from the host alone (another
   // guest's packets reach it through the host too).
-  if (!IsHost && conn != 0 && (type == 25 || type == 34 || type == 37 || type == 43)) return;
+  if (!IsHost && conn != 0 && (type == 25 || type == 34 || type == 37 || type == 43 || type == 59 || type == 68)) return;
   switch (type) {
+    case 1: return HandleChat(packet, length, conn);
+    case 3:
+      if (IsHost) HandleOnlineJoinRequest(packet, length, conn);
+      return;
+    case 21:
+      if (IsHost) HandleVote(packet, length, conn);
+      return;
+    case 23:
+      if (IsHost && ConnOk(conn)) Connections[conn].TrackLoaded = 1;
+      return;
+    case 37: return HandleVoteState(packet, length);
+    case 68: return HandleWarning(packet, length, conn);
     case 25:
       if (IsHost) {
         if (ConnOk(conn) && conn != 0) Connections[conn].Leaving = 1;
@@ -212,8 +232,11 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn) {
       if (!IsHost && conn == 0) HandleTimeSync(packet, length);
       return;
     case 43:
-      if (!IsHost && conn == 0) HostTextReason = packet[1];
-      break;
+      if (!IsHost && conn == 0) {
+        HostTextReason = packet[1];
+        HandleHostText(packet, length);
+      }
+      return;
     case 44:
       if (IsHost) {
         const int entry = FindIPClientInfo(conn);
@@ -276,6 +299,9 @@ void RemoveAllConns() {
 
 void WatchConnections() {
   if (!IsHost || !ConnOk(OwnConnIndex)) return;
+  static uint32_t lastWatch = GameTime;
+  StepKickVote((int)(GameTime - lastWatch));
+  lastWatch = GameTime;
   // The guest under admission failed.
   const int newest = IPClientCount - 1;
   if (newest >= 0 && IPClients[newest].ConnIndex == ConnectionCount && IPClients[newest].Fatal) {

@@ -145,7 +145,7 @@ std::string RunGuest(int port, const char* password) {
     Sleep(200);
   }
   const uint32_t took = TimeGetTime() - start;
-  char line[200];
+  char line[400];
   std::snprintf(line, sizeof line, "track %s %d %d welcome \"%s\" delayed %d player %s car %s own %d of %d",
                 CurrentWorld ? CurrentWorld->TrackName : "-", CurrentWorld ? CurrentWorld->ConfigIndex : 0,
                 CurrentWorld ? CurrentWorld->Reversed : 0, Join.Welcome[0], took >= 4000,
