@@ -50,8 +50,7 @@ void HostSide(const uint8_t* data, size_t size) {
     } else if (selector == 0xFD) {
       SendGuestList();
     } else if (selector == 0xFC) {
-      HandleNewUser(body, n, 0);  // as at the step (a 60-byte packet)
-      if (n < 60) continue;
+      if (n >= 60) HandleNewUser(body, n, 0);  // as at the step, which holds it to its size
     } else if (JoinerCount > 0) {
       HandleJoinerPacket(selector % JoinerCount, n, body);
     }
