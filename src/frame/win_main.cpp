@@ -42,6 +42,7 @@
 #include "input/head_tracker.h"
 #include "net/bans.h"
 #include "net/host_services.h"
+#include "net/http_download.h"
 #include "physics/car_tables.h"
 #include "input/force_curves.h"
 #include "physics/tyre_grip.h"
@@ -296,6 +297,7 @@ void ShutdownProgram() {
   DeleteFileA("data\\spr\\temp_spr.spr");
   DeleteFileA("data\\mpr\\temp_mpr.mpr");
   Tessel::Shutdown();
+  StopDownloads();
   delete CurrentWorld;
   CurrentWorld = nullptr;
   WriteDebugLog("free objects");

@@ -1,7 +1,6 @@
 // Online services the frame starts and stops.
 #pragma once
 
-void InitDownloadLocks();
 void FreeHostList();
 void InitHostWindow();
 void PaintHostWindow();
