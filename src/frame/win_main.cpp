@@ -40,6 +40,7 @@
 #include "input/controllers.h"
 #include "input/controls_file.h"
 #include "input/head_tracker.h"
+#include "net/bans.h"
 #include "net/host_services.h"
 #include "net/http_download.h"
 #include "physics/car_tables.h"

@@ -185,6 +185,7 @@ void ApplyTcpPositions(const uint8_t* data, int n, int sender) {
 void RelayPositions() {
   if (!RelayCount) return;
   for (int i = 0; i < IPClientCount; ++i) {
+    if (IPClients[i].ConnIndex >= ConnectionCount) continue;  // still joining
     uint8_t datagram[3 * PosPacketSize];
     int fill = 0;
     for (int k = 0; k < RelayCount; ++k) {

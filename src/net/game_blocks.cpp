@@ -7,13 +7,16 @@
 #include "frame/globals.h"
 #include "net/connection.h"
 #include "net/car_positions.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/join_request.h"
+#include "net/kick_votes.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
 #include "net/net_session.h"
 #include "net/online_session.h"
 #include "net/sender_rules.h"
+#include "net/single_packets.h"
 #include "net/tcp_packets.h"
 #include "ui/colours.h"
 #include "race/race.h"
@@ -274,6 +277,12 @@ void RemoveConn(int index) {
   if (OnlineMode == ONLINE_HOST) {
     if ((int32_t)(NextSyncCheck - (NetStepClock + 800)) < 0) NextSyncCheck = NetStepClock + 800;
     PushFreedId(c.UCID, 0);
+    if (KickVoteKind) {
+      const uint8_t cancelled[8] = {37, 0, (uint8_t)KickVoteTarget};
+      for (int i = 0; i < IPClientCount; ++i) SendPacketToConn(i, cancelled, 8);
+      CancelKickVote();
+      AddInfoMessage("Vote cancelled");
+    }
   }
   if (!QuietRemoval && OnlineMode != ONLINE_NONE) {
     char name[25];
@@ -295,11 +304,21 @@ void RemoveConn(int index) {
   if (index != last) std::memcpy(static_cast<void*>(&Connections[index]), &Connections[last], sizeof(Connection));
   if (OwnConnIndex == last) OwnConnIndex = index;
   for (int i = 0; i < ConnectionCount; ++i) Connections[i].Ready = 0;
+  if (OnlineMode == ONLINE_HOST && JoinState != JS_NONE) {
+    if (JoinState == JS_PROTECTED) WriteDebugLog("RemoveConn while JS_PROTECTED");
+    else if (JoinState == JS_ERROR) WriteDebugLog("RemoveConn while JS_ERROR");
+    else if (JoinState == JS_LISTED || JoinState == JS_GUEST_LIST) {
+      WriteDebugLog("Forced to disconnect new guest");
+      KillJoiner();
+    }
+  }
   --ConnectionCount;
   std::memset(static_cast<void*>(&Connections[last]), 0, sizeof(Connection));
   Connections[last].LastEmptyRun = -1;
   RemoveConnEntry(index, last);
   SyncConnRemoved(index, last);
+  KickVoteConnRemoved(index, last);
+  ChatPaceConnRemoved(index, last);
 }
 
 void ProcessIncoming() {

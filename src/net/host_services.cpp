@@ -1,6 +1,5 @@
 #include "net/host_services.h"
 
-void LoadBans() {}
 void FreeHostList() {}
 void InitHostWindow() {}
 void PaintHostWindow() {}

@@ -1,7 +1,6 @@
 // Online services the frame starts and stops.
 #pragma once
 
-void LoadBans();
 void FreeHostList();
 void InitHostWindow();
 void PaintHostWindow();

@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frame/config_keys.h"
 #include "frame/debug_log.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/net_session.h"
 #include "net/online_session.h"
+#include "net/player_updates.h"
 #include "net/progress_packet.h"
 #include "physics/car.h"
 #include "race/race.h"
@@ -90,12 +93,31 @@ static void HandlePenalty(const uint8_t* packet, int, int) {
 void InstallGamePacketHandlers() {
   SetGamePacketHandler(4, HandlePlayerInfo);
   SetGamePacketHandler(5, HandlePlayerJoin);
+  SetGamePacketHandler(6, HandlePlayerName);
+  SetGamePacketHandler(8, HandleDriverModel);
+  SetGamePacketHandler(9, HandleDriverSide);
+  SetGamePacketHandler(26, HandlePlayerFlags);
+  SetGamePacketHandler(55, HandleHelmet);
   SetGamePacketHandler(17, HandleRaceRequest);
   SetGamePacketHandler(66, HandlePenalty);
   SetGamePacketHandler(74, HandleCarProgress);
 }
 
+// The live host's own cars are held to "Cars Per Host ".
+static int HostCarAllowed() {
+  const Race* race = CurrentRace;
+  if (!race || !IsLiveOnlineHost()) return 1;
+  int own = 0;
+  for (int i = 0; i < race->SlotCount; ++i) own += race->Slots[i].Info.Connection == OwnConnIndex;
+  if (own < Config::CarsPerHost) return 1;
+  char text[32];
+  snprintf(text, sizeof text, "Max host cars : %d", Config::CarsPerHost);
+  AddErrorMessage(text);
+  return 0;
+}
+
 static void SendJoinPacket(const PlayerInfo& info) {
+  if (!HostCarAllowed()) return;
   uint8_t packet[68] = {3};
   std::memcpy(packet + 4, &info, sizeof info);
   SendPacketToHost(packet, sizeof packet);

@@ -6,6 +6,8 @@
 #include "frame/globals.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/guest_join.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/net_session.h"
 #include "net/online_session.h"
@@ -79,11 +81,7 @@ void OnLagReport(const uint8_t* p, int, int conn) { Connections[conn].LagReport 
 void OnGuestConnecting(const uint8_t*, int, int) {
   PlayerConnecting = 1;
   AddInfoMessage("A new guest is connecting");
-}
-
-void OnGuestFailed(const uint8_t*, int, int) {
-  PlayerConnecting = 0;
-  AddInfoMessage("New guest failed to connect");
+  if (IsHost && OnlineMode == ONLINE_HOST) SendGuestList();
 }
 
 void OnLeaving(const uint8_t* p, int, int) {
@@ -293,13 +291,15 @@ void HandleTimeSync(const uint8_t* p, int length) {
   }
   NetTime = NetStepClock = GameBlock.Time = step;
   ReplayBase = Get32(p + 8);
+  Join.TimeSynced = 1;
 }
 
 void InstallLagWatchHandlers() {
   SetGamePacketHandler(12, OnNetDelay);
   SetGamePacketHandler(13, OnLagReport);
   SetGamePacketHandler(32, OnGuestConnecting);
-  SetGamePacketHandler(33, OnGuestFailed);
+  SetGamePacketHandler(20, HandleNewUser);
+  SetGamePacketHandler(33, HandleGuestFailed);
   SetGamePacketHandler(36, OnSyncRequest);
   SetGamePacketHandler(47, OnSyncReply);
   SetGamePacketHandler(63, OnLeaving);

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "frame/config_keys.h"
+#include "frame/crc.h"
 #include "frame/globals.h"
 #include "net/car_positions.h"
 #include "net/connect_slots.h"
 #include "net/connection.h"
+#include "net/guest_join.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/online_session.h"
 #include "net/tcp_packets.h"
@@ -62,19 +65,7 @@ void AcceptWaiting() {
     NetAddress peer{};
     const int s = TcpAccept(ListenSocket, &peer);
     if (s < 0) return;
-    std::lock_guard<std::mutex> hold(IPClientLock);
-    if (IPClientCount >= MaxIPClients) {
-      SocketClose(s);
-      continue;
-    }
-    IPClientInfo& e = IPClients[IPClientCount];
-    InitIPClientInfo(e);
-    e.Socket = s;
-    e.ConnIndex = -1;
-    e.TcpPeer = peer;
-    e.Time = GameTime;
-    FormatIPv4(peer.Ip, e.AddressText);
-    IPClientCount = IPClientCount + 1;
+    AcceptJoiner(s, peer);
   }
 }
 
@@ -109,12 +100,17 @@ int SetupServerSocket() {
 
 int InitNetwork(int server) {
   if (NetworkInitialised) return 1;
+  if (!CrcTable[1]) BuildCrcTable();  // the password answers and car-data sums
   for (ConnectSlot& s : ConnectSlots) s.State = SLOT_FREE, s.Progress = CONNECT_NONE, s.Error = CONNECT_ERROR_NONE;
   RemoveAllIPClients();
   SessionIdCounter = (uint8_t)StepFrameRandom();
+  ClearJoiners();
   IsHost = 1;
   JoinState = JS_NONE;
-  if (!server) IsHost = 0;
+  JoinMessageHandler = HandleNewcomerPacket;
+  UdpHelloHandler = HandleUdpHello;
+  SendConnectHandshake = SendJoinHandshake;
+  if (!server) IsHost = 0, JoinMessageHandler = HandleJoinMessage;
   else if (!SetupServerSocket()) {
     if (DedicatedMode == 2 || DedicatedMode == 3) AddErrorMessage("error");
     return 0;
@@ -151,6 +147,7 @@ void CloseNetwork() {
   if (!NetworkInitialised) return;
   CloseSocket(ListenSocket);
   CloseSocket(UdpSocket);
+  ClearJoiners();
   RemoveAllIPClients();
   IsHost = 1;
   JoinState = JS_NONE;
@@ -195,10 +192,14 @@ void PollConnections() {
   const int count = IPClientCount;
   for (int i = 0; i < count; ++i) list[n++] = SocketPoll{IPClients[i].Socket, 0, 0, 0, 0};
   if (IsHost && ListenSocket >= 0) list[n++] = SocketPoll{ListenSocket, 0, 0, 0, 0};
-  if (PollSockets(list, n, 0) <= 0) return FlushConnBatches();
+  if (PollSockets(list, n, 0) <= 0) {
+    if (IsHost) PollJoiners();
+    return FlushConnBatches();
+  }
   for (int i = 0; i < count; ++i)
     if (list[i].Socket >= 0 && (list[i].Readable || list[i].HangUp)) ReadEntry(i);
   if (IsHost && ListenSocket >= 0 && list[n - 1].Readable) AcceptWaiting();
+  if (IsHost) PollJoiners();
   FlushConnBatches();
 }
 

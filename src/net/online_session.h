@@ -1,5 +1,6 @@
-// What typed commands ask of the online game (least form until the network
-// session lands: no online game runs, so nothing is sent).
+// What the rest of the program asks of the online game: the race requests
+// (end, restart, qualify, spectate, join), the local player's changes and
+// the queries of other screens.
 #pragma once
 #include <cstdint>
 
@@ -29,13 +30,24 @@ extern int PlayerConnecting;
 // 1 while a player connects (and the action waits): "Can't %s - a player is
 // connecting" names the action (null: no line).
 int CheckBusyForAction(const char* action);
+extern int TrackChanging;  // the host's track change is under way
+// Packet 26 when the local player's option flags changed.
 void SendPlayerFlags();
+// After the player options change: name and plate, driver model, helmet,
+// side (refused while a player connects or for a name another uses).
 void SendPlayerUpdate();
+// "Could not join : Start is blocked", "No car selected", else the request.
 void RequestJoin();
 void RequestSpectate();
 void RequestLeave();
-// Asks for the race to end: this computer's own request 0 in its block.
+// The race requests (17): a guest asks at most once per 4 seconds, and not
+// for what its own vote already holds.
 void RequestEndRace();
+void RequestRestart();
+void RequestQualify();
+// Whether a car stands within 6 m of the layout's start point.
+int IsStartBlocked();
+extern int SpectateForStart;  // a restart was asked as spectating the start
 void SendAIJoinRequest();
 // A guest sends one game packet to the host at once.
 void SendPacketToHost(const void* data, int length);

@@ -6,11 +6,15 @@
 #include "net/car_positions.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/guest_join.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
+#include "net/kick_votes.h"
 #include "net/lag_watch.h"
 #include "net/net_clock.h"
 #include "net/net_session.h"
 #include "net/online_session.h"
+#include "net/single_packets.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 
@@ -70,7 +74,7 @@ void HandleBlock(int index, int conn, int length, const uint8_t* body) {
     for (int j = 0; j < c.NumToForward; ++j) {
       if (j == index) continue;
       const IPClientInfo& e = IPClients[j];
-      if (e.ConnIndex < 0 || e.ConnIndex == conn) continue;
+      if (!ConnOk(e.ConnIndex) || e.ConnIndex == conn) continue;  // a guest under admission gets blocks from its first step
       if (ConnOk(e.ConnIndex) && Connections[e.ConnIndex].Leaving) {
         SendByeFor(index, Connections[e.ConnIndex].UCID, "Sent client leave packet again [2]");
         continue;
@@ -128,6 +132,12 @@ void ForwardViaHost(int index, int conn, int length, const uint8_t* body) {
     if (NetworkDebug) AddMessage("Won't forward to guest with fatal error [1]", &LightGrey, -1);
     return;
   }
+  // Only a single packet goes through: a block or positions would enter one
+  // guest's ring and split the game.
+  if ((body[2] & 0x7F) != MSG_SINGLE) {
+    if (NetworkDebug) AddMessage("Only single packets pass through the host", &LightGrey, -1);
+    return;
+  }
   Connections[conn].NumToForward = (uint8_t)IPClientCount;
   SendActive(target, Connections[conn].UCID, length - 2, body + 2);
 }
@@ -137,7 +147,8 @@ void ForwardViaHost(int index, int conn, int length, const uint8_t* body) {
 void HandleTCPPacket(int index, int length, const uint8_t* body) {
   if (index < 0 || index >= IPClientCount || length < 1) return;
   const int conn = IPClients[index].ConnIndex;
-  if (conn < 0 || conn == ConnectionCount) {
+  // A guest still joining hears only join-phase bodies from the host.
+  if (conn < 0 || conn == ConnectionCount || (!IsHost && Join.State > 0 && Join.State < 25)) {
     if (JoinMessageHandler) JoinMessageHandler(index, length, body);
     return;
   }
@@ -188,8 +199,20 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn) {
   if (!size || length < size) return;  // short or unknown: dropped
   // On a guest, byes, time, votes and texts come from the host alone (another
   // guest's packets reach it through the host too).
-  if (!IsHost && conn != 0 && (type == 25 || type == 34 || type == 37 || type == 43)) return;
+  if (!IsHost && conn != 0 && (type == 25 || type == 34 || type == 37 || type == 43 || type == 59 || type == 68)) return;
   switch (type) {
+    case 1: return HandleChat(packet, length, conn);
+    case 3:
+      if (IsHost) HandleOnlineJoinRequest(packet, length, conn);
+      return;
+    case 21:
+      if (IsHost) HandleVote(packet, length, conn);
+      return;
+    case 23:
+      if (IsHost && ConnOk(conn)) Connections[conn].TrackLoaded = 1;
+      return;
+    case 37: return HandleVoteState(packet, length);
+    case 68: return HandleWarning(packet, length, conn);
     case 25:
       if (IsHost) {
         if (ConnOk(conn) && conn != 0) Connections[conn].Leaving = 1;
@@ -209,8 +232,11 @@ void HandleGuestPacket(const uint8_t* packet, int length, int conn) {
       if (!IsHost && conn == 0) HandleTimeSync(packet, length);
       return;
     case 43:
-      if (!IsHost && conn == 0) HostTextReason = packet[1];
-      break;
+      if (!IsHost && conn == 0) {
+        HostTextReason = packet[1];
+        HandleHostText(packet, length);
+      }
+      return;
     case 44:
       if (IsHost) {
         const int entry = FindIPClientInfo(conn);
@@ -258,6 +284,7 @@ void RemoveConnEntry(int removed, int moved) {
   for (int i = 0; i < IPClientCount; ++i) {
     if (IPClients[i].ConnIndex == removed && gone < 0) gone = i;
     else if (IPClients[i].ConnIndex == moved) IPClients[i].ConnIndex = removed;
+    else if (IPClients[i].ConnIndex > moved) --IPClients[i].ConnIndex;  // the guest under admission stays next
   }
   if (gone >= 0) RemoveIPClientInfo(gone);
   for (int i = 0; i < ConnectionCount; ++i) Connections[i].NumToForward = (uint8_t)CountJoinedConns();
@@ -272,6 +299,23 @@ void RemoveAllConns() {
 
 void WatchConnections() {
   if (!IsHost || !ConnOk(OwnConnIndex)) return;
+  static uint32_t lastWatch = GameTime;
+  StepKickVote((int)(GameTime - lastWatch));
+  lastWatch = GameTime;
+  // The guest under admission failed.
+  const int newest = IPClientCount - 1;
+  if (newest >= 0 && IPClients[newest].ConnIndex == ConnectionCount && IPClients[newest].Fatal) {
+    if (JoinState == JS_NONE) {
+      if (NetworkDebug) AddMessage("UNEXPECTED : Joiner Fatal Error while JS_NONE", &LightGrey, -1);
+      RemoveIPClientInfo(newest);
+    } else if (JoinState == JS_PROTECTED) {
+      if (NetworkDebug) AddMessage("Joiner Fatal Error while JS_PROTECTED", &LightGrey, -1);
+      JoinState = JS_ERROR;  // its new user still enters at the step, then leaves
+    } else if (JoinState != JS_ERROR) {
+      if (NetworkDebug) AddMessage("Joiner Fatal Error", &LightGrey, -1);
+      KillJoiner();
+    }
+  }
   const uint32_t own = Connections[OwnConnIndex].BlocksReceived;
   for (int i = 0; i < IPClientCount; ++i) {
     IPClientInfo& e = IPClients[i];

@@ -11,9 +11,13 @@
 #include "graphics/materials.h"
 #include "graphics/model_mesh.h"
 #include "graphics/shared_textures.h"
+#include "net/bans.h"
 #include "net/connection.h"
+#include "net/ip_clients.h"
 #include "net/missing_skins.h"
+#include "net/net_session.h"
 #include "net/online_session.h"
+#include "net/single_packets.h"
 #include "physics/car.h"
 #include "race/player_info.h"
 #include "race/race.h"
@@ -47,10 +51,20 @@ void Car::UpdateWrongWayCount() {
   const int guest = slot ? slot->Info.Connection : 0;
   if (guest <= 0 || guest >= ConnectionCount) return;
   const uint8_t warning[4] = {'D', slot->Info.PlayerId, (uint8_t)(level == 1 ? 0 : Config::AutoKick), 0};
-  SendPacketToConn(guest, warning, 4);
+  // Table entries are not connection indexes: the guest's own entry first.
+  const int guestEntry = FindIPClientInfo(guest);
+  if (guestEntry >= 0) SendPacketToConn(guestEntry, warning, 4);
   if (level < 3) return;
-  for (int i = 1; i < ConnectionCount; ++i)
-    if (i != guest) SendPacketToConn(i, warning, 4);
+  for (int i = 0; i < IPClientCount; ++i)
+    if (i != guestEntry) SendPacketToConn(i, warning, 4);
+  HandleWarning(warning, 4, 0);  // the host's own line
+  if (Config::AutoKick == 1 || Config::AutoKick == 2) {
+    if (Config::AutoKick == 2 && guestEntry >= 0) {
+      if (LoggedInToMaster && IPClients[guestEntry].UserName[0]) AddUserBan(IPClients[guestEntry].UserName, 0);
+      else AddIPBan(IPClients[guestEntry].TcpPeer.Ip, 0);
+    }
+    Connections[guest].Leaving = 1;
+  }
   if (Config::AutoKick == 3) {
     const uint8_t spectate[4] = {17, 9, slot->Info.PlayerId, 0};
     QueueGamePacket(spectate, 4);

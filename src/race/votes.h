@@ -17,3 +17,8 @@ void ApplyVote(int connection, int action, const char* format);
 void HandleRaceRequest(const uint8_t* packet, int length, int connection);
 // Cancels the votes and the pending action (a race starts).
 void CancelVotes();
+// The host refuses a connection's request: every computer cancels the votes
+// (request 8 in the block) and the connection gets the numbered text (43).
+void SendKickText(int connection, int textNumber);
+// "Race ENDS : 3" and the like while an action is pending (1), else 0.
+int FormatActionCountdown(char* out, int size);

@@ -9,11 +9,14 @@
 
 #include "car_fixture.h"
 #include "frame/config_keys.h"
+#include "net/bans.h"
 #include "net/connection.h"
+#include "net/ip_clients.h"
 #include "net/missing_skins.h"
 #include "net/online_session.h"
 #include "race/player_info.h"
 #include "race/race.h"
+#include "test_support/temp_folder.h"
 
 namespace {
 
@@ -40,12 +43,22 @@ class OnlineCar : public ::testing::Test {
     CurrentRace = &race;
     OnlineMode = ONLINE_HOST;
     ConnectionCount = 3;
+    // The host's table: entry 0 serves connection 1, entry 1 connection 2.
+    for (int i = 0; i < 2; ++i) {
+      InitIPClientInfo(IPClients[i]);
+      IPClients[i].ConnIndex = i + 1;
+      IPClients[i].TcpPeer.Ip = 0x0200000Au + (uint32_t)i;
+    }
+    IPClientCount = 2;
+    for (Connection& c : Connections) c.Leaving = 0;
     Packets.clear();
     OnlinePacketHook = Watch;
   }
   void TearDown() override {
     OnlinePacketHook = nullptr;
     OnlineMode = ONLINE_NONE;
+    RemoveAllIPClients();
+    for (Connection& c : Connections) c.Leaving = 0;
     ConnectionCount = 0;
     LoggedInToMaster = 0;
     Config::AutoKick = 0;
@@ -117,7 +130,7 @@ TEST_F(OnlineCar, TheWrongWayCountWarnsItsGuestOncePerLevel) {
   car->UpdateWrongWayCount();
   car->UpdateWrongWayCount();
   ASSERT_EQ(Packets.size(), 1u);
-  EXPECT_EQ(Packets[0].Index, 1);
+  EXPECT_EQ(Packets[0].Index, 0) << "the table entry of connection 1";
   EXPECT_EQ(Packets[0].Bytes, (std::vector<uint8_t>{'D', 5, 0, 0}));
   // Level 2 carries the autokick setting; level 3 goes to every guest and
   // asks for spectating.
@@ -130,8 +143,8 @@ TEST_F(OnlineCar, TheWrongWayCountWarnsItsGuestOncePerLevel) {
   car->WrongWayCount = 58;
   car->UpdateWrongWayCount();
   ASSERT_EQ(Packets.size(), 3u);
-  EXPECT_EQ(Packets[0].Index, 1);
-  EXPECT_EQ(Packets[1].Index, 2);
+  EXPECT_EQ(Packets[0].Index, 0);
+  EXPECT_EQ(Packets[1].Index, 1);
   EXPECT_EQ(Packets[2].Index, -1);
   EXPECT_EQ(Packets[2].Bytes, (std::vector<uint8_t>{17, 9, 5, 0}));
   // The host's own car warns nobody.
@@ -140,6 +153,32 @@ TEST_F(OnlineCar, TheWrongWayCountWarnsItsGuestOncePerLevel) {
   car->WrongWayCount = 14;
   car->UpdateWrongWayCount();
   EXPECT_TRUE(Packets.empty());
+}
+
+TEST_F(OnlineCar, AutoKickAtTheThirdWarning) {
+  TempProgramFolder folder;  // the bans file
+  const struct {
+    int Setting;
+    int Leaves, Banned, Spectates;
+  } cases[] = {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 1, 0}, {3, 0, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    Config::AutoKick = c.Setting;
+    Connections[1].Leaving = 0;
+    IPBanCount = 0;
+    Packets.clear();
+    car->Gear = 2;
+    car->Inputs.Values[CarInputs::Throttle] = 65535;
+    car->WrongWayCount = 58;
+    car->UpdateWrongWayCount();
+    EXPECT_EQ(Connections[1].Leaving, c.Leaves);
+    EXPECT_EQ(IsIPBanned(0x0200000Au), c.Banned);
+    EXPECT_EQ(IsIPBanned(0x0200000Bu), 0) << "not the other guest";
+    int spectate = 0;
+    for (const auto& p : Packets) spectate |= p.Index == -1 && p.Bytes[0] == 17;
+    EXPECT_EQ(spectate, c.Spectates);
+  }
+  IPBanCount = 0;
 }
 
 TEST_F(OnlineCar, OdometerPacketsOfALocalPlayer) {

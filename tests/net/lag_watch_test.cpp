@@ -12,6 +12,7 @@
 #include "net/connect_slots.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/host_admission.h"
 #include "net/ip_clients.h"
 #include "net/lag_watch.h"
 #include "net/net_session.h"
@@ -278,13 +279,15 @@ TEST(NetworkOpen, AHostOnAPortInUseSaysSoAndStaysClosed) {
   char port[8];
   std::snprintf(port, sizeof port, "%d", at.Port);
   ASSERT_TRUE(StartClientConnect(0, "127.0.0.1", port, 0, 0, 0));
-  for (int tries = 0; tries < 500 && IPClientCount < 2; ++tries) {
+  for (int tries = 0; tries < 500 && (IPClientCount < 1 || JoinerCount < 1); ++tries) {
     PollConnections();
     Sleep(2);
   }
-  EXPECT_EQ(IPClientCount, 2) << "the guest's entry and the accepted one";
+  EXPECT_EQ(IPClientCount, 1) << "the guest's entry";
+  EXPECT_EQ(JoinerCount, 1) << "the accepted one waits in the joiner queue";
   CloseNetwork();
   EXPECT_EQ(IPClientCount, 0);
+  EXPECT_EQ(JoinerCount, 0);
   EXPECT_EQ(ListenSocket, -1);
   EXPECT_EQ(UdpSocket, -1);
   std::snprintf(Config::GamePort, sizeof Config::GamePort, "63392");

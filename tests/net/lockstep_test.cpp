@@ -1,8 +1,10 @@
 // A host and three guests as separate processes on 127.0.0.1, each running
-// the network's own code over real sockets, the guests' streams through a
+// the network's own code over real sockets, the guests joining through the
+// host's admission one at a time, their streams (and datagrams) through a
 // relay with delay, jitter and a one-second stall: events queued at random on
-// every computer (and host-only packets tried by guests) must act at the same
-// step everywhere, and every computer's sync records must agree.
+// every computer (and host-only packets tried by guests) from the step the
+// host names once all have joined must act at the same step everywhere, and
+// every computer's sync records must agree.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include "net/connect_slots.h"
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "net/guest_join.h"
 #include "net/ip_clients.h"
 #include "net/lag_watch.h"
 #include "net/net_session.h"
@@ -28,35 +31,54 @@
 #include "net/online_session.h"
 #include "platform/clock.h"
 #include "platform/net_sockets.h"
+#include "race/race.h"
+#include "ui/message_lines.h"
 
 namespace {
 
-enum { Computers = 4, LastStep = 400, EventType = 64 };
+enum { Computers = 4, Steps = 600, EventType = 64, StartMark = 0xEE };
 
 uint64_t Digest = 1469598103934665603ull;
 int Events[Computers] = {};
 int SyncChecks = 0;
 int MostBehind = 0;  // steps the clock ran ahead of the blocks
+uint32_t FirstStep = 0xFFFFFFFFu, LastStep = 0xFFFFFFFFu;  // the counted steps, from the host's start packet
 
 void Fold(const void* p, int n) {
   const uint8_t* b = static_cast<const uint8_t*>(p);
   for (int i = 0; i < n; ++i) Digest = (Digest ^ b[i]) * 1099511628211ull;
 }
 
+void OnStart(const uint8_t*, int, int) {
+  FirstStep = NetStepClock + 1;
+  LastStep = FirstStep + Steps;
+}
+
+int Counted() { return NetStepClock >= FirstStep && NetStepClock < LastStep; }
+
 void OnEvent(const uint8_t* p, int n, int conn) {
-  if (NetStepClock >= LastStep) return;
+  if (conn == 0 && p[3] == StartMark) return OnStart(p, n, conn);
+  if (!Counted()) return;
   const uint32_t step = NetStepClock;
   Fold(&step, 4), Fold(&conn, 4), Fold(p, n);
   if (conn >= 0 && conn < Computers) ++Events[conn];
 }
 
 void OnSync(uint32_t step, const uint8_t* record) {
-  if (step >= LastStep) return;
+  if (step < FirstStep || step >= LastStep) return;
   Fold(&step, 4), Fold(record, SyncRecordSize);
   ++SyncChecks;
 }
 
-uint32_t Last = 0;
+// The message lines so far, for a failure's report.
+std::string Lines() {
+  std::string all;
+  for (const MessageLine& m : ShownMessages)
+    if (m.Text[0]) all += std::string(" / ") + m.Text;
+  return all;
+}
+
+uint32_t Last = 0, JoinedAt = 0;
 // The game clock runs on the real one; packet 34 may raise it.
 void Tick() {
   const uint32_t now = TimeGetTime();
@@ -64,24 +86,9 @@ void Tick() {
   Last = now;
 }
 
-// The host's least admission: a joiner names its connection in its first body.
-void OnJoinMessage(int index, int length, const uint8_t* body) {
-  if (length == 1 && body[0] >= 1 && body[0] < Computers) {
-    IPClients[index].ConnIndex = body[0];
-    IPClients[index].Active = 1;
-  }
-}
-
-void StartSession(int own) {
-  InitGameSession(Computers, own);
-  for (int i = 0; i < Computers; ++i) {
-    Connections[i].UCID = (uint8_t)(i + 1);
-    std::snprintf(Connections[i].Name, 24, "Computer %d", i);
-    Connections[i].NumToForward = Computers - 1;
-  }
+void InstallHandlers() {
   SetGamePacketHandler(EventType, OnEvent);
   SyncDigestHook = OnSync;
-  NextSyncCheck = 120;
 }
 
 int Frames(uint32_t until, std::mt19937& random, int own) {
@@ -90,7 +97,7 @@ int Frames(uint32_t until, std::mt19937& random, int own) {
     UpdateNetTime();
     NetworkFrameStart(0);
     if (ExitRequest) return 0;
-    if (random() % 4 == 0) {
+    if (random() % 4 == 0 && FirstStep != 0xFFFFFFFFu) {
       uint8_t event[4] = {EventType, (uint8_t)random(), (uint8_t)random(), (uint8_t)own};
       QueueGamePacket(event, 4);
     }
@@ -121,58 +128,59 @@ std::string RunComputer(int own, int port, int relayPort) {
   std::mt19937 random(1234u + (unsigned)own * 77u);
   Last = TimeGetTime();
   GameTime = 1000;
-  const uint32_t giveUp = TimeGetTime() + 20000;
+  const uint32_t begin = TimeGetTime(), giveUp = begin + 40000;
+  std::snprintf(Config::PlyName, sizeof Config::PlyName, "Computer %d", own);
+  NetworkDebug = getenv("KIVORA_NET_DEBUG") != nullptr;
+  Config::MaxConns = Computers;  // "Max Conns " counts the host
   if (own == 0) {
     OnlineMode = ONLINE_HOST;
     if (!InitNetwork(1)) return "no server";
-    JoinMessageHandler = OnJoinMessage;
     InitGameSession(1, 0);
-    for (;;) {
-      PollConnections();
-      int joined = 0;
-      for (int i = 0; i < IPClientCount; ++i) joined += IPClients[i].ConnIndex > 0;
-      if (joined == Computers - 1) break;
-      if ((int32_t)(TimeGetTime() - giveUp) > 0) return "guests never came";
-      Sleep(2);
+    CurrentRace = new Race;  // the guests make theirs when they join
+    Connections[0].UCID = (uint8_t)NewPlayerId();
+    OwnConnectionName(Connections[0].Name);
+    InstallHandlers();
+    // The guests join one at a time while the host's steps run.
+    while (ConnectionCount < Computers) {
+      if (!Frames(TimeGetTime() + 20, random, own)) return "session ended";
+      if ((int32_t)(TimeGetTime() - giveUp) > 0) return std::string("guests never came") + Lines();
     }
-    Tick();
-    StartSession(0);
-    for (int i = 0; i < IPClientCount; ++i) SendTimeSync(i, 0, 0);
+    JoinedAt = TimeGetTime() - begin;
+    const uint8_t start[4] = {EventType, 0, 0, StartMark};
+    QueueGamePacket(start, 4);
+    NextSyncCheck = NetStepClock + 200;
   } else {
-    OnlineMode = ONLINE_GUEST;
-    if (!InitNetwork(0)) return "no network";
+    // Each guest waits its turn, so that admissions follow one another.
+    Sleep(300 + 900 * (uint32_t)(own - 1));
+    Tick();
+    int tries = 0;
     for (;;) {
-      const int slot = FindFreeThreadSlot();
-      if (!StartClientConnect(slot, "127.0.0.1", relayText, 0, 0, 0)) return "no connect thread";
-      while (ConnectSlots[slot].State.load() != SLOT_FREE) Sleep(1);
-      if (ConnectSlots[slot].Progress.load() == CONNECT_IN_TABLE) break;
-      if ((int32_t)(TimeGetTime() - giveUp) > 0) return "no host";
-      Sleep(20);
+      if (!StartJoin("127.0.0.1", relayText, "")) return "join refused locally";
+      while (JoinFrame(TimeGetTime())) {
+        Tick();
+        Sleep(1);
+      }
+      if (Join.Done) {
+        JoinedAt = TimeGetTime() - begin;
+        break;
+      }
+      if (++tries == 20 || (int32_t)(TimeGetTime() - giveUp) > 0) return std::string("join failed: ") + Join.Error + Lines();
+      Sleep(1000);  // a refused joiner's entry is closed 2 s after its text
     }
-    IPClients[0].Active = 1;
-    const uint8_t hello[1] = {(uint8_t)own};
-    SendRawToConn(0, hello, 1);
-    if (!UDPConnect("127.0.0.1", portText)) return "no UDP";
-    StartSession(own);
-    ReplayBase = 0xFFFFFFFFu;  // packet 34 sets it
-    while (ReplayBase == 0xFFFFFFFFu) {
-      Tick();
-      PollConnections();
-      if ((int32_t)(TimeGetTime() - giveUp) > 0) return "no time sync";
-      Sleep(1);
-    }
-  }
-  // Run until every computer must have passed the last step, then a little
+    InstallHandlers();
+  }  // Run until every computer must have passed the last step, then a little
   // longer so that the others get their blocks.
-  while (NetStepClock < LastStep + 60) {
+  while (LastStep == 0xFFFFFFFFu || NetStepClock < LastStep + 60) {
     if (!Frames(TimeGetTime() + 50, random, own)) return "session ended";
-    if ((int32_t)(TimeGetTime() - giveUp) > 0) return "steps stalled";
+    if ((int32_t)(TimeGetTime() - giveUp) > 0) return "steps stalled at " + std::to_string(NetStepClock) + " of " + std::to_string(LastStep) + " joined " + std::to_string(JoinedAt) + Lines();
   }
   Frames(TimeGetTime() + 1500, random, own);
   char line[200];
   std::snprintf(line, sizeof line, "%016llx events %d %d %d %d checks %d delay-refused %d|%d", (unsigned long long)Digest, Events[0],
                 Events[1], Events[2], Events[3], SyncChecks, NetDelay < 90, MostBehind);
   CloseNetwork();
+  delete CurrentRace;
+  CurrentRace = nullptr;
   return line;
 }
 
@@ -199,10 +207,32 @@ struct Relay {
   };
   int Listener, HostPort;
   std::vector<Direction> Directions;
+  // Datagrams pass straight through: one upstream socket per guest address.
+  int Datagrams = -1;
+  std::vector<std::pair<NetAddress, int>> Upstream;
   std::mt19937 Random{99};
   uint32_t StallFrom = 0, StallTo = 0;
 
-  Relay(int listener, int hostPort) : Listener(listener), HostPort(hostPort) {}
+  Relay(int listener, int hostPort) : Listener(listener), HostPort(hostPort) {
+    NetAddress at{};
+    SocketLocalAddress(listener, &at);
+    Datagrams = UdpOpen(NetAddress{IPv4Loopback, at.Port});
+  }
+
+  void PumpDatagrams() {
+    char buffer[512];
+    NetAddress from{};
+    int n;
+    while (Datagrams >= 0 && (n = SocketRecvFrom(Datagrams, buffer, sizeof buffer, &from)) >= 0) {
+      int up = -1;
+      for (auto& u : Upstream)
+        if (u.first.Ip == from.Ip && u.first.Port == from.Port) up = u.second;
+      if (up < 0) Upstream.push_back({from, up = UdpOpen(NetAddress{IPv4Loopback, 0})});
+      SocketSendTo(up, buffer, n, NetAddress{IPv4Loopback, (uint16_t)HostPort});
+    }
+    for (auto& u : Upstream)
+      while ((n = SocketRecvFrom(u.second, buffer, sizeof buffer, &from)) >= 0) SocketSendTo(Datagrams, buffer, n, u.first);
+  }
 
   void Accept() {
     const int guest = TcpAccept(Listener, nullptr);
@@ -237,19 +267,22 @@ struct Relay {
 
   void Run(const pid_t* children) {
     const uint32_t start = TimeGetTime();
-    StallFrom = start + 3500, StallTo = StallFrom + 1000;
+    StallFrom = start + 6500, StallTo = StallFrom + 1000;  // once every guest has joined
     for (;;) {
       int running = 0;
       for (int k = 0; k < Computers; ++k) {
         siginfo_t info{};
         running += waitid(P_PID, (id_t)children[k], &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
       }
-      if (!running || TimeGetTime() - start > 30000) break;
+      if (!running || TimeGetTime() - start > 60000) break;
       Accept();
       Pump(TimeGetTime());
+      PumpDatagrams();
       Sleep(1);
     }
     for (Direction& d : Directions) SocketClose(d.From);
+    for (auto& u : Upstream) SocketClose(u.second);
+    SocketClose(Datagrams);
     SocketClose(Listener);
   }
 };
@@ -284,7 +317,7 @@ void RunOnce(std::string* lines, size_t* relayDirections) {
     close(pipes[k][0]);
     int status = 0;
     waitpid(children[k], &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "computer " << k;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "computer " << k << ": " << lines[k];
   }
 }
 
@@ -298,7 +331,11 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
     RunOnce(lines, &relayDirections);
     if (lines[0] != "no server") break;
   }
-  EXPECT_EQ(relayDirections, 2u * (Computers - 1)) << "every guest went through the relay";
+  // A guest refused while another joins tries again through the relay.
+  EXPECT_GE(relayDirections, 2u * (Computers - 1)) << "every guest went through the relay";
+  for (int k = 0; k < Computers; ++k) RecordProperty("computer" + std::to_string(k), lines[k]);
+  if (getenv("KIVORA_NET_DEBUG"))
+    for (int k = 0; k < Computers; ++k) std::fprintf(stderr, "computer %d: %s\n", k, lines[k].c_str());
   int behind[Computers] = {};
   for (int k = 0; k < Computers; ++k) {
     const size_t bar = lines[k].find('|');
@@ -310,7 +347,7 @@ TEST(Lockstep, FourComputersActOnTheSameEventsAtTheSameSteps) {
     int a, b, c, d, checks, refused;
     ASSERT_EQ(std::sscanf(lines[k].c_str(), "%*x events %d %d %d %d checks %d delay-refused %d", &a, &b, &c, &d, &checks, &refused), 6)
         << lines[k];
-    EXPECT_GT(a * b * c * d, 0) << "events from every computer: " << lines[k];
+    EXPECT_TRUE(a > 0 && b > 0 && c > 0 && d > 0) << "events from every computer: " << lines[k];
     EXPECT_GE(checks, 1) << lines[k];
     EXPECT_EQ(refused, 1) << "a guest's network delay never acts";
   }
