@@ -22,14 +22,6 @@ bool Racing(ProgramDriver&) { return TheSession != nullptr; }
 bool NotRacing(ProgramDriver&) { return TheSession == nullptr; }
 bool ReplayOver(ProgramDriver&) { return !TheSession || SPRPlaybackState() != 1; }
 
-int RunUntil(ProgramDriver& program, bool (*done)(ProgramDriver&), int limit = 400) {
-  for (int i = 0; i < limit && program.Top; ++i) {
-    if (done(program)) return 1;
-    program.Frames(1, 20);
-  }
-  return 0;
-}
-
 void PressKey(ProgramDriver& program, int key, int scan) {
   program.Key(key, scan);
   program.Frames(2, 20);
