@@ -93,6 +93,10 @@ void AIDriver::DriveRace() {
   const int held = in[CarInputs::ShiftUp] != 0;
   in[CarInputs::ShiftUp] = 0;
   in[CarInputs::HGear] = 255;
+  // Slowed almost to a stop in a higher gear (after a spin, or behind
+  // traffic): first gear, as the automatic gearbox will not shift down while
+  // the driven wheels spin.
+  if (car->Gear > 2 && car->TargetGear == car->Gear && car->Speed < 3.0f) in[CarInputs::HGear] = 2;
   if (car->Gear <= 1 && car->TargetGear <= 1) {
     if (!held) in[CarInputs::ShiftUp] = 1;
     ThrottleTarget = 0.0f;
@@ -407,6 +411,117 @@ void AIDriver::SteerAndSpeed() {
   GatherSamples();
 }
 
-void AIDriver::GatherSamples() {}
+namespace {
 
-void AIDriver::LearnAtNode() {}
+// A wheel's grip value: the most force its tyre can give now (its load
+// times the tyre's grip on the surface).
+float GripValue(const Wheel& w) { return w.Touching ? std::fmax(0.0f, w.GripLimit) : 0.0f; }
+
+float PeakOf(const Wheel& w) { return w.PeakSlipLateral > 0.001f ? w.PeakSlipLateral : 0.001f; }
+
+// What a tyre sliding beyond its peak still holds of its grip: the friction
+// its slip leaves, less as the slip grows past the peak.
+float SlideGrip(const Wheel& w) {
+  const float friction = std::fmin(1.0f, std::fmax(0.0f, w.Friction));
+  return friction * PeakOf(w) / std::fmax(PeakOf(w), w.SlipMagnitude);
+}
+
+// The slip is measured (the tyre rolls over the ground) and past half its peak.
+int SlipFlag(const Wheel& w) { return w.Touching && w.SlipMagnitude > 0.5f * PeakOf(w); }
+
+}  // namespace
+
+void AIDriver::GatherSamples() {
+  const Car* car = DrivenCar;
+  const int node = car->Follower ? car->Follower->Node : -1;
+  if (node < 0 || node >= Line.NodeCount) return;
+  if (LearningNode >= 0 && node != LearningNode) LearnAtNode();
+  if (LearningNode < 0 || LearningNode >= Line.NodeCount) LearningNode = node;
+  const float mass = car->Mass > 0.0f ? car->Mass : 1000.0f;
+  // Sideways: what the tyres can hold, a sliding tyre only what its
+  // friction beyond the peak leaves.
+  float lateral = 0.0f;
+  for (int i = 0; i < car->WheelCount; ++i) {
+    const Wheel& w = car->Wheels[i];
+    const float g = GripValue(w);
+    lateral += w.Touching && w.SlipMagnitude > PeakOf(w) ? g * SlideGrip(w) : g;
+  }
+  lateral /= mass;
+  if (std::isfinite(lateral)) {
+    LateralSum += lateral;
+    ++LateralCount;
+  }
+  // Braking: how near its peak slip the busier axle works.
+  if (!(car->Speed > 0.5f * Line.Nodes[node].TargetSpeed)) return;
+  float sum[2] = {}, plain[2] = {};
+  int flagged = 0;
+  for (int i = 0; i < car->WheelCount; ++i) {
+    const Wheel& w = car->Wheels[i];
+    const int a = w.AxleIndex ? 1 : 0;
+    const float g = GripValue(w);
+    plain[a] += g;
+    if (SlipFlag(w)) {
+      flagged = 1;
+      sum[a] += g * std::fmin(1.5f, std::fmax(0.5f, w.SlipMagnitude / PeakOf(w)));
+    } else {
+      sum[a] += g;
+    }
+  }
+  if (!flagged) return;
+  float sample = -1.0f;
+  for (int a = 0; a < 2; ++a)
+    if (plain[a] > 0.001f) sample = std::fmax(sample, sum[a] / plain[a]);
+  if (sample >= 0.0f && std::isfinite(sample)) {
+    BrakingSum += sample;
+    ++BrakingCount;
+  }
+}
+
+void AIDriver::LearnAtNode() {
+  const Car* car = DrivenCar;
+  const int now = car->Follower ? car->Follower->Node : -1;
+  const int start = LearningNode;
+  if (LateralCount > 0 && start >= 0 && start < Line.NodeCount && now >= 0 && now < Line.NodeCount) {
+    const float skill = SkillFactor(SkillLevel);
+    const float mean = LateralSum / (float)LateralCount * 1.0f * skill;
+    PathInfoNode& s = Line.Nodes[start];
+    // The road's tilt under the wheels, across the line.
+    const int allDown = car->WheelCount == 4 && car->Wheels[0].Touching && car->Wheels[1].Touching &&
+                        car->Wheels[2].Touching && car->Wheels[3].Touching;
+    if (allDown) {
+      const Vec3 a = car->Wheels[2].ContactPoint - car->Wheels[1].ContactPoint;
+      const Vec3 b = car->Wheels[3].ContactPoint - car->Wheels[0].ContactPoint;
+      Vec3 n = Cross(a, b);
+      const float l = Length(n);
+      if (l > 1e-6f) {
+        n = n * (1.0f / l);
+        if (n.z < 0.0f) n = n * -1.0f;  // the road's upward normal
+        const float tilt = n.x * s.Direction.y - n.y * s.Direction.x;
+        if (std::isfinite(tilt)) s.Bank = 0.8f * s.Bank + 0.2f * tilt;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      PathInfoNode& p = Line.Nodes[k ? now : start];
+      const float r = mean > p.Lateral ? 0.05f : 0.15f;
+      p.Lateral = (1.0f - r) * p.Lateral + r * mean;
+    }
+    const float braking = BrakingCount > 0 ? BrakingSum / (float)BrakingCount : 0.0f;
+    if (braking > 0.001f) {
+      float c;
+      if (BrakeTarget == 1.0f) {
+        c = 0.925f;
+      } else {
+        const float m = skill / braking;
+        c = m > 1.0f ? 1.0f + 0.05f * (std::fmin(m, 1.5f) - 1.0f) : 1.0f + 0.15f * (std::fmax(m, 0.5f) - 1.0f);
+      }
+      for (int k = 0; k < 2; ++k) {
+        PathInfoNode& p = Line.Nodes[k ? now : start];
+        const float v = c * p.Longitudinal;
+        p.Longitudinal = v < 0.1f ? 0.1f : std::fmin(v, p.Lateral);
+      }
+    }
+  }
+  LateralCount = BrakingCount = 0;
+  LateralSum = BrakingSum = 0.0f;
+  LearningNode = now;
+}

@@ -80,12 +80,16 @@ struct LapWatch {
   }
 };
 
-// Runs the driver until it has done the laps (or the steps run out).
-LapWatch RunLaps(VenueDrivers& venue, AIDriver* d, int laps, int steps) {
+// Runs the driver until it has done the laps (or the steps run out); with
+// learn, each completed lap asks for the line to be optimised, as the car's
+// timing does in a race.
+LapWatch RunLaps(VenueDrivers& venue, AIDriver* d, int laps, int steps, int learn = 0) {
   LapWatch watch;
   for (int step = 0; step < steps && watch.Laps < laps; ++step) {
     venue.Step();
+    const int before = watch.Laps;
     watch.Watch(*d, venue.Path(), step);
+    if (learn && watch.Laps > before) d->RequestReoptimise();
     if (CarDrive::HasNaN(*d->DrivenCar)) {
       ADD_FAILURE() << "NaN at step " << step;
       break;
@@ -182,6 +186,33 @@ TEST(AIDriverLaps, EveryConfigurationWithAPathBothWays) {
     }
   }
   EXPECT_GE(driven, 4);
+}
+
+// Driving teaches the line: the grip and braking found fold into its
+// accelerations, the optimiser runs after every lap, and the laps get faster
+// without leaving the road.
+TEST(AIDriverLaps, LapsGetFasterAsTheDriverLearns) {
+  for (const char* code : {"KM7", "BYS", "HMD"}) {
+    VenueDrivers venue("Gravenmoor", 1, 0);
+    ASSERT_TRUE(venue.Venue());
+    AIDriver* d = venue.AddDriver(code, 0, AIDriver::Pro);
+    ASSERT_TRUE(d);
+    const LapWatch watch = RunLaps(venue, d, 9, 80000, 1);
+    ASSERT_GE(watch.LapSteps.size(), 8u) << code;
+    double late = 1e9;
+    for (size_t i = 4; i < 7; ++i) late = std::min(late, watch.LapSteps[i] / 100.0);  // laps 6-8
+    const double second = watch.LapSteps[0] / 100.0;
+    printf("%s lap 2 %.2f, best of laps 6-8 %.2f\n", code, second, late);
+    EXPECT_LT(late, second - 0.3) << code;
+    ExpectClean(watch, code);
+    // The flat venue is learnt flat, and nothing learnt is out of range.
+    for (int i = 0; i < d->Line.NodeCount; ++i) {
+      const PathInfoNode& n = d->Line.Nodes[i];
+      ASSERT_LT(std::fabs(n.Bank), 0.1f) << code << " node " << i;
+      ASSERT_TRUE(n.Lateral > 0.0f && n.Lateral < 100.0f) << code << " node " << i;
+      ASSERT_GE(n.Longitudinal, 0.0f) << code << " node " << i;
+    }
+  }
 }
 
 // Steps the driver and the physics once; 1 when the driver asked for a reset.
