@@ -56,6 +56,7 @@ struct AIDriver {
   Vec3 LastVelocity{};
   uint32_t StepsRun{};
   int32_t ReverseSteps{};
+  uint32_t ResetsAsked{};  // resets asked for since the driver was made
   uint8_t KnowledgeRefused{};  // a file of a later version: never written over
   char Name[32]{};
 

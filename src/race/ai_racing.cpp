@@ -76,6 +76,7 @@ void AIDriver::DriveRace() {
     const float up = car->Orientation.m[8];
     if (up < 0.5f || car->GearboxType == 1) {
       in[CarInputs::Reset] = 6;
+      ++ResetsAsked;
       SectorCount = 0;
     } else if (car->Fuel > 0.0f) {
       StartReverse();

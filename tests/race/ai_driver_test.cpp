@@ -340,7 +340,9 @@ TEST(AIDriverStart, DriversWaitForTheGreenLightOrLeaveAfter100StepsInPractice) {
       bothPedals += d->DrivenCar->Inputs.Values[CarInputs::Throttle] > 0 && d->DrivenCar->Inputs.Values[CarInputs::Brake] > 0;
       if (d->State == AIDriver::Racing) {
         left = step;
-        if (length) EXPECT_TRUE(green) << step;
+        if (length) {
+          EXPECT_TRUE(green) << step;
+        }
       }
     }
     CurrentRace = saved;

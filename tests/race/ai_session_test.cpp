@@ -1,0 +1,170 @@
+// Computer drivers in the real session on a generated venue: created with
+// their slots' cars, stepped by the race's fixed step, timed by the cars'
+// laps, their knowledge saved when the session ends and read back by the
+// next one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "physics/car.h"
+#include "physics/car_tables.h"
+#include "race/ai_driver.h"
+#include "race/game_session.h"
+#include "race/race.h"
+#include "test_support/car_classes.h"
+#include "test_support/session_screen.h"
+#include "test_support/temp_folder.h"
+#include "ui/message_lines.h"
+#include "world/venue_fixture.h"
+#include "world/world.h"
+
+namespace {
+
+World* Venue = nullptr;
+int Laps = 3;
+std::vector<std::string> Cars;  // car codes by slot
+
+void OnTheVenue(Race& race) {
+  CurrentWorld = Venue;
+  race.RaceLength = (uint8_t)Laps;
+  std::snprintf(race.Track, sizeof race.Track, "Gravenmoor");
+  for (int i = 0; i < race.SlotCount && i < (int)Cars.size(); ++i) {
+    const int index = FindCarCode(Cars[(size_t)i].c_str());
+    if (index >= 0) std::snprintf(race.Slots[i].Choice.CarName, sizeof race.Slots[i].Choice.CarName, "%s", CarTable[index].Name);
+  }
+}
+
+// A race of the cars on GP Track, every slot's own computer driver at the
+// skill of its slot (the scripts of the session screen taken off).
+class VenueRace {
+ public:
+  VenueRace(const std::vector<std::string>& cars, const std::vector<int>& skills, int laps) {
+    world_ = LoadGameVenue("Gravenmoor", 1, 0, 0);
+    if (!world_) return;
+    Venue = world_.get();
+    Cars = cars;
+    Laps = laps;
+    folder_.Write("data/knw/.keep", "");
+    Screen.reset(new SessionScreen((int)cars.size(), 0, -1, 0, 0, OnTheVenue));
+    Race& race = *Screen->Record;
+    for (int i = 0; i < race.SlotCount; ++i) {
+      AIDriver* d = race.Slots[i].Driver;
+      if (!d) continue;
+      d->Drive = nullptr;
+      d->Context = nullptr;
+      d->SkillLevel = (uint8_t)skills[(size_t)i % skills.size()];
+      d->Reset();
+    }
+  }
+  ~VenueRace() {
+    Screen.reset();  // ends the session: the knowledge is saved
+    CurrentWorld = nullptr;
+    Venue = nullptr;
+  }
+  int Ready() const { return Screen && Screen->Session; }
+  Race& Record() const { return *Screen->Record; }
+  AIDriver* Driver(int slot) const { return Record().Slots[slot].Driver; }
+  const TempProgramFolder& Folder() const { return folder_; }
+
+  std::unique_ptr<SessionScreen> Screen;
+
+ private:
+  TempProgramFolder folder_;
+  std::unique_ptr<World> world_;
+};
+
+// What each car did, watched after every step.
+struct CarWatch {
+  std::vector<int> LapTimes;  // hundredths, in order
+  int LastLaps = 0;
+  int MovedBeforeGreen = 0;
+  int LeftAt = -1;              // step the car first moved off the grid
+  int ReverseFrom = -1, LongestReverse = 0;
+  uint32_t Resets = 0;
+};
+
+void Watch(VenueRace& r, std::vector<CarWatch>& watch, int green) {
+  Race& race = r.Record();
+  const int step = (int)race.StepCounter;
+  for (int i = 0; i < race.SlotCount; ++i) {
+    const Car* car = CarInSlot(race, i);
+    const AIDriver* d = r.Driver(i);
+    if (!car || !d) continue;
+    CarWatch& w = watch[(size_t)i];
+    if (!green && car->Speed > 0.5f) ++w.MovedBeforeGreen;
+    if (green && w.LeftAt < 0 && car->Speed > 1.0f) w.LeftAt = step;
+    if (car->LapsDone > w.LastLaps) {
+      w.LapTimes.push_back(car->PrevLapTime);
+      w.LastLaps = car->LapsDone;
+    }
+    if (d->State == AIDriver::ReversingOut) {
+      if (w.ReverseFrom < 0) w.ReverseFrom = step;
+      w.LongestReverse = std::max(w.LongestReverse, step - w.ReverseFrom);
+    } else {
+      w.ReverseFrom = -1;
+    }
+    w.Resets = d->ResetsAsked;
+  }
+}
+
+// Runs the race until every car has finished (or the steps run out).
+std::vector<CarWatch> RunRace(VenueRace& r, int steps) {
+  Race& race = r.Record();
+  std::vector<CarWatch> watch((size_t)race.SlotCount);
+  for (int s = 0; TheSession && s < steps; ++s) {
+    r.Screen->RunToStep(race.StepCounter + 2, {20});
+    Watch(r, watch, CurrentWorld->LightState == 4);
+    int finished = 0;
+    for (int i = 0; i < race.SlotCount; ++i)
+      if (const Car* car = CarInSlot(race, i)) finished += car->Finished != 0;
+    if (finished == race.SlotCount) break;
+  }
+  return watch;
+}
+
+// A driver's first session on a track saves what it learnt; the second
+// reads it back (no "AI driver's first time") and starts from the faster
+// line.
+TEST(AIRace, TheSecondSessionStartsFromTheKnowledgeOfTheFirst) {
+  std::string knowledge, name;
+  std::vector<int> first, second;
+  for (int session = 0; session < 2; ++session) {
+    VenueRace r({"KM7"}, {AIDriver::Pro}, 6);
+    ASSERT_TRUE(r.Ready());
+    if (session == 1) r.Folder().Write(name, knowledge);
+    ClearMessages();
+    const std::vector<CarWatch> watch = RunRace(r, 60000);
+    ASSERT_EQ(watch[0].LapTimes.size(), 6u) << session;
+    (session ? second : first) = watch[0].LapTimes;
+    int firstTime = 0;
+    for (const MessageLine& m : ShownMessages) firstTime += !strcmp(m.Text, "AI driver's first time");
+    EXPECT_EQ(firstTime, session == 0 ? 1 : 0) << session;
+    char file[160];
+    r.Driver(0)->KnowledgeFileName(file, sizeof file);
+    name = file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    r.Screen.reset();  // the session ends and saves
+    const std::string saved = r.Folder().Read(name);
+    ASSERT_GT(saved.size(), 16u) << name;
+    EXPECT_EQ(saved.compare(0, 6, "ZNPINF"), 0);
+    if (session == 1) {
+      EXPECT_NE(saved, knowledge) << "the second session learnt on";
+    }
+    knowledge = saved;
+  }
+  const int bestFirst = *std::min_element(first.begin() + 1, first.end());
+  std::printf("first session laps %.2f .. best %.2f; second session's first flying lap %.2f\n", first[1] / 100.0,
+              bestFirst / 100.0, second[1] / 100.0);
+  // The first flying lap of the second session near the best of the first,
+  // and faster than the first session's first flying lap.
+  EXPECT_LT(second[1], first[1]);
+  EXPECT_LT(std::abs(second[1] - bestFirst), bestFirst / 50);
+}
+
+}  // namespace
