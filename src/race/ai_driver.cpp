@@ -61,6 +61,7 @@ void AIDriver::Reset() {
   TrafficLimit = 200.0f;
   Node = -1;
   ReverseSteps = 0;
+  FailedReverses = 0;
   StepsRun = 0;
   Car* car = DrivenCar;
   if (!car) return;

@@ -56,7 +56,8 @@ struct AIDriver {
   Vec3 LastVelocity{};
   uint32_t StepsRun{};
   int32_t ReverseSteps{};
-  uint32_t ResetsAsked{};  // resets asked for since the driver was made
+  uint32_t ResetsAsked{};
+  int32_t FailedReverses{};  // reverse-outs in a row that left the car stuck  // resets asked for since the driver was made
   uint8_t KnowledgeRefused{};  // a file of a later version: never written over
   char Name[32]{};
 

@@ -70,15 +70,22 @@ void AIDriver::DriveRace() {
   const uint32_t step = RaceStep(*this);
   uint16_t* in = car->Inputs.Values;
   // The stuck test, every 128 steps.
-  if ((step & 127) == 0 && CheckStuck(car->Position)) {
+  const int beat = (step & 127) == 0;
+  const int stuck = beat && CheckStuck(car->Position);
+  if (beat && !stuck && SectorCount >= 4) FailedReverses = 0;  // driving freely again
+  if (stuck) {
     if (car->Follower && car->Follower->Node >= 0) Node = car->Follower->Node;
     if (in[CarInputs::Reset]) return;
     const float up = car->Orientation.m[8];
-    if (up < 0.5f || car->GearboxType == 1) {
+    // Reversing out twice in a row has not freed the car (beached off the
+    // road, wedged against a wall): it asks for a reset as on its roof.
+    if (up < 0.5f || car->GearboxType == 1 || FailedReverses >= 2) {
       in[CarInputs::Reset] = 6;
       ++ResetsAsked;
       SectorCount = 0;
+      FailedReverses = 0;
     } else if (car->Fuel > 0.0f) {
+      ++FailedReverses;
       StartReverse();
     }
     return;
@@ -362,7 +369,12 @@ void AIDriver::SteerAndSpeed() {
   }
   // Traffic ahead that cannot be passed: ease off as urged.
   throttle *= 1.0f - std::fmin(1.0f, std::fmax(0.0f, BrakingUrge));
+  const float asked = throttle;
   car->LimitWheelSlip(SkillFactor(SkillLevel), &brake, &throttle, record.Direction);
+  // A tyre's slip is measured only while it rolls over the ground: standing
+  // or creeping, the slip of the last braking or reversing still stands and
+  // would cut the throttle for good.
+  if (car->Speed < 2.0f && !car->LaunchHold) throttle = asked;
   ThrottleTarget = throttle;
   BrakeTarget = brake;
   // Steering.

@@ -97,7 +97,9 @@ void Watch(VenueRace& r, std::vector<CarWatch>& watch, int green) {
     const AIDriver* d = r.Driver(i);
     if (!car || !d) continue;
     CarWatch& w = watch[(size_t)i];
-    if (!green && car->Speed > 0.5f) ++w.MovedBeforeGreen;
+    if (!green && step > 200 && car->Speed > 0.5f) {  // settled on the grid after its drop
+      ++w.MovedBeforeGreen;
+    }
     if (green && w.LeftAt < 0 && car->Speed > 1.0f) w.LeftAt = step;
     if (car->LapsDone > w.LastLaps) {
       w.LapTimes.push_back(car->PrevLapTime);
@@ -126,6 +128,50 @@ std::vector<CarWatch> RunRace(VenueRace& r, int steps) {
     if (finished == race.SlotCount) break;
   }
   return watch;
+}
+
+const char* FirstCarOfClass(const char* cls) {
+  for (const CarTableEntry& e : CarTable) {
+    const ClassRange* c = CarClassOf(e.Code);
+    if (c && !strcmp(c->Class, cls)) return e.Code;
+  }
+  return nullptr;
+}
+
+// Twelve drivers of every class and skill race three laps: all wait for the
+// green light and leave at it, none is left stuck (any reversing out is over
+// within 10 s) and all take the flag. The laps and the resets asked for
+// (repairs after contact, cars beached off the road) are printed.
+TEST(AIRace, TwelveDriversOfMixedClassesAndSkillsRaceThreeLaps) {
+  std::vector<std::string> cars;
+  for (const char* cls : {"fwd_hatchback", "saloon_gt", "turbo_saloon_gt", "roadster", "mid_rear_engined", "buggy", "gtr",
+                          "small_single_seater", "larger_formula", "grand_prix"})
+    if (const char* code = FirstCarOfClass(cls)) cars.push_back(code);
+  cars.push_back("KM7");
+  cars.push_back("KM7");
+  ASSERT_EQ(cars.size(), 12u);
+  const std::vector<int> skills = {AIDriver::Pro, AIDriver::Quick, AIDriver::Ok, AIDriver::Learner, AIDriver::Newbie};
+  VenueRace r(cars, skills, 3);
+  ASSERT_TRUE(r.Ready());
+  Race& race = r.Record();
+  ASSERT_EQ(race.SlotCount, 12);
+  const std::vector<CarWatch> watch = RunRace(r, 40000);
+  const int green = race.StartDelay * 100;
+  for (int i = 0; i < race.SlotCount; ++i) {
+    const Car* car = CarInSlot(race, i);
+    ASSERT_TRUE(car);
+    const CarWatch& w = watch[(size_t)i];
+    const std::string what = cars[(size_t)i] + " slot " + std::to_string(i) + " skill " + std::to_string(r.Driver(i)->SkillLevel);
+    std::printf("%s: laps", what.c_str());
+    for (int t : w.LapTimes) std::printf(" %.2f", t / 100.0);
+    std::printf(", left at %d, longest reverse %d steps, resets %u\n", w.LeftAt, w.LongestReverse, w.Resets);
+    EXPECT_EQ(w.MovedBeforeGreen, 0) << what;
+    EXPECT_GE(w.LeftAt, green - 100) << what;
+    EXPECT_LT(w.LeftAt, green + 500) << what << ": left at the green light";
+    EXPECT_LT(w.LongestReverse, 1000) << what;
+    EXPECT_TRUE(car->Finished) << what;
+    EXPECT_GE(car->LapsDone, 1) << what;
+  }
 }
 
 // A driver's first session on a track saves what it learnt; the second
