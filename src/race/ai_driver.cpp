@@ -113,7 +113,7 @@ void AIDriver::Step(float dt) {
         SectorCount = 0;  // standing still for the repair is not being stuck
       } else if (car->Speed < 0.05f && NeedsRepair()) {
         car->Inputs.Values[CarInputs::Reset] = 6;  // offline a reset repairs
-        ++ResetsAsked;
+        ++RepairsAsked;
       }
       break;
     default: State = Stopped; break;

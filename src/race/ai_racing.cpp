@@ -115,11 +115,16 @@ void AIDriver::DriveRace() {
   SteerAndSpeed();
 }
 
+int AIDriver::OwnNode() const {
+  const Car* car = DrivenCar;
+  return car->Follower && car->Follower->Node >= 0 && car->Follower->Node < Line.NodeCount ? car->Follower->Node : Node;
+}
+
 void AIDriver::StepTraffic() {
   const TrackPath* path = DrivenPath();
   Passing = 0;
-  TrafficLimit = 200.0f;
-  BrakingUrge = 0.0f;
+  TrafficLimit = FollowLimit = 200.0f;
+  BrakingUrge = FollowUrge = 0.0f;
   BandLeft = -100.0f;
   BandRight = 100.0f;
   BandNarrowed = 0;
@@ -128,22 +133,28 @@ void AIDriver::StepTraffic() {
   const int n = path->NodeCount;
   const Vec3 forward = Unit(Vec3{car->Orientation.m[1], car->Orientation.m[4], 0.0f});
   const Vec3 side{forward.y, -forward.x, 0.0f};  // right
+  // Other cars are placed against the car's own node: the driver's node
+  // runs ahead with the predicted point, and a car just ahead would seem
+  // to lie behind.
+  const int own = OwnNode();
   for (int i = 0; i < CurrentRace->SlotCount && i < MaxTraffic; ++i) {
     const Car* other = CarInSlot(*CurrentRace, i);
     if (!other || other == car || !other->InWorld) continue;
     TrafficEntry& entry = Traffic[i];
     const int node = other->Follower ? other->Follower->Node : -1;
-    if (node >= 0 && (node == Node || node == (Node + 1) % n || node == (Node + n - 1) % n)) {
-      const Vec3 d = MetresBetween(car->Position, other->Position);
+    if (node >= 0 && (node == own || node == (own + 1) % n || node == (own + n - 1) % n)) {
+      const Vec3 d = MetresBetween(other->Position, car->Position);  // from this car to the other
       const float along = Dot(d, forward), across = Dot(d, side);
       const float widths = (car->HalfWidth + other->HalfWidth) * AlongsideFactor;
       if (along > -widths && std::fabs(across) < widths * 1.5f) {
-        // Alongside or just ahead: the band on its side narrows.
+        // Alongside or just ahead: the band on its side narrows, measured
+        // like the follow offset from the line.
         BandNarrowed = 1;
+        const float theirs = SideOffset(path->Nodes[node], other->Position) - Line.Nodes[node].Offset;
         if (across > 0.0f)
-          BandRight = std::fmin(BandRight, across - widths);
+          BandRight = std::fmin(BandRight, theirs - widths);
         else
-          BandLeft = std::fmax(BandLeft, across + widths);
+          BandLeft = std::fmax(BandLeft, theirs + widths);
       }
     }
     if (entry.Countdown > 0) {
@@ -151,10 +162,15 @@ void AIDriver::StepTraffic() {
       continue;
     }
     ExaminedSlot = i;
-    ExaminedDistance = MetresBetween(car->Position, other->Position);
+    ExaminedDistance = MetresBetween(other->Position, car->Position);  // from this car to the other
     ExaminedLength = Length(Flat(ExaminedDistance));
     if (ExaminedLength > TrafficDistance * 4.0f) {
-      entry = TrafficEntry{PassRecheck, 0, 0.0f};
+      // Looked at again before a car closing fast has come half way.
+      const float closing = car->Speed - other->Speed;
+      int recheck = PassRecheck;
+      if (closing > 1.0f)
+        recheck = (int)std::fmin((float)PassRecheck, std::fmax(1.0f, 50.0f * (ExaminedLength - TrafficDistance * 4.0f) / closing));
+      entry = TrafficEntry{recheck, 0, 0.0f};
     } else {
       PlanOvertake(i, *other);
     }
@@ -171,7 +187,7 @@ void AIDriver::PlanOvertake(int slot, const Car& other) {
     entry = TrafficEntry{PassRecheck, 0, 0.0f};
     return;
   }
-  int b = node - Node;
+  int b = node - OwnNode();
   b = ((b % n) + n) % n;
   if (b > n / 2) b -= n;
   const Vec3 d = ExaminedDistance;
@@ -211,6 +227,8 @@ void AIDriver::PlanOvertake(int slot, const Car& other) {
     urge = 1.0f - brakeTime > 0.0f ? 1.0f - (closeTime > 0.0f ? closeTime / brakeTime : 0.0f) : 0.0f;
   }
   const float speedCandidate = theirs - TrafficSpeedMargin;
+  FollowLimit = std::fmin(FollowLimit, speedCandidate);
+  FollowUrge = std::fmax(FollowUrge, urge);
   const float closing = std::fmin(12.0f, distance / h);
   const PathNode& at = path->Nodes[node];
   const float theirOffset = SideOffset(at, other.Position);
@@ -260,19 +278,22 @@ void AIDriver::ChooseLateralTarget() {
   if (chosen && LateralTarget != 0.0f) {
     const int sides = CheckPathSides(Node, LateralTarget, DrivenCar->Speed, 2.0f);
     if (sides == 1 || sides == 2) {
-      if (sides == 1) BarrierAhead = 1;
-      else PullingIn = 1;
+      if (sides == 1) {
+        BarrierAhead = 1;
+        Passing = 1;
+      } else {
+        PullingIn = 1;
+      }
       for (TrafficEntry& t : Traffic) t.PassActive = 0;
-      Passing = 1;
       chosen = 0;
+      // A pass given up follows the car it was for.
+      TrafficLimit = std::fmin(TrafficLimit, FollowLimit);
+      BrakingUrge = std::fmax(BrakingUrge, FollowUrge);
     }
-  }
-  if (!Passing && !chosen) {
-    TrafficLimit = std::fmax(TrafficLimit, 200.0f);
-    BrakingUrge = 0.0f;
   }
   float target = 0.0f, rate = 0.01f;
   const int bandBlocks = BandNarrowed && (BandLeft > 0.0f || BandRight < 0.0f);
+  int fromBand = 0;
   if (BarrierAhead) {
     if (bandBlocks) {
       target = BandLeft > 0.0f ? BandLeft : BandRight;
@@ -287,6 +308,7 @@ void AIDriver::ChooseLateralTarget() {
   } else if (bandBlocks) {
     target = BandLeft > 0.0f ? BandLeft : BandRight;
     rate = 0.08f;
+    fromBand = 1;
   } else if (PullingIn) {
     rate = 0.03f;
   }
@@ -296,6 +318,9 @@ void AIDriver::ChooseLateralTarget() {
     const PathNode& p = path->Nodes[Node];
     const float half = DrivenCar->HalfWidth + 0.8f, base = Line.Nodes[Node].Offset;
     target = std::fmin(p.RightOuter - half - base, std::fmax(p.LeftOuter + half - base, target));
+    // Making room for a car alongside keeps to the road itself: beyond its
+    // edges the driver would leave it at the line's speed.
+    if (fromBand) target = std::fmin(p.RightLimit - half - base, std::fmax(p.LeftLimit + half - base, target));
   }
   LateralTarget = target;
   FollowOffset += std::fmin(rate, std::fmax(-rate, target - FollowOffset));
@@ -403,14 +428,23 @@ void AIDriver::SteerAndSpeed() {
   // the heading error of the travel, the lateral error and the line's turn.
   const float speedTerm = 25.0f / (v + 1.0f);
   const float bend = -record.Curvature * car->Wheelbase;
+  // Facing more than a right angle off the line (spun, or wandering off the
+  // road) the heading turns the car round the shorter way first, and the
+  // lateral error waits until it faces along the line: it would otherwise
+  // keep the car circling.
+  auto heading = [](float error) {
+    return std::cos(error) >= 0.0f ? std::sin(error) : error >= 0.0f ? 1.0f : -1.0f;
+  };
   const float correction = std::atan(LateralGain * lateral * speedTerm);
-  float angle = bend + HeadingGain * std::sin(AngleBetween(forward, turned)) + correction;
+  const float slowError = AngleBetween(forward, turned);
+  float angle = bend + HeadingGain * heading(slowError) + correction * std::fmax(0.0f, std::cos(slowError));
   if (v > 3.0f) {
     const Vec3 w{0.0f, 0.0f, car->AngularVelocity.z};
     const Vec3 arm = forward * car->AxleY[1];
     const Vec3 front = Unit(Flat(velocity + Cross(w, arm)));
     const float at = AngleBetween(forward, front), slip = std::atan(usable);
-    angle = at + HeadingGain * std::sin(AngleBetween(travel, turned)) + correction + TurnGain * bend;
+    const float error = AngleBetween(travel, turned);
+    angle = at + HeadingGain * heading(error) + correction * std::fmax(0.0f, std::cos(error)) + TurnGain * bend;
     angle = std::fmin(at + slip, std::fmax(at - slip, angle));
   }
   const float lock = (car->Setup ? (float)car->Setup->Lock : 30.0f) * Pi / 180.0f;

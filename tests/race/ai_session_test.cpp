@@ -86,7 +86,7 @@ struct CarWatch {
   int MovedBeforeGreen = 0;
   int LeftAt = -1;              // step the car first moved off the grid
   int ReverseFrom = -1, LongestReverse = 0;
-  uint32_t Resets = 0;
+  uint32_t Resets = 0, Repairs = 0;
 };
 
 void Watch(VenueRace& r, std::vector<CarWatch>& watch, int green) {
@@ -112,6 +112,7 @@ void Watch(VenueRace& r, std::vector<CarWatch>& watch, int green) {
       w.ReverseFrom = -1;
     }
     w.Resets = d->ResetsAsked;
+    w.Repairs = d->RepairsAsked;
   }
 }
 
@@ -139,16 +140,18 @@ const char* FirstCarOfClass(const char* cls) {
 }
 
 // Twelve drivers of every class and skill race three laps: all wait for the
-// green light and leave at it, none is left stuck (any reversing out is over
-// within 10 s) and all take the flag. The laps and the resets asked for
-// (repairs after contact, cars beached off the road) are printed.
+// green light and leave at it, none is left stuck (no reset asked for, any
+// reversing out over within 10 s) and all take the flag. The laps and the
+// repairs after contact are printed.
 TEST(AIRace, TwelveDriversOfMixedClassesAndSkillsRaceThreeLaps) {
   std::vector<std::string> cars;
-  for (const char* cls : {"fwd_hatchback", "saloon_gt", "turbo_saloon_gt", "roadster", "mid_rear_engined", "buggy", "gtr",
-                          "small_single_seater", "larger_formula", "grand_prix"})
+  // On the grid by pace, as qualifying would place them.
+  for (const char* cls : {"grand_prix", "larger_formula", "gtr", "small_single_seater", "mid_rear_engined"})
     if (const char* code = FirstCarOfClass(cls)) cars.push_back(code);
   cars.push_back("KM7");
   cars.push_back("KM7");
+  for (const char* cls : {"turbo_saloon_gt", "roadster", "saloon_gt", "fwd_hatchback", "buggy"})
+    if (const char* code = FirstCarOfClass(cls)) cars.push_back(code);
   ASSERT_EQ(cars.size(), 12u);
   const std::vector<int> skills = {AIDriver::Pro, AIDriver::Quick, AIDriver::Ok, AIDriver::Learner, AIDriver::Newbie};
   VenueRace r(cars, skills, 3);
@@ -164,10 +167,12 @@ TEST(AIRace, TwelveDriversOfMixedClassesAndSkillsRaceThreeLaps) {
     const std::string what = cars[(size_t)i] + " slot " + std::to_string(i) + " skill " + std::to_string(r.Driver(i)->SkillLevel);
     std::printf("%s: laps", what.c_str());
     for (int t : w.LapTimes) std::printf(" %.2f", t / 100.0);
-    std::printf(", left at %d, longest reverse %d steps, resets %u\n", w.LeftAt, w.LongestReverse, w.Resets);
+    std::printf(", left at %d, longest reverse %d steps, resets %u, repairs %u\n", w.LeftAt, w.LongestReverse, w.Resets,
+                w.Repairs);
     EXPECT_EQ(w.MovedBeforeGreen, 0) << what;
     EXPECT_GE(w.LeftAt, green - 100) << what;
     EXPECT_LT(w.LeftAt, green + 500) << what << ": left at the green light";
+    EXPECT_EQ(w.Resets, 0u) << what << ": stuck";
     EXPECT_LT(w.LongestReverse, 1000) << what;
     EXPECT_TRUE(car->Finished) << what;
     EXPECT_GE(car->LapsDone, 1) << what;
