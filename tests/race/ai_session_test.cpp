@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "frame/globals.h"
 #include "physics/car.h"
 #include "physics/car_tables.h"
 #include "race/ai_driver.h"
 #include "race/game_session.h"
+#include "race/ai_driver_fixture.h"
 #include "race/race.h"
 #include "test_support/car_classes.h"
 #include "test_support/session_screen.h"
@@ -51,6 +53,9 @@ class VenueRace {
     Cars = cars;
     Laps = laps;
     folder_.Write("data/knw/.keep", "");
+    // The same race whatever ran before in the process.
+    FrameRandom = 0;
+    WorldRandom = 0;
     Screen.reset(new SessionScreen((int)cars.size(), 0, -1, 0, 0, OnTheVenue));
     Race& race = *Screen->Record;
     for (int i = 0; i < race.SlotCount; ++i) {
@@ -141,8 +146,9 @@ const char* FirstCarOfClass(const char* cls) {
 
 // Twelve drivers of every class and skill race three laps: all wait for the
 // green light and leave at it, none is left stuck (no reset asked for, any
-// reversing out over within 10 s) and all take the flag. The laps and the
-// repairs after contact are printed.
+// reversing out over within 10 s), all take the flag, and every best lap
+// lies within a bound of its class's reference. The laps and the repairs
+// after contact are printed.
 TEST(AIRace, TwelveDriversOfMixedClassesAndSkillsRaceThreeLaps) {
   std::vector<std::string> cars;
   // On the grid by pace, as qualifying would place them.
@@ -175,7 +181,15 @@ TEST(AIRace, TwelveDriversOfMixedClassesAndSkillsRaceThreeLaps) {
     EXPECT_EQ(w.Resets, 0u) << what << ": stuck";
     EXPECT_LT(w.LongestReverse, 1000) << what;
     EXPECT_TRUE(car->Finished) << what;
-    EXPECT_GE(car->LapsDone, 1) << what;
+    EXPECT_GE(car->LapsDone, 2) << what;
+    // The best lap within a bound of its class's point-mass lap, slowed by
+    // the driver's skill.
+    const ClassRange* cls = CarClassOf(cars[(size_t)i].c_str());
+    ASSERT_TRUE(cls) << what;
+    ASSERT_FALSE(w.LapTimes.empty()) << what;
+    const double best = *std::min_element(w.LapTimes.begin(), w.LapTimes.end()) / 100.0;
+    const double bound = 1.5 * ReferenceLap(*CurrentWorld->DrivingPath, *cls) / SkillFactor(r.Driver(i)->SkillLevel);
+    EXPECT_LT(best, bound) << what;
   }
 }
 
