@@ -28,6 +28,7 @@
 #include "ui/message_lines.h"
 #include "world/env_texture.h"
 #include "world/world.h"
+#include "remote/tessel.h"
 
 GameSession* TheSession = nullptr;
 int ViewMode = 2;
@@ -138,7 +139,10 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   }
   RaceInterfaceShown = 1;
   ResetFrameSteerForce();
-  if (!session->IntroReplay) HeadTrackerSessionCreated();
+  if (!session->IntroReplay) {
+    OpenTelemetryOutputs();
+    HeadTrackerSessionCreated();
+  }
   CreateEnvTexture();
   for (int i = 0; race && i < race->SlotCount; ++i)
     if (Car* car = CarInSlot(*race, i)) car->SetEnvironmentTextures();
@@ -193,6 +197,7 @@ void EndGameSession(GameSession* session) {
   const char* kind = GetSessionKindText();
   char ended[64];
   snprintf(ended, sizeof ended, "The %s has ended", kind);
+  Tessel::SendSessionEnd();
   TheSession = nullptr;
   if (Race* race = CurrentRace) {
     race->DeleteCars();

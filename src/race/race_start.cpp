@@ -21,6 +21,8 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "remote/telemetry_outputs.h"
+#include "remote/tessel.h"
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
@@ -227,6 +229,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   session->ReplayHalted = 0;
   session->NoticeTime = 0;
   session->DriveTime = 0.0f;
+  Movara::Output.LastSent = Dialix::Output.LastSent = 0;
   session->Controls.Clear();
   session->PendingControls.Clear();
   if (OnlineMode != ONLINE_NONE && !join) RaceStartNetTime = NetStepClock;
@@ -292,6 +295,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   }
   // The first look for downloaded skins: soon after a join, later after a start.
   session->NextSkinCheck = GameTime + (join ? 4000u : 12000u);
+  Tessel::SendRaceStart();
 }
 
 int AddCarToRunningRace(int slotIndex) {

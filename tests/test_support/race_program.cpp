@@ -17,15 +17,10 @@
 #include "race/race.h"
 #include "screens/entry_screen.h"
 #include "test_support/gl_drivers.h"
+#include "test_support/leak_check.h"
 #include "test_support/session_screen.h"
 #include "world/world.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#else
-static void __lsan_disable() {}
-static void __lsan_enable() {}
-#endif
 
 namespace {
 
@@ -63,8 +58,8 @@ RaceProgram::~RaceProgram() {
   if (Program.Top == &Head) Program.Top = Head.Parent;
 }
 
-int RaceProgram::Start(int cars) {
-  Program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\n");
+int RaceProgram::Start(int cars, const std::string& settings) {
+  Program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\n" + settings);
   // A system library the start-up loads and lets go again keeps a block
   // the leak check can no longer name; the race after it is checked.
   __lsan_disable();
