@@ -14,6 +14,7 @@
 #include "physics/car_tables.h"
 #include "race/race.h"
 #include "race/ai_driver_fixture.h"
+#include "race/reference_lap.h"
 #include "race/racing_line.h"
 #include "test_support/car_classes.h"
 #include "test_support/last_message.h"

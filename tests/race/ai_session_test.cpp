@@ -18,6 +18,7 @@
 #include "race/ai_driver.h"
 #include "race/game_session.h"
 #include "race/ai_driver_fixture.h"
+#include "race/reference_lap.h"
 #include "race/race.h"
 #include "test_support/car_classes.h"
 #include "test_support/session_screen.h"
