@@ -233,4 +233,27 @@ TEST(AIRace, TheSecondSessionStartsFromTheKnowledgeOfTheFirst) {
   EXPECT_LT(std::abs(second[1] - bestFirst), bestFirst / 50);
 }
 
+
+// A knowledge file of a later version is kept as it is: the driver says so
+// once, learns a line of its own for the session and writes nothing over it.
+TEST(AIRace, AKnowledgeFileOfALaterVersionSurvivesTheSession) {
+  VenueRace r({"KM7"}, {AIDriver::Pro}, 2);
+  ASSERT_TRUE(r.Ready());
+  char file[160];
+  r.Driver(0)->KnowledgeFileName(file, sizeof file);
+  std::string name = file;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  std::string later("ZNPINF\0\xf7", 8);
+  later += std::string(40, '\x11');
+  r.Folder().Write(name, later);
+  ClearMessages();
+  const std::vector<CarWatch> watch = RunRace(r, 30000);
+  EXPECT_EQ(watch[0].LapTimes.size(), 2u);
+  int said = 0;
+  for (const MessageLine& m : ShownMessages) said += !strcmp(m.Text, "AI knowledge of a later version kept");
+  EXPECT_EQ(said, 1);
+  r.Screen.reset();  // the session ends: nothing is saved over the file
+  EXPECT_EQ(r.Folder().Read(name), later);
+}
+
 }  // namespace
