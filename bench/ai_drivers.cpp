@@ -1,5 +1,6 @@
 // Computer drivers' cost beside the physics: 23 drivers and one idle car on
-// GP Track for 60 s of racing, the drivers' step timed apart from the
+// GP Track for 60 s of racing, all in the slots of a practice race so that
+// the drivers look at the traffic round them, the drivers' step timed apart from the
 // physics step of the same 24 cars (goal: at most 10 % of it on average),
 // with the worst driver step; and one optimiser pass on the configuration
 // (goal: at most 10 ms).
@@ -10,7 +11,9 @@
 #include <cstdio>
 
 #include "race/ai_driver_fixture.h"
+#include "race/race.h"
 #include "race/racing_line.h"
+#include <memory>
 
 namespace {
 
@@ -30,6 +33,13 @@ void DriversBesidePhysics(benchmark::State& state) {
   float heading;
   venue.Venue()->GetStartPosition(&slot, &heading, 23);
   if (Car* idle = venue.Drive.AddCar(FindCarCode("KM7"), slot.x / 65536.0f, slot.y / 65536.0f)) idle->PlaceAt(heading, 0, 1);
+  // The race's slots hold the cars (not owned: emptied before the record goes).
+  std::unique_ptr<Race> race(new Race);
+  race->RaceLength = 0;
+  for (auto& car : venue.Drive.Cars)
+    if (race->SlotCount < Race::MaxSlots) race->Slots[race->SlotCount++].Car = car.get();
+  Race* const saved = CurrentRace;
+  CurrentRace = race.get();
   double drivers = 0.0, physics = 0.0, worst = 0.0;
   int steps = 0;
   for (auto _ : state) {
@@ -48,6 +58,9 @@ void DriversBesidePhysics(benchmark::State& state) {
       ++steps;
     }
   }
+  CurrentRace = saved;
+  for (int i = 0; i < race->SlotCount; ++i) race->Slots[i].Car = nullptr;
+  race->SlotCount = 0;
   state.counters["drivers_per_physics"] = drivers / physics;
   state.counters["driver_step_us"] = 1e6 * drivers / steps;
   state.counters["physics_step_us"] = 1e6 * physics / steps;

@@ -61,6 +61,7 @@ void AIDriver::Reset() {
   TrafficLimit = 200.0f;
   Node = -1;
   ReverseSteps = 0;
+  FailedReverses = 0;
   StepsRun = 0;
   Car* car = DrivenCar;
   if (!car) return;
@@ -112,6 +113,7 @@ void AIDriver::Step(float dt) {
         SectorCount = 0;  // standing still for the repair is not being stuck
       } else if (car->Speed < 0.05f && NeedsRepair()) {
         car->Inputs.Values[CarInputs::Reset] = 6;  // offline a reset repairs
+        ++RepairsAsked;
       }
       break;
     default: State = Stopped; break;

@@ -39,6 +39,7 @@ struct AIDriver {
   // Traffic.
   uint8_t Passing{}, BarrierAhead{}, PullingIn{};
   float BrakingUrge{}, TrafficLimit{200.0f};
+  float FollowUrge{}, FollowLimit{200.0f};  // what following the cars being passed would ask
   int32_t ExaminedSlot{};
   Vec3 ExaminedDistance{};
   float ExaminedLength{};
@@ -56,6 +57,9 @@ struct AIDriver {
   Vec3 LastVelocity{};
   uint32_t StepsRun{};
   int32_t ReverseSteps{};
+  uint32_t ResetsAsked{};   // resets asked for when stuck, since the driver was made
+  uint32_t RepairsAsked{};  // resets asked for to have the car repaired
+  int32_t FailedReverses{};  // reverse-outs in a row that left the car stuck  // resets asked for since the driver was made
   uint8_t KnowledgeRefused{};  // a file of a later version: never written over
   char Name[32]{};
 
@@ -96,6 +100,7 @@ struct AIDriver {
   void ApplyControls(float dt);
   // Racing (ai_racing.cpp).
   void StepTraffic();
+  int OwnNode() const;  // the car's own path node, else the driver's
   void PlanOvertake(int slot, const Car& other);
   void ChooseLateralTarget();
   void SteerAndSpeed();

@@ -70,14 +70,22 @@ void AIDriver::DriveRace() {
   const uint32_t step = RaceStep(*this);
   uint16_t* in = car->Inputs.Values;
   // The stuck test, every 128 steps.
-  if ((step & 127) == 0 && CheckStuck(car->Position)) {
+  const int beat = (step & 127) == 0;
+  const int stuck = beat && CheckStuck(car->Position);
+  if (beat && !stuck && SectorCount >= 4) FailedReverses = 0;  // driving freely again
+  if (stuck) {
     if (car->Follower && car->Follower->Node >= 0) Node = car->Follower->Node;
     if (in[CarInputs::Reset]) return;
     const float up = car->Orientation.m[8];
-    if (up < 0.5f || car->GearboxType == 1) {
+    // Reversing out twice in a row has not freed the car (beached off the
+    // road, wedged against a wall): it asks for a reset as on its roof.
+    if (up < 0.5f || car->GearboxType == 1 || FailedReverses >= 2) {
       in[CarInputs::Reset] = 6;
+      ++ResetsAsked;
       SectorCount = 0;
+      FailedReverses = 0;
     } else if (car->Fuel > 0.0f) {
+      ++FailedReverses;
       StartReverse();
     }
     return;
@@ -93,6 +101,10 @@ void AIDriver::DriveRace() {
   const int held = in[CarInputs::ShiftUp] != 0;
   in[CarInputs::ShiftUp] = 0;
   in[CarInputs::HGear] = 255;
+  // Slowed almost to a stop in a higher gear (after a spin, or behind
+  // traffic): first gear, as the automatic gearbox will not shift down while
+  // the driven wheels spin.
+  if (car->Gear > 2 && car->TargetGear == car->Gear && car->Speed < 3.0f) in[CarInputs::HGear] = 2;
   if (car->Gear <= 1 && car->TargetGear <= 1) {
     if (!held) in[CarInputs::ShiftUp] = 1;
     ThrottleTarget = 0.0f;
@@ -103,11 +115,16 @@ void AIDriver::DriveRace() {
   SteerAndSpeed();
 }
 
+int AIDriver::OwnNode() const {
+  const Car* car = DrivenCar;
+  return car->Follower && car->Follower->Node >= 0 && car->Follower->Node < Line.NodeCount ? car->Follower->Node : Node;
+}
+
 void AIDriver::StepTraffic() {
   const TrackPath* path = DrivenPath();
   Passing = 0;
-  TrafficLimit = 200.0f;
-  BrakingUrge = 0.0f;
+  TrafficLimit = FollowLimit = 200.0f;
+  BrakingUrge = FollowUrge = 0.0f;
   BandLeft = -100.0f;
   BandRight = 100.0f;
   BandNarrowed = 0;
@@ -116,22 +133,28 @@ void AIDriver::StepTraffic() {
   const int n = path->NodeCount;
   const Vec3 forward = Unit(Vec3{car->Orientation.m[1], car->Orientation.m[4], 0.0f});
   const Vec3 side{forward.y, -forward.x, 0.0f};  // right
+  // Other cars are placed against the car's own node: the driver's node
+  // runs ahead with the predicted point, and a car just ahead would seem
+  // to lie behind.
+  const int own = OwnNode();
   for (int i = 0; i < CurrentRace->SlotCount && i < MaxTraffic; ++i) {
     const Car* other = CarInSlot(*CurrentRace, i);
     if (!other || other == car || !other->InWorld) continue;
     TrafficEntry& entry = Traffic[i];
     const int node = other->Follower ? other->Follower->Node : -1;
-    if (node >= 0 && (node == Node || node == (Node + 1) % n || node == (Node + n - 1) % n)) {
-      const Vec3 d = MetresBetween(car->Position, other->Position);
+    if (node >= 0 && (node == own || node == (own + 1) % n || node == (own + n - 1) % n)) {
+      const Vec3 d = MetresBetween(other->Position, car->Position);  // from this car to the other
       const float along = Dot(d, forward), across = Dot(d, side);
       const float widths = (car->HalfWidth + other->HalfWidth) * AlongsideFactor;
       if (along > -widths && std::fabs(across) < widths * 1.5f) {
-        // Alongside or just ahead: the band on its side narrows.
+        // Alongside or just ahead: the band on its side narrows, measured
+        // like the follow offset from the line.
         BandNarrowed = 1;
+        const float theirs = SideOffset(path->Nodes[node], other->Position) - Line.Nodes[node].Offset;
         if (across > 0.0f)
-          BandRight = std::fmin(BandRight, across - widths);
+          BandRight = std::fmin(BandRight, theirs - widths);
         else
-          BandLeft = std::fmax(BandLeft, across + widths);
+          BandLeft = std::fmax(BandLeft, theirs + widths);
       }
     }
     if (entry.Countdown > 0) {
@@ -139,10 +162,15 @@ void AIDriver::StepTraffic() {
       continue;
     }
     ExaminedSlot = i;
-    ExaminedDistance = MetresBetween(car->Position, other->Position);
+    ExaminedDistance = MetresBetween(other->Position, car->Position);  // from this car to the other
     ExaminedLength = Length(Flat(ExaminedDistance));
     if (ExaminedLength > TrafficDistance * 4.0f) {
-      entry = TrafficEntry{PassRecheck, 0, 0.0f};
+      // Looked at again before a car closing fast has come half way.
+      const float closing = car->Speed - other->Speed;
+      int recheck = PassRecheck;
+      if (closing > 1.0f)
+        recheck = (int)std::fmin((float)PassRecheck, std::fmax(1.0f, 50.0f * (ExaminedLength - TrafficDistance * 4.0f) / closing));
+      entry = TrafficEntry{recheck, 0, 0.0f};
     } else {
       PlanOvertake(i, *other);
     }
@@ -159,7 +187,7 @@ void AIDriver::PlanOvertake(int slot, const Car& other) {
     entry = TrafficEntry{PassRecheck, 0, 0.0f};
     return;
   }
-  int b = node - Node;
+  int b = node - OwnNode();
   b = ((b % n) + n) % n;
   if (b > n / 2) b -= n;
   const Vec3 d = ExaminedDistance;
@@ -199,6 +227,8 @@ void AIDriver::PlanOvertake(int slot, const Car& other) {
     urge = 1.0f - brakeTime > 0.0f ? 1.0f - (closeTime > 0.0f ? closeTime / brakeTime : 0.0f) : 0.0f;
   }
   const float speedCandidate = theirs - TrafficSpeedMargin;
+  FollowLimit = std::fmin(FollowLimit, speedCandidate);
+  FollowUrge = std::fmax(FollowUrge, urge);
   const float closing = std::fmin(12.0f, distance / h);
   const PathNode& at = path->Nodes[node];
   const float theirOffset = SideOffset(at, other.Position);
@@ -248,19 +278,22 @@ void AIDriver::ChooseLateralTarget() {
   if (chosen && LateralTarget != 0.0f) {
     const int sides = CheckPathSides(Node, LateralTarget, DrivenCar->Speed, 2.0f);
     if (sides == 1 || sides == 2) {
-      if (sides == 1) BarrierAhead = 1;
-      else PullingIn = 1;
+      if (sides == 1) {
+        BarrierAhead = 1;
+        Passing = 1;
+      } else {
+        PullingIn = 1;
+      }
       for (TrafficEntry& t : Traffic) t.PassActive = 0;
-      Passing = 1;
       chosen = 0;
+      // A pass given up follows the car it was for.
+      TrafficLimit = std::fmin(TrafficLimit, FollowLimit);
+      BrakingUrge = std::fmax(BrakingUrge, FollowUrge);
     }
-  }
-  if (!Passing && !chosen) {
-    TrafficLimit = std::fmax(TrafficLimit, 200.0f);
-    BrakingUrge = 0.0f;
   }
   float target = 0.0f, rate = 0.01f;
   const int bandBlocks = BandNarrowed && (BandLeft > 0.0f || BandRight < 0.0f);
+  int fromBand = 0;
   if (BarrierAhead) {
     if (bandBlocks) {
       target = BandLeft > 0.0f ? BandLeft : BandRight;
@@ -275,6 +308,7 @@ void AIDriver::ChooseLateralTarget() {
   } else if (bandBlocks) {
     target = BandLeft > 0.0f ? BandLeft : BandRight;
     rate = 0.08f;
+    fromBand = 1;
   } else if (PullingIn) {
     rate = 0.03f;
   }
@@ -284,6 +318,9 @@ void AIDriver::ChooseLateralTarget() {
     const PathNode& p = path->Nodes[Node];
     const float half = DrivenCar->HalfWidth + 0.8f, base = Line.Nodes[Node].Offset;
     target = std::fmin(p.RightOuter - half - base, std::fmax(p.LeftOuter + half - base, target));
+    // Making room for a car alongside keeps to the road itself: beyond its
+    // edges the driver would leave it at the line's speed.
+    if (fromBand) target = std::fmin(p.RightLimit - half - base, std::fmax(p.LeftLimit + half - base, target));
   }
   LateralTarget = target;
   FollowOffset += std::fmin(rate, std::fmax(-rate, target - FollowOffset));
@@ -357,7 +394,12 @@ void AIDriver::SteerAndSpeed() {
   }
   // Traffic ahead that cannot be passed: ease off as urged.
   throttle *= 1.0f - std::fmin(1.0f, std::fmax(0.0f, BrakingUrge));
+  const float asked = throttle;
   car->LimitWheelSlip(SkillFactor(SkillLevel), &brake, &throttle, record.Direction);
+  // A tyre's slip is measured only while it rolls over the ground: standing
+  // or creeping, the slip of the last braking or reversing still stands and
+  // would cut the throttle for good.
+  if (car->Speed < 2.0f && !car->LaunchHold) throttle = asked;
   ThrottleTarget = throttle;
   BrakeTarget = brake;
   // Steering.
@@ -386,14 +428,23 @@ void AIDriver::SteerAndSpeed() {
   // the heading error of the travel, the lateral error and the line's turn.
   const float speedTerm = 25.0f / (v + 1.0f);
   const float bend = -record.Curvature * car->Wheelbase;
+  // Facing more than a right angle off the line (spun, or wandering off the
+  // road) the heading turns the car round the shorter way first, and the
+  // lateral error waits until it faces along the line: it would otherwise
+  // keep the car circling.
+  auto heading = [](float error) {
+    return std::cos(error) >= 0.0f ? std::sin(error) : error >= 0.0f ? 1.0f : -1.0f;
+  };
   const float correction = std::atan(LateralGain * lateral * speedTerm);
-  float angle = bend + HeadingGain * std::sin(AngleBetween(forward, turned)) + correction;
+  const float slowError = AngleBetween(forward, turned);
+  float angle = bend + HeadingGain * heading(slowError) + correction * std::fmax(0.0f, std::cos(slowError));
   if (v > 3.0f) {
     const Vec3 w{0.0f, 0.0f, car->AngularVelocity.z};
     const Vec3 arm = forward * car->AxleY[1];
     const Vec3 front = Unit(Flat(velocity + Cross(w, arm)));
     const float at = AngleBetween(forward, front), slip = std::atan(usable);
-    angle = at + HeadingGain * std::sin(AngleBetween(travel, turned)) + correction + TurnGain * bend;
+    const float error = AngleBetween(travel, turned);
+    angle = at + HeadingGain * heading(error) + correction * std::fmax(0.0f, std::cos(error)) + TurnGain * bend;
     angle = std::fmin(at + slip, std::fmax(at - slip, angle));
   }
   const float lock = (car->Setup ? (float)car->Setup->Lock : 30.0f) * Pi / 180.0f;
@@ -407,6 +458,117 @@ void AIDriver::SteerAndSpeed() {
   GatherSamples();
 }
 
-void AIDriver::GatherSamples() {}
+namespace {
 
-void AIDriver::LearnAtNode() {}
+// A wheel's grip value: the most force its tyre can give now (its load
+// times the tyre's grip on the surface).
+float GripValue(const Wheel& w) { return w.Touching ? std::fmax(0.0f, w.GripLimit) : 0.0f; }
+
+float PeakOf(const Wheel& w) { return w.PeakSlipLateral > 0.001f ? w.PeakSlipLateral : 0.001f; }
+
+// What a tyre sliding beyond its peak still holds of its grip: the friction
+// its slip leaves, less as the slip grows past the peak.
+float SlideGrip(const Wheel& w) {
+  const float friction = std::fmin(1.0f, std::fmax(0.0f, w.Friction));
+  return friction * PeakOf(w) / std::fmax(PeakOf(w), w.SlipMagnitude);
+}
+
+// The slip is measured (the tyre rolls over the ground) and past half its peak.
+int SlipFlag(const Wheel& w) { return w.Touching && w.SlipMagnitude > 0.5f * PeakOf(w); }
+
+}  // namespace
+
+void AIDriver::GatherSamples() {
+  const Car* car = DrivenCar;
+  const int node = car->Follower ? car->Follower->Node : -1;
+  if (node < 0 || node >= Line.NodeCount) return;
+  if (LearningNode >= 0 && node != LearningNode) LearnAtNode();
+  if (LearningNode < 0 || LearningNode >= Line.NodeCount) LearningNode = node;
+  const float mass = car->Mass > 0.0f ? car->Mass : 1000.0f;
+  // Sideways: what the tyres can hold, a sliding tyre only what its
+  // friction beyond the peak leaves.
+  float lateral = 0.0f;
+  for (int i = 0; i < car->WheelCount; ++i) {
+    const Wheel& w = car->Wheels[i];
+    const float g = GripValue(w);
+    lateral += w.Touching && w.SlipMagnitude > PeakOf(w) ? g * SlideGrip(w) : g;
+  }
+  lateral /= mass;
+  if (std::isfinite(lateral)) {
+    LateralSum += lateral;
+    ++LateralCount;
+  }
+  // Braking: how near its peak slip the busier axle works.
+  if (!(car->Speed > 0.5f * Line.Nodes[node].TargetSpeed)) return;
+  float sum[2] = {}, plain[2] = {};
+  int flagged = 0;
+  for (int i = 0; i < car->WheelCount; ++i) {
+    const Wheel& w = car->Wheels[i];
+    const int a = w.AxleIndex ? 1 : 0;
+    const float g = GripValue(w);
+    plain[a] += g;
+    if (SlipFlag(w)) {
+      flagged = 1;
+      sum[a] += g * std::fmin(1.5f, std::fmax(0.5f, w.SlipMagnitude / PeakOf(w)));
+    } else {
+      sum[a] += g;
+    }
+  }
+  if (!flagged) return;
+  float sample = -1.0f;
+  for (int a = 0; a < 2; ++a)
+    if (plain[a] > 0.001f) sample = std::fmax(sample, sum[a] / plain[a]);
+  if (sample >= 0.0f && std::isfinite(sample)) {
+    BrakingSum += sample;
+    ++BrakingCount;
+  }
+}
+
+void AIDriver::LearnAtNode() {
+  const Car* car = DrivenCar;
+  const int now = car->Follower ? car->Follower->Node : -1;
+  const int start = LearningNode;
+  if (LateralCount > 0 && start >= 0 && start < Line.NodeCount && now >= 0 && now < Line.NodeCount) {
+    const float skill = SkillFactor(SkillLevel);
+    const float mean = LateralSum / (float)LateralCount * 1.0f * skill;
+    PathInfoNode& s = Line.Nodes[start];
+    // The road's tilt under the wheels, across the line.
+    const int allDown = car->WheelCount == 4 && car->Wheels[0].Touching && car->Wheels[1].Touching &&
+                        car->Wheels[2].Touching && car->Wheels[3].Touching;
+    if (allDown) {
+      const Vec3 a = car->Wheels[2].ContactPoint - car->Wheels[1].ContactPoint;
+      const Vec3 b = car->Wheels[3].ContactPoint - car->Wheels[0].ContactPoint;
+      Vec3 n = Cross(a, b);
+      const float l = Length(n);
+      if (l > 1e-6f) {
+        n = n * (1.0f / l);
+        if (n.z < 0.0f) n = n * -1.0f;  // the road's upward normal
+        const float tilt = n.x * s.Direction.y - n.y * s.Direction.x;
+        if (std::isfinite(tilt)) s.Bank = 0.8f * s.Bank + 0.2f * tilt;
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      PathInfoNode& p = Line.Nodes[k ? now : start];
+      const float r = mean > p.Lateral ? 0.05f : 0.15f;
+      p.Lateral = (1.0f - r) * p.Lateral + r * mean;
+    }
+    const float braking = BrakingCount > 0 ? BrakingSum / (float)BrakingCount : 0.0f;
+    if (braking > 0.001f) {
+      float c;
+      if (BrakeTarget == 1.0f) {
+        c = 0.925f;
+      } else {
+        const float m = skill / braking;
+        c = m > 1.0f ? 1.0f + 0.05f * (std::fmin(m, 1.5f) - 1.0f) : 1.0f + 0.15f * (std::fmax(m, 0.5f) - 1.0f);
+      }
+      for (int k = 0; k < 2; ++k) {
+        PathInfoNode& p = Line.Nodes[k ? now : start];
+        const float v = c * p.Longitudinal;
+        p.Longitudinal = v < 0.1f ? 0.1f : std::fmin(v, p.Lateral);
+      }
+    }
+  }
+  LateralCount = BrakingCount = 0;
+  LateralSum = BrakingSum = 0.0f;
+  LearningNode = now;
+}

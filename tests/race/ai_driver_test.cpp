@@ -14,46 +14,13 @@
 #include "physics/car_tables.h"
 #include "race/race.h"
 #include "race/ai_driver_fixture.h"
+#include "race/reference_lap.h"
 #include "race/racing_line.h"
 #include "test_support/car_classes.h"
 #include "test_support/last_message.h"
 #include "world/track_table.h"
 
 namespace {
-
-// A point-mass lap along the path centre from the class figures: the middle
-// of each range, corners at the lateral grip, braking at the deceleration
-// that stops from 100 km/h in the stopping distance, accelerating at the mean
-// of 0-100 km/h, no faster than the top speed. Seconds.
-double ReferenceLap(TrackPath& path, const ClassRange& c) {
-  const double lateral = 0.5 * (c.Lateral[0] + c.Lateral[1]) * 9.81;
-  const double v100 = 100.0 / 3.6;
-  const double braking = v100 * v100 / (c.Braking[0] + c.Braking[1]);
-  const double accel = v100 / (0.5 * (c.Accel[0] + c.Accel[1]));
-  const double top = 0.5 * (c.Top[0] + c.Top[1]) / 3.6;
-  ComputePathCurvature(path);
-  const int n = path.NodeCount;
-  std::vector<double> v((size_t)n), d((size_t)n);
-  for (int i = 0; i < n; ++i) {
-    const PathNode& a = path.Nodes[i];
-    const PathNode& b = path.Nodes[(i + 1) % n];
-    d[(size_t)i] = std::hypot(((int64_t)b.Position.x - a.Position.x) / 65536.0, ((int64_t)b.Position.y - a.Position.y) / 65536.0);
-    const double k = std::fabs(a.Curvature);
-    v[(size_t)i] = k > 1e-6 ? std::min(top, std::sqrt(lateral / k)) : top;
-  }
-  for (int pass = 0; pass < 2; ++pass)
-    for (int k = 0; k < 2 * n; ++k) {
-      const int i = (2 * n - k) % n, j = (i + n - 1) % n;  // backwards: braking
-      v[(size_t)j] = std::min(v[(size_t)j], std::sqrt(v[(size_t)i] * v[(size_t)i] + 2.0 * braking * d[(size_t)j]));
-    }
-  for (int k = 0; k < 2 * n; ++k) {
-    const int i = k % n, j = (i + 1) % n;  // forwards: accelerating
-    v[(size_t)j] = std::min(v[(size_t)j], std::sqrt(v[(size_t)i] * v[(size_t)i] + 2.0 * accel * d[(size_t)i]));
-  }
-  double time = 0.0;
-  for (int i = 0; i < n; ++i) time += 2.0 * d[(size_t)i] / (v[(size_t)i] + v[(size_t)((i + 1) % n)]);
-  return time;
-}
 
 struct LapWatch {
   int LastNode = -1, Laps = 0, LapStart = 0;
@@ -80,12 +47,16 @@ struct LapWatch {
   }
 };
 
-// Runs the driver until it has done the laps (or the steps run out).
-LapWatch RunLaps(VenueDrivers& venue, AIDriver* d, int laps, int steps) {
+// Runs the driver until it has done the laps (or the steps run out); with
+// learn, each completed lap asks for the line to be optimised, as the car's
+// timing does in a race.
+LapWatch RunLaps(VenueDrivers& venue, AIDriver* d, int laps, int steps, int learn = 0) {
   LapWatch watch;
   for (int step = 0; step < steps && watch.Laps < laps; ++step) {
     venue.Step();
+    const int before = watch.Laps;
     watch.Watch(*d, venue.Path(), step);
+    if (learn && watch.Laps > before) d->RequestReoptimise();
     if (CarDrive::HasNaN(*d->DrivenCar)) {
       ADD_FAILURE() << "NaN at step " << step;
       break;
@@ -182,6 +153,33 @@ TEST(AIDriverLaps, EveryConfigurationWithAPathBothWays) {
     }
   }
   EXPECT_GE(driven, 4);
+}
+
+// Driving teaches the line: the grip and braking found fold into its
+// accelerations, the optimiser runs after every lap, and the laps get faster
+// without leaving the road.
+TEST(AIDriverLaps, LapsGetFasterAsTheDriverLearns) {
+  for (const char* code : {"KM7", "BYS", "HMD"}) {
+    VenueDrivers venue("Gravenmoor", 1, 0);
+    ASSERT_TRUE(venue.Venue());
+    AIDriver* d = venue.AddDriver(code, 0, AIDriver::Pro);
+    ASSERT_TRUE(d);
+    const LapWatch watch = RunLaps(venue, d, 9, 80000, 1);
+    ASSERT_GE(watch.LapSteps.size(), 8u) << code;
+    double late = 1e9;
+    for (size_t i = 4; i < 7; ++i) late = std::min(late, watch.LapSteps[i] / 100.0);  // laps 6-8
+    const double second = watch.LapSteps[0] / 100.0;
+    printf("%s lap 2 %.2f, best of laps 6-8 %.2f\n", code, second, late);
+    EXPECT_LT(late, second - 0.3) << code;
+    ExpectClean(watch, code);
+    // The flat venue is learnt flat, and nothing learnt is out of range.
+    for (int i = 0; i < d->Line.NodeCount; ++i) {
+      const PathInfoNode& n = d->Line.Nodes[i];
+      ASSERT_LT(std::fabs(n.Bank), 0.1f) << code << " node " << i;
+      ASSERT_TRUE(n.Lateral > 0.0f && n.Lateral < 100.0f) << code << " node " << i;
+      ASSERT_GE(n.Longitudinal, 0.0f) << code << " node " << i;
+    }
+  }
 }
 
 // Steps the driver and the physics once; 1 when the driver asked for a reset.
@@ -309,7 +307,9 @@ TEST(AIDriverStart, DriversWaitForTheGreenLightOrLeaveAfter100StepsInPractice) {
       bothPedals += d->DrivenCar->Inputs.Values[CarInputs::Throttle] > 0 && d->DrivenCar->Inputs.Values[CarInputs::Brake] > 0;
       if (d->State == AIDriver::Racing) {
         left = step;
-        if (length) EXPECT_TRUE(green) << step;
+        if (length) {
+          EXPECT_TRUE(green) << step;
+        }
       }
     }
     CurrentRace = saved;
