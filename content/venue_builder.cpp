@@ -327,6 +327,14 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       b.ZoneQuad(q, (float)(std::fmin(a.Z, e.Z) - 3), camera);
     }
   }
+  // Rows of cones and tyre stacks standing on the ground beside the road.
+  for (const VenueRow& row : c.Rows)
+    for (int k = 0; k < row.Count; ++k) {
+      const VenueNode& v = nodes[NearestNode(nodes, row.Along + k * row.Step)];
+      double x, y;
+      Beside(v, row.Lateral, &x, &y);
+      b.Placed(x, y, std::atan2(-v.Dx, v.Dy), v.Z + v.Bank * row.Lateral, 8, row.Duplicator, 0, mask, 3);
+    }
   // The grids, forwards and reversed, with start markers on their slots.
   if (c.GridAt >= 0) {
     for (int dir = 0; dir < 2; ++dir) {
@@ -508,6 +516,11 @@ int ParseVenueSource(const std::string& text, VenueSource* venue, std::string* e
       c->PatchX = v[0], c->PatchY = v[1], c->PatchHalfX = v[2], c->PatchHalfY = v[3];
     } else if (key == "markers") {
       good = ParseNumbers(in, v, 1, 1) && v[0] >= 1 && v[0] <= 24, c->Markers = (int)v[0];
+    } else if (key == "row") {
+      std::string kind;
+      in >> kind;
+      good = (kind == "cone" || kind == "tyre") && ParseNumbers(in, v, 4, 4) && v[2] >= 1 && v[2] <= 64 && v[3] > 0;
+      c->Rows.push_back(VenueRow{kind == "cone" ? 0 : 1, v[0], v[1], (int)v[2], v[3]});
     } else if (key == "shared") {
       c->Shared = true;
     } else {
@@ -583,8 +596,10 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   w->ShadowLength = 1.0f, w->ShadowHeight = 1.0f;
   w->DuplicatorCount = 6;
   w->Duplicators = new Duplicator[6];
-  w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 1, 1, 0, VmKerb);
-  w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 1, 1, 0, VmRunOff);
+  // Cones and tyre stacks are movable of the second kind: their bodies wake
+  // when a car touches them (the first kind's never do).
+  w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 2, 1, 0, VmKerb);
+  w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 2, 1, 0, VmRunOff);
   w->Duplicators[2] = MakeShape("chalk_line", 0.5, 0.01, 0, 1, 0, VmApron);
   w->Duplicators[3] = MakeShape("post_marker", 0.05, 1.2, 0, 1, 0, VmKerb);
   w->Duplicators[4] = MakeShape("pit_box", 2.0, 0.2, 0, 0, 1, VmPit);

@@ -49,6 +49,7 @@ void World::SetProgressText(const char* text) { snprintf(ProgressText, sizeof Pr
 
 
 void World::Clear() {
+  FreeGrid();
   ReleaseVertexBuffers();
   delete[] TextureNames;
   TextureNames = nullptr;
