@@ -95,6 +95,19 @@ std::vector<uint8_t> Draw(World& w, const FixedVec& eye, double heading, const L
   return ReadBackBufferRgb(Width, Height);
 }
 
+// A road patch world made current with a daylight scheme and its
+// materials' colours and textures; its scheme.
+LightScheme& LightPatch(World& w) {
+  CurrentWorld = &w;
+  LightScheme& scheme = w.LightSchemes[0];
+  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
+  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
+  scheme.SunElevation = 0.8f;
+  w.Materials.ComputeVertexColours();
+  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
+  return scheme;
+}
+
 class VenuePicture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -218,13 +231,7 @@ TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
 TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
   World w;
   ASSERT_TRUE(BuildRoadPatchWorld(-50, 50, -50, 50, &w));
-  CurrentWorld = &w;
-  LightScheme& scheme = w.LightSchemes[0];
-  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
-  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
-  scheme.SunElevation = 0.8f;
-  w.Materials.ComputeVertexColours();
-  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
+  LightPatch(w);
   struct Case {
     const char* what;
     int windings;  // 1 positive, 2 negative, 3 both
@@ -283,15 +290,9 @@ TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
 TEST_F(VenuePicture, FogDrawsTheFarRoadNearerTheFogColour) {
   World w;
   ASSERT_TRUE(BuildRoadPatchWorld(-20, 20, -10, 1200, &w));
-  CurrentWorld = &w;
-  LightScheme& scheme = w.LightSchemes[0];
-  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
-  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
-  scheme.SunElevation = 0.8f;
+  LightScheme& scheme = LightPatch(w);
   scheme.Flags |= 1;
   scheme.FogStart = 150.0f, scheme.FogEnd = 900.0f, scheme.FogColour = Colour4{200, 205, 215, 0};
-  w.Materials.ComputeVertexColours();
-  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
   // What the loader does after reading: the surface between its strips.
   for (int i = 0; i < w.ObjectCount; ++i)
     if (w.Objects[i]->GetType() == 9) {
