@@ -16,9 +16,13 @@ int WriteConfigValue(FILE* file, const ConfigKey& key) {
       fprintf(file, "%s\n", VersionText);
       break;
     case KIND_INT:
-    case KIND_RAW:
-      fprintf(file, "%d\n", *(const int*)key.Value);
+    case KIND_RAW: {
+      int value = *(const int*)key.Value;
+      // An output the remote controller switched on is on for this run only.
+      if ((key.Value == &Config::MovaraMode || key.Value == &Config::DialixMode) && value == 3) value = 0;
+      fprintf(file, "%d\n", value);
       break;
+    }
     case KIND_FLOAT2:
       fprintf(file, "%.2f\n", *(const float*)key.Value);
       break;

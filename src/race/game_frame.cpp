@@ -27,6 +27,7 @@
 #include "race/car_progress.h"
 #include "race/engine_sound_editor.h"
 #include "race/game_step.h"
+#include "remote/telemetry_outputs.h"
 #include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
@@ -198,6 +199,7 @@ void GameFrame(GameSession* session) {
   } else {
     RunOfflineSteps(session);
   }
+  SendTelemetry(session);
   // The wheel pushes back once the car is driven (the time-out above lets go).
   if (drivable && Config::ControlType == 1 && session->LocalCar && !GamePaused)
     FrameSteerForce(*session->LocalCar, 1, session->DriveTime);

@@ -138,7 +138,10 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
   }
   RaceInterfaceShown = 1;
   ResetFrameSteerForce();
-  if (!session->IntroReplay) HeadTrackerSessionCreated();
+  if (!session->IntroReplay) {
+    OpenTelemetryOutputs();
+    HeadTrackerSessionCreated();
+  }
   CreateEnvTexture();
   for (int i = 0; race && i < race->SlotCount; ++i)
     if (Car* car = CarInSlot(*race, i)) car->SetEnvironmentTextures();

@@ -10,6 +10,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/single_replay.h"
+#include "remote/telemetry_outputs.h"
 #include "world/world.h"
 
 void CountStep(GameSession* session) {
@@ -61,6 +62,7 @@ void GameStep(GameSession* session, int framePosition) {
   }
   UpdateParticles();
   if (CurrentPhysicsList) StepPhysics(CurrentPhysicsList, framePosition);
+  Movara::StepMotion(session->ViewedCar);
   if (race && RecordingSPR) KeepControlCopies(*race);
   if (session->FreeViewActive && !GamePaused) StepCameraFilters(0.01f);
   StepSessionCamera(session);

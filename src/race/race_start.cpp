@@ -21,6 +21,7 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "remote/telemetry_outputs.h"
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
@@ -227,6 +228,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   session->ReplayHalted = 0;
   session->NoticeTime = 0;
   session->DriveTime = 0.0f;
+  Movara::Output.LastSent = Dialix::Output.LastSent = 0;
   session->Controls.Clear();
   session->PendingControls.Clear();
   if (OnlineMode != ONLINE_NONE && !join) RaceStartNetTime = NetStepClock;

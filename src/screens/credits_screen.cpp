@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "screens/intro_screen.h"
 #include "sound/music_player.h"
 #include "ui/colours.h"
 #include "ui/ui_elements.h"
@@ -73,6 +74,7 @@ Screen* CreditsScreen::Update(Screen* screen) {
     return nullptr;
   }
   if (Screen::CheckBlocked(screen)) return screen;
+  DrawIntroLogo(0xFFFFFFFFu, 3);
   int count = 0;
   const CreditLine* lines = Lines(&count);
   // Names carry their own code-page marks: every line in the default page.

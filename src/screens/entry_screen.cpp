@@ -10,6 +10,7 @@
 #include "frame/text_commands.h"
 #include "race/game_session.h"
 #include "screens/credits_screen.h"
+#include "screens/multi_screen.h"
 #include "screens/intro_screen.h"
 #include "screens/options_screen.h"
 #include "screens/setup_screen.h"
@@ -33,6 +34,7 @@ Screen* EntryScreen::Create(Screen* parent) {
   SetCurrentScreen(&s->Head);
   TheEntryScreen = s;
   Config::FirstRun = 0;
+  if (StartMode == 2 || StartMode == 3) Screen::SetChild(&s->Head, MultiScreen::Create(&s->Head));
   if (StartMode == 1) {
     if (FileRequestKind == FILE_REQUEST_SPR || FileRequestKind == FILE_REQUEST_MPR) {
       QueueRequest(FileRequestText, FileRequestKind == FILE_REQUEST_MPR);
@@ -85,7 +87,7 @@ void EntryScreen::OnChoice(Screen* owner, intptr_t, intptr_t value) {
         Screen::SetChild(owner, TrackScreen::Create(owner));
       }
       break;
-    case 2: NotYet(Text(T_3a_tit_mply)); break;
+    case 2: Screen::SetChild(owner, MultiScreen::Create(owner)); break;
     case 3: Screen::SetChild(owner, OptionsScreen::Create(owner, 0)); break;
     case 4: NotYet(Text(T_3g_repl_sel)); break;
     case 5: NotYet(Text(T_3g_tr_title)); break;
@@ -123,6 +125,9 @@ Screen* EntryScreen::Update(Screen* screen) {
     if (DedicatedMode >= 2 || ExitState != 0 || QuitFlag) return nullptr;
     return CreditsScreen::Create(parent);
   }
+  // Started as a host or a guest: the multiplayer screen again whenever it closed.
+  if ((StartMode == 2 || StartMode == 3) && !screen->Child && ExitState == 0 && !QuitFlag)
+    Screen::SetChild(screen, MultiScreen::Create(screen));
   if (screen->Child) {
     Screen::RunChild(screen);
     s->ChildRan = 1;

@@ -23,7 +23,7 @@
 // sections, the garage page the garage in its view-only form and the
 // controls page the controls screen in its first-start form.
 static TextId PageTitle(int step) {
-  static const TextId Titles[5] = {T_3a_playrbtn, T_3a_userfind, T_3a_garagbtn, T_3a_tit_cont, T_3a_fivetips};
+  static const TextId Titles[5] = {T_3a_playrbtn, T_3a_agre_kvo, T_3a_garagbtn, T_3a_tit_cont, T_3a_fivetips};
   return Titles[step];
 }
 

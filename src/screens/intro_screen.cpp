@@ -39,16 +39,17 @@ int StepWorldLoad() {
   return CurrentWorld->IsLoading() ? 1 : 0;
 }
 
-// The name logo: the band of its picture, centred in the upper half.
-static void DrawNameLogo(uint32_t colour) {
+// The name logo: the band of its picture, centred in the upper half (a
+// little higher when it stands alone, over the credits).
+static void DrawNameLogo(uint32_t colour, float cy) {
   const float aspect = DisplayHeight > 0 ? (float)DisplayWidth / (float)DisplayHeight : 1.333f;
-  const float halfW = 0.5f, halfH = halfW * (64.0f / 240.0f) * aspect, cy = -0.45f;
+  const float halfW = 0.5f, halfH = halfW * (64.0f / 240.0f) * aspect;
   DrawPictureRect(NameLogoMaterial, -halfW, cy - halfH, halfW, cy + halfH, 8.0f / 256, 96.0f / 256, 248.0f / 256,
                   160.0f / 256, colour);
 }
 
 void DrawIntroLogo(uint32_t colour, int mode) {
-  DrawNameLogo(colour);
+  DrawNameLogo(colour, mode == 3 ? -0.54f : -0.45f);
   if (mode == 3) return;
   char version[32];
   snprintf(version, sizeof version, "KVO %s", VersionText);

@@ -14,6 +14,7 @@
 #include "screens/track_screen.h"
 #include "frontend/front_end_steps.h"
 #include "test_support/program_driver.h"
+#include "test_support/screen_picture.h"
 #include "ui/message_lines.h"
 #include "world/track_table.h"
 #include "world/world.h"
@@ -112,6 +113,13 @@ TEST(FrontEndRoad, ExitOnTheAgreementShowsTheCreditsThenEnds) {
   ASSERT_TRUE(program.Shows("agree"));
   ASSERT_TRUE(Press(program, "exit")) << "the agreement page leaves by exit";
   ASSERT_NE(program.Top, nullptr) << "the credits";
+  program.Frames(2, 20);
+  // The name logo stands alone above the credit lines, which start at -0.2.
+  ScreenPicture shot;
+  ASSERT_TRUE(shot.Capture(program.Folder.Path(), "credits.png"));
+  auto bright = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+  EXPECT_GT(shot.Count(-0.5f, -0.68f, 0.5f, -0.40f, bright), 2000) << "the logo";
+  EXPECT_EQ(shot.Count(-0.5f, -0.34f, 0.5f, -0.22f, bright), 0) << "nothing between the logo and the lines";
   program.Click(10, 10);
   program.Frames(3, 20);
   EXPECT_EQ(program.Top, nullptr);

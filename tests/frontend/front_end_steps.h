@@ -2,6 +2,7 @@
 // texts a screen shows (buttons through the driver, row choices by place).
 #pragma once
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,16 @@ inline int PressChoice(ProgramDriver& program, const char* text) {
                 (int)(((e->Y0 + e->Y1) / 2 + 1) * (float)DisplayHeight / 2));
   program.Frames(2, 20);
   return 1;
+}
+
+// Types into the open text entry (after clearing it) and accepts it.
+inline void TypeIntoEntry(ProgramDriver& program, const char* text) {
+  for (int i = 0; i < 30; ++i) program.Key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+  program.Frames(1, 20);
+  program.Text(text);
+  program.Frames(1, 20);
+  program.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  program.Frames(2, 20);
 }
 
 // Frames until an element shows the text (at most `limit`).

@@ -28,16 +28,6 @@
 
 namespace {
 
-// Types into the open text entry and accepts it.
-void Type(ProgramDriver& program, const char* text) {
-  for (int i = 0; i < 30; ++i) program.Key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
-  program.Frames(1, 20);
-  program.Text(text);
-  program.Frames(1, 20);
-  program.Key(SDLK_RETURN, SDL_SCANCODE_RETURN);
-  program.Frames(2, 20);
-}
-
 // The profile files in the folder, as the file system spells them.
 std::string Profiles(ProgramDriver& program) {
   std::string names;
@@ -71,7 +61,7 @@ TEST(OptionsPlayer, TheFirstRunWelcomesAndNamesThePlayer) {
   EXPECT_TRUE(ShowsText("Number plate :"));
   EXPECT_FALSE(ShowsText("Brake help :")) << "the language takes the place of the driving aids";
   ASSERT_TRUE(Press(program, "-")) << "the empty name's button";
-  Type(program, "Alice");
+  TypeIntoEntry(program, "Alice");
   EXPECT_STREQ(Config::PlyName, "Alice");
   EXPECT_EQ(Profiles(program), "Alice ");
   ASSERT_TRUE(PressChoice(program, "[km/h]"));
@@ -93,23 +83,23 @@ TEST(OptionsPlayer, PlayersAreMadeSwitchedRenamedAndDeleted) {
   EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_player.png"));
   // The first player exists once its profile is saved.
   ASSERT_TRUE(Press(program, "add new player"));
-  Type(program, "Bob");
+  TypeIntoEntry(program, "Bob");
   EXPECT_STREQ(Config::PlyName, "Bob");
   EXPECT_EQ(Profiles(program), "Alice Bob ");
   ASSERT_TRUE(Press(program, "Alice")) << "the other player in the list";
   EXPECT_STREQ(Config::PlyName, "Alice");
   // A name of another player is refused, a new spelling renames the file itself.
   ASSERT_TRUE(Press(program, "Alice"));
-  Type(program, "Bob");
+  TypeIntoEntry(program, "Bob");
   EXPECT_TRUE(ShowsText("Player already exists"));
   ASSERT_TRUE(Press(program, "OK"));
   EXPECT_STREQ(Config::PlyName, "Alice");
   ASSERT_TRUE(Press(program, "Alice"));
-  Type(program, "ALICE");
+  TypeIntoEntry(program, "ALICE");
   EXPECT_STREQ(Config::PlyName, "ALICE");
   EXPECT_EQ(Profiles(program), "ALICE Bob ");
   ASSERT_TRUE(Press(program, "ALICE"));
-  Type(program, "Carol");
+  TypeIntoEntry(program, "Carol");
   EXPECT_EQ(Profiles(program), "Bob Carol ") << "saved under the new name, then the old file removed";
   // Deleting the current player loads the first one left; with no other
   // player the page offers only a new one.
@@ -205,11 +195,11 @@ TEST(OptionsPages, MiscAndGameRowsChangeTheirSettingsAndFiles) {
   ASSERT_TRUE(PressOnRow(program, "AI driver 1 :", "woman"));
   EXPECT_EQ(AINames[0].Figure, 1);
   ASSERT_TRUE(PressOnRow(program, "AI driver 1 :", AINames[0].Name));
-  Type(program, "Zed Arrow");
+  TypeIntoEntry(program, "Zed Arrow");
   EXPECT_STREQ(AINames[0].Name, "Zed Arrow");
   ASSERT_TRUE(PressChoice(program, "F1 to F8"));
   ASSERT_TRUE(PressOnRow(program, "F2 :", FKeyMessages[1]));
-  Type(program, "good race");
+  TypeIntoEntry(program, "good race");
   EXPECT_STREQ(FKeyMessages[1], "good race");
   EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_game.png"));
   ASSERT_TRUE(Press(program, "OK"));

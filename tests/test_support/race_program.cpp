@@ -63,8 +63,8 @@ RaceProgram::~RaceProgram() {
   if (Program.Top == &Head) Program.Top = Head.Parent;
 }
 
-int RaceProgram::Start(int cars) {
-  Program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\n");
+int RaceProgram::Start(int cars, const std::string& settings) {
+  Program.Folder.Write("cfg.txt", "KVO First Run 0\nMap Name Gravenmoor\n" + settings);
   // A system library the start-up loads and lets go again keeps a block
   // the leak check can no longer name; the race after it is checked.
   __lsan_disable();

@@ -22,7 +22,8 @@ class RaceProgram {
 
   // Starts the program and the race of `cars` (online as a host without
   // guests above 12); 0 when there is no data or no display (Why says).
-  int Start(int cars);
+  // `settings`: further lines of "cfg.txt".
+  int Start(int cars, const std::string& settings = "");
   // Frame passes on the test clock.
   void Frames(int count, int ms = 20);
   // The back buffer's pixels, top row first (0xAARRGGBB), and its size.
