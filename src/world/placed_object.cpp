@@ -123,11 +123,18 @@ void PlacedObject::BuildPhysics(WorldObject* base) {
   body->Damping = object->Damping;
   body->ComputeBounds();
   body->ComputeDragArea(std::isfinite(object->Density) && object->Density > 0 ? object->Density : 20.0f);
-  FixedMatrix turn;
+  // Heading, then pitch and roll (as the placed transform turns).
+  Matrix3 turn;
+  turn.SetRotationZ((float)object->Heading * (TwoPi / 65536.0f));
   const float pitch = std::isfinite(object->Pitch) ? object->Pitch : 0.0f;
   const float roll = std::isfinite(object->Roll) ? object->Roll : 0.0f;
-  FixedRotationZXY(turn, object->Heading, Angle16(pitch), Angle16(roll));
-  body->Orientation.SetFromFixed(turn);
+  if (pitch != 0.0f || roll != 0.0f) {
+    Matrix3 tilt, both;
+    tilt.SetRotationXY(pitch, roll);
+    turn.Multiply(tilt, both);
+    turn = both;
+  }
+  body->Orientation = turn;
   body->NextOrientation = body->Orientation;
   body->Position = FixedVec{object->X, object->Y, object->PlacedZ};
   body->NextPosition = body->Position;
