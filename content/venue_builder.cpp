@@ -169,15 +169,20 @@ Duplicator MakeShape(const char* name, double radius, double height, int movable
 
 struct Builder {
   World* W{};
+  uint16_t AllConfigs{0xFFFF};  // the mask of every configuration of the venue
   std::vector<WorldObject*> Strips, Surfaces, Others;
   // Camera-zone triangles with the camera object they name (its index is
   // known once the object list is put together).
   std::vector<std::pair<CameraZoneTriangle, WorldObject*>> Zones;
   bool ZonesFull{};
 
+  // A corner of a camera zone; quads side by side share their corners.
   int ZonePoint(double x, double y) {
+    const CameraZonePoint p{Fix(x), Fix(y)};
+    for (int i = 0; i < W->CameraPointCount; ++i)
+      if (W->CameraPoints[i].X == p.X && W->CameraPoints[i].Y == p.Y) return i;
     if (W->CameraPointCount >= World::MaxZonePoints) return ZonesFull = true, 0;
-    W->CameraPoints[W->CameraPointCount] = CameraZonePoint{Fix(x), Fix(y)};
+    W->CameraPoints[W->CameraPointCount] = p;
     return W->CameraPointCount++;
   }
   // A quad (corners clockwise seen from above) of the camera's zone.
@@ -314,7 +319,9 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
     double cx, cy;
     Beside(at, 24, &cx, &cy);
     const int flags = first == 0 ? 1 : ((first / 48) % 2 ? 2 | 4 : 0);
-    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, mask);
+    // The zones pick cameras whatever the configuration: a camera serves
+    // every configuration, as configurations share stretches of road.
+    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, b.AllConfigs);
     camera->Heading = (float)std::atan2(-at.Dx, at.Dy), camera->Pitch = -0.1f;
     const int last = first + 48 < n ? first + 48 : n;
     for (int i = first; i < last; i += 8) {
@@ -630,6 +637,7 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   Builder b;
   b.W = w;
   const uint16_t allConfigs = (uint16_t)(((1 << (configs + 1)) - 1));
+  b.AllConfigs = allConfigs;
   double patchX = 0, patchY = 0, patchHx = 0, patchHy = 0;
   for (int i = 0; i < configs; ++i) {
     const VenueConfigSource& c = venue.Configs[i];
