@@ -25,6 +25,7 @@
 #include "race/session_commands.h"
 #include "remote/telemetry_outputs.h"
 #include "remote/tessel.h"
+#include "ui/text_table.h"
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
 #include "screens/player_profile.h"
@@ -444,11 +445,12 @@ static void TesselWord(const CommandLine& line) {
 static void MsoWord(const CommandLine& line) {
   if (!Required(line)) return;
   if (TesselState != 2) {
-    Reply(line, "Tessel is not open");
+    Reply(line, Text(T_3g_tessenop));
     return;
   }
+  // The typed text, at most 127 characters and its end, behind the id.
   uint8_t packet[132] = {'M', 'S', 'O', 0};
-  CopyStringPadded((char*)packet + 8, line.Argument, 124);
+  CopyStringPadded((char*)packet + 4, line.Argument, 127);
   Tessel::Send(packet, sizeof packet);
 }
 

@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "frame/protected_values.h"
 #include "frame/replace_file.h"
+#include "remote/tessel.h"
 
 using namespace Config;
 
@@ -20,6 +21,8 @@ int WriteConfigValue(FILE* file, const ConfigKey& key) {
       int value = *(const int*)key.Value;
       // An output the remote controller switched on is on for this run only.
       if ((key.Value == &Config::MovaraMode || key.Value == &Config::DialixMode) && value == 3) value = 0;
+      // The remote controller's changes of the speed-up option are not kept.
+      if (key.Value == &Config::MPSpeedupOpt && KeptSpeedupOption >= 0) value = KeptSpeedupOption;
       fprintf(file, "%d\n", value);
       break;
     }

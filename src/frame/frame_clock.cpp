@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "race/session_services.h"
 #include "race/game_session.h"
+#include "remote/tessel.h"
 
 FrameClockState FrameClock = {};
 
@@ -83,6 +84,9 @@ void AdvanceFrameClock() {
   }
 
   if (FrameStep < 0) FrameStep = 0;
-  if (TimeStopped) FrameStep = 0;
+  if (TimeStopped) {
+    FrameStep = PendingClockSteps * 10;  // the remote controller's single steps
+    PendingClockSteps = 0;
+  }
   GameTime += (uint32_t)FrameStep;
 }

@@ -252,6 +252,7 @@ Screen* FramePass(Screen* top) {
     TextWidthFactor = (f < 1.0f ? f : 1.0f) * 0.95f;
   }
   MessageAreaTop = -1.0f;
+  Tessel::Poll();  // the remote controller's packets, before the screens run
   Screen* next = top->Frame(top);
   PollControlsWhenIdle();
   if (!NoRenderFlag) {

@@ -18,6 +18,7 @@
 #include "ui/colours.h"
 #include "race/race.h"
 #include "ui/message_lines.h"
+#include "remote/tessel.h"
 
 GamePacketBlock GameBlock = {{}, BlockHeaderSize, 0};
 uint32_t NetClockStart = 0, NetTime = 0, NetStepClock = 0, RaceStartNetTime = 0;
@@ -280,6 +281,7 @@ void RemoveConn(int index) {
     std::snprintf(text, sizeof text, "%s^8 disconnected", name);
     AddMessage(text, &Grey, -1);
   }
+  Tessel::SendConnLeft(index, ConnectionCount - 1);
   const int last = ConnectionCount - 1;
   if (Race* race = CurrentRace) {
     for (int i = race->SlotCount - 1; i >= 0; --i)

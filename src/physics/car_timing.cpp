@@ -101,7 +101,7 @@ int Car::CrossTimingLine(int line) {
       QueueGamePacket(packet, sizeof packet);
       SendGameBlock(0);
     } else {
-      if (Tessel::IsReporting()) Tessel::SendSplit(slotIndex, TimingState + 1, LapTime);
+      Tessel::SendSplit(slotIndex, line, LapTime);
       AdvanceLapState();
     }
     LastLineFinish = 0;
@@ -191,7 +191,7 @@ int Car::CrossTimingLine(int line) {
     SendGameBlock(0);
     return 1;
   }
-  if (Tessel::IsReporting()) Tessel::SendLap(0, slotIndex, LapTime);
+  Tessel::SendLap("", slotIndex, LapTime);  // offline: no user names
   LapsShown = LapsDone;
   return 1;
 }

@@ -28,6 +28,7 @@
 #include "ui/message_lines.h"
 #include "world/env_texture.h"
 #include "world/world.h"
+#include "remote/tessel.h"
 
 GameSession* TheSession = nullptr;
 int ViewMode = 2;
@@ -196,6 +197,7 @@ void EndGameSession(GameSession* session) {
   const char* kind = GetSessionKindText();
   char ended[64];
   snprintf(ended, sizeof ended, "The %s has ended", kind);
+  Tessel::SendSessionEnd();
   TheSession = nullptr;
   if (Race* race = CurrentRace) {
     race->DeleteCars();

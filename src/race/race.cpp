@@ -105,12 +105,13 @@ void Race::UpdatePlayer(const PlayerInfo& given) {
   }
   AddPlayer(info);
   SelectionRefresh = 4000;
+  Tessel::SendNewPlayer(SlotCount - 1);
 }
 
 void Race::RemovePlayer(int index) {
   if (index < 0 || index >= SlotCount) return;
   RacePlayer& slot = Slots[index];
-  if (Tessel::IsReporting() && slot.Info.Connection < ConnectionCount) Tessel::SendPlayerLeft(index);
+  if (Tessel::IsReporting() && slot.Info.Connection < ConnectionCount) Tessel::SendPlayerLeft(index, 0);
   if (OnlineMode == ONLINE_HOST) PushFreedId(slot.Info.PlayerId, 1);
   // The car leaves the physics step and the session before it is deleted.
   RemoveCarFromGame(index);

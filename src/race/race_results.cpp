@@ -122,7 +122,13 @@ void Race::SubmitLapTime(int slotIndex, int32_t lapTime, int32_t totalTime) {
     InsertLapTime(slotIndex, lapTime, totalTime);
     return;
   }
-  if (Tessel::IsReporting()) Tessel::SendLap(1, slotIndex, totalTime ? totalTime : lapTime);
+  if (Tessel::IsReporting()) {
+    // A lap that did not enter the table goes out at position 0.
+    RaceResult lap;
+    const Car* car = CarInSlot(*this, slotIndex);
+    lap.Set(Slots[slotIndex].Info, car ? car->CarCode : nullptr, totalTime, lapTime, 0, 0, 0);
+    Tessel::SendResult(lap, slotIndex, 0);
+  }
 }
 
 void Race::InsertLapTime(int slotIndex, int32_t lapTime, int32_t totalTime) {
@@ -137,7 +143,7 @@ void Race::InsertLapTime(int slotIndex, int32_t lapTime, int32_t totalTime) {
     if (at == ResultCount - 1) PlayInterfaceSound(2);
     else PlayInterfaceSound(at == 0 ? 5 : 6);
   }
-  if (Tessel::IsReporting()) Tessel::SendLap(1, slotIndex, totalTime ? totalTime : lapTime);
+  Tessel::SendResult(Results[at], slotIndex, at);
 }
 
 void Race::ClearResults() {

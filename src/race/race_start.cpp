@@ -22,6 +22,7 @@
 #include "race/session_commands.h"
 #include "race/votes.h"
 #include "remote/telemetry_outputs.h"
+#include "remote/tessel.h"
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
 #include "world/world.h"
@@ -296,6 +297,7 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
   }
   // The first look for downloaded skins: soon after a join, later after a start.
   session->NextSkinCheck = GameTime + (join ? 4000u : 12000u);
+  Tessel::SendRaceStart();
 }
 
 int AddCarToRunningRace(int slotIndex) {

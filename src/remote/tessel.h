@@ -1,40 +1,81 @@
-// The remote-control link to one controlling program (least form: the link
-// never opens, so nothing is sent).
+// The remote-control link: one outside program at a time (the controller)
+// follows the simulator over UDP and steers it. Every packet is a fixed-size
+// record that starts with a three-letter id and a zero byte; packets are told
+// apart by their length first and their id second. Little-endian throughout.
 #pragma once
 #include <cstdint>
 
-// 0 closed, 1 waiting for the controlling program's initialisation packet,
-// 2 connected. Message lines are copied to the controller only in state 2.
+struct RaceResult;
+
+// 0 closed, 1 waiting for the controller's TSI packet, 2 connected. Message
+// lines are copied to the controller only in state 2.
 extern int TesselState;
-// Flags byte of the controller's initialisation packet; 4 asks for player
-// messages with user and player name.
+// Flags byte of the accepted TSI packet.
 extern uint8_t TesselFlags;
 // The configured port of the link, as text ("0" keeps it closed).
 extern char TesselPort[8];
 
-// Set when the controlling program asks for race reports.
-extern int TesselRaceReports;
+// Steps of 10 ms the game clock makes while stopped (the controller's STP).
+extern int PendingClockSteps;
+// "MP Speedup Opt " from before the controller first changed it (-1: not
+// changed); the configuration keeps it.
+extern int KeptSpeedupOption;
+
+enum {
+  TESSEL_REPORTS = 1,      // race reports and the periodic node/lap or car report
+  TESSEL_RELIABLE = 2,     // resend queue and acknowledgements
+  TESSEL_CHAT_SENDER = 4,  // players' chat lines with their sender (MSS)
+  TESSEL_QUIET = 8,        // no warnings about bad packets
+  TESSEL_KEEP_ALIVE = 16,  // an ACK after 20 s without a reply
+  TESSEL_CAR_INFO = 32,    // the periodic report as MCI instead of NLP
+};
 
 namespace Tessel {
-// Opens the link's socket on the configured port; 0 on failure.
+enum { QueueSize = 64, MaxPacket = 256, ProtocolVersion = 2 };
+
+// (Re)opens the socket on the configured port and waits for a controller;
+// 0 on failure (one message line).
 int Initialise();
-// Sends one packet to the connected controller, unacknowledged; nothing when
-// the link is not connected.
-void Send(const void* data, int size);
-// Tests watch the packets: while set, Send hands each packet of a connected
-// link to the hook.
-void SetSendHook(void (*hook)(const void* data, int size));
-// 1 while the link is connected and the controller asked for race reports.
-int IsReporting();
-// A split of the slot's car: its number (the car's TimingState + 1) and time
-// in steps. Packet "SPL": name, slot, number, spare, 32-bit time (12 bytes).
-void SendSplit(int slot, int number, int32_t time);
-// A lap of the slot's car (kind 0 a lap, 1 a results entry). Packet "LAP":
-// name, slot, kind, spare, 32-bit time (12 bytes).
-void SendLap(int kind, int slot, int32_t lapTime);
-// A player left the race: the 60-byte PLL report, sent reliably (nothing
-// until the reliable sends exist).
-void SendPlayerLeft(int slot);
-// Closes the link's socket; state 0.
+// Closes the link: state 0.
 void Shutdown();
+// Once a frame: the state report, the periodic report, time-outs, resends
+// and every datagram waiting.
+void Poll();
+// 1 while connected and the controller asked for race reports.
+int IsReporting();
+
+// To the controller (nothing unless connected).
+void Send(const void* data, int size);
+// An 8-byte packet: the id and one 32-bit value.
+void SendSmall(const char* id, int32_t value);
+// The sequence number into the packet's last two bytes, and with reliable
+// delivery the packet queued until acknowledged.
+void SendReliable(void* data, int size);
+
+// Reports (each sent only while IsReporting(), callers need not test).
+void SendResult(const RaceResult& result, int slot, int position);
+void SendLap(const char* userName, int slot, int32_t time);
+// point: the timing line crossed, 2..4 (SP1..SP3).
+void SendSplit(int slot, int point, int32_t time);
+void SendNewPlayer(int index);
+void SendNewConn(int index);
+void SendNodeLap();
+void SendCarInfo();
+void SendRaceOrder(const uint8_t* gridOrder, int count);
+void SendMultiInfo(int online);
+void SendVoteNotify(int action, int connection);
+void SendVoteCancel();
+void SendVoteAction(int action);
+void SendPlayerLeft(int slot, int staysInList);
+void SendConnLeft(int index, int connectionsLeft);
+void SendPlayerRenamed(int connection, const char* formerName, const char* newName, int playerId);
+void SendPlayersCleared();
+void SendSessionEnd();
+void SendRaceStart();
+// The 28-byte state record (STA).
+void BuildState(uint8_t* out28);
+
+// Tests watch the packets: while set, every packet sent to the controller
+// also goes to the hook.
+void SetSendHook(void (*hook)(const void* data, int size));
 }  // namespace Tessel

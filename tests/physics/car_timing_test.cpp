@@ -138,7 +138,7 @@ TEST(CarTiming, OfflineReportsGoToTheRemoteControlLinkWhenItAsks) {
   Car& car = rig.car;
   rig.race.RaceLength = 5;
   TesselState = 2;
-  TesselRaceReports = 1;
+  TesselFlags = TESSEL_REPORTS;
   Tessel::SetSendHook([](const void* data, int size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     reports.emplace_back(p, p + size);
@@ -150,12 +150,19 @@ TEST(CarTiming, OfflineReportsGoToTheRemoteControlLinkWhenItAsks) {
   CrossAt(car, 1, 3000);
   Tessel::SetSendHook(nullptr);
   TesselState = 0;
-  TesselRaceReports = 0;
+  TesselFlags = 0;
   EXPECT_EQ(car.LapState, 4);
   ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0], With32(Bytes({'S', 'P', 'L', 0, 0, 3, 0, 0}), 1000));
-  EXPECT_EQ(reports[1], With32(Bytes({'S', 'P', 'L', 0, 0, 4, 0, 0}), 2000));
-  EXPECT_EQ(reports[2], With32(Bytes({'L', 'A', 'P', 0, 0, 0, 0, 0}), 3000));
+  // Splits 1 and 2 and the lap, their times as minutes, seconds and hundredths.
+  const std::vector<uint8_t> split1 = {'S', 'P', '1', 0, 0, 10, 0, 0, 0, CarRaceRig::PlayerId};
+  const std::vector<uint8_t> split2 = {'S', 'P', '2', 0, 0, 20, 0, 0, 0, CarRaceRig::PlayerId};
+  ASSERT_EQ(reports[0].size(), 12u);
+  EXPECT_EQ(std::vector<uint8_t>(reports[0].begin(), reports[0].begin() + 10), split1);
+  EXPECT_EQ(std::vector<uint8_t>(reports[1].begin(), reports[1].begin() + 10), split2);
+  ASSERT_EQ(reports[2].size(), 92u);
+  EXPECT_EQ(std::vector<uint8_t>(reports[2].begin(), reports[2].begin() + 4), Bytes({'L', 'A', 'P', 0}));
+  EXPECT_EQ(std::vector<uint8_t>(reports[2].begin() + 84, reports[2].begin() + 90),
+            Bytes({0, 30, 0, 0, 0, CarRaceRig::PlayerId}));
   EXPECT_TRUE(rig.Packets().empty());
 }
 

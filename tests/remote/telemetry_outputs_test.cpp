@@ -4,10 +4,6 @@
 #include "remote/telemetry_outputs.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,37 +18,11 @@
 #include "race/session_commands.h"
 #include "test_support/last_message.h"
 #include "test_support/race_program.h"
+#include "test_support/udp_peer.h"
 
 namespace {
 
-// A UDP socket on 127.0.0.1 that collects what reaches it.
-struct Receiver {
-  int Socket = -1;
-  int Port = 0;
-  Receiver() {
-    Socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(Socket, (sockaddr*)&a, sizeof a) != 0) return;
-    socklen_t n = sizeof a;
-    getsockname(Socket, (sockaddr*)&a, &n);
-    Port = ntohs(a.sin_port);
-  }
-  ~Receiver() { close(Socket); }
-  std::vector<std::vector<uint8_t>> Take(int waitMs = 50) {
-    std::vector<std::vector<uint8_t>> got;
-    pollfd p{Socket, POLLIN, 0};
-    while (poll(&p, 1, got.empty() ? waitMs : 0) > 0) {
-      uint8_t buffer[256];
-      const ssize_t n = recv(Socket, buffer, sizeof buffer, 0);
-      if (n < 0) break;
-      got.emplace_back(buffer, buffer + n);
-    }
-    return got;
-  }
-  std::string PortText() const { return std::to_string(Port); }
-};
+using Receiver = UdpPeer;
 
 uint32_t Word(const std::vector<uint8_t>& d, int at) {
   return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | (uint32_t)d[at + 3] << 24;

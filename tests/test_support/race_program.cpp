@@ -17,15 +17,10 @@
 #include "race/race.h"
 #include "screens/entry_screen.h"
 #include "test_support/gl_drivers.h"
+#include "test_support/leak_check.h"
 #include "test_support/session_screen.h"
 #include "world/world.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#else
-static void __lsan_disable() {}
-static void __lsan_enable() {}
-#endif
 
 namespace {
 
