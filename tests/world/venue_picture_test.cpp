@@ -134,7 +134,7 @@ class VenuePicture : public ::testing::Test {
 }  // namespace
 
 TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
-  for (const char* venue : {"Gravenmoor", "Varkfield", "Morrow Ring"}) {
+  for (const char* venue : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const int row = GetTrackIndex(venue);
     ASSERT_GE(row, 0);
     const TrackInfo* info = &TrackTable[row];

@@ -55,7 +55,7 @@ Ground RayAt(double x, double y) {
 
 TEST(Venues, EveryConfigurationDirectionAndSchemeLoadsWithItsTableCounts) {
   SessionHook session;
-  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const TrackInfo& info = TrackTable[GetTrackIndex(name)];
     for (int config = 1; config <= info.ConfigCount; ++config)
       for (int reversed = 0; reversed < 2; ++reversed)
@@ -234,7 +234,7 @@ TEST(Venues, ReversingTwiceRestoresThePathAndItsImages) {
 }  // namespace
 
 TEST(Venues, EveryStretchOfTrackHasACameraThatViewsIt) {
-  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const int row = GetTrackIndex(name);
     for (int config = 1; config <= TrackTable[row].ConfigCount; ++config) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(config));

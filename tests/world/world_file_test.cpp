@@ -177,7 +177,7 @@ TEST(WorldFile, WriteReadWriteGivesTheSameBytes) {
 }
 
 TEST(WorldFile, TheGeneratedVenuesWriteBackByteForByte) {
-  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     std::unique_ptr<World> w = LoadGameVenue(name, 1, 0, 0);
     ASSERT_TRUE(w);
     // The start lamps write their colours into the gantry model: all off,
