@@ -187,6 +187,8 @@ int DialixDelay;
 char DialixIP[16];
 char DialixPort[8];
 int DialixID;
+char SkinServer[40];
+int HttpPort;
 char HeadTrackerPath[512];
 }  // namespace Config
 
@@ -379,6 +381,8 @@ const ConfigKey ConfigKeys[CONFIG_KEY_COUNT] = {
   {"Dialix Port ", KIND_TEXT, DialixPort, 0, 0, 8, "0"},
   {"Dialix ID ", KIND_INT, &DialixID, 0, 65535, 0, "0"},
   {"Head Tracker Path ", KIND_TEXT, HeadTrackerPath, 0, 0, 512, ""},
+  {"Skin Server ", KIND_TEXT, SkinServer, 0, 0, 40, "skins.kivora.invalid"},
+  {"HTTP Port ", KIND_INT, &HttpPort, 1, 65535, 0, "80"},
 };
 
 const char* const* ConfigKeyTexts() {

@@ -38,7 +38,7 @@ struct ConfigKey {
   const char* Default;
 };
 
-enum { CONFIG_KEY_COUNT = 186 };
+enum { CONFIG_KEY_COUNT = 188 };
 extern const ConfigKey ConfigKeys[CONFIG_KEY_COUNT];
 // The key texts alone, in the same order, for MatchKeyWindow.
 const char* const* ConfigKeyTexts();
@@ -244,6 +244,10 @@ extern char DialixPort[8];
 extern int DialixID;
 // The head tracker library's folder ("Head Tracker Path "): at most 255 characters, empty for none.
 extern char HeadTrackerPath[512];
+// The skin web server's host name ("Skin Server ") and the port of the HTTP
+// downloads ("HTTP Port ", 1-65535).
+extern char SkinServer[40];
+extern int HttpPort;
 }  // namespace Config
 
 // Names the rest of the program uses for some of the values.

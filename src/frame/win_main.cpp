@@ -41,6 +41,7 @@
 #include "input/controls_file.h"
 #include "input/head_tracker.h"
 #include "net/host_services.h"
+#include "net/http_download.h"
 #include "physics/car_tables.h"
 #include "input/force_curves.h"
 #include "physics/tyre_grip.h"
@@ -295,6 +296,7 @@ void ShutdownProgram() {
   DeleteFileA("data\\spr\\temp_spr.spr");
   DeleteFileA("data\\mpr\\temp_mpr.mpr");
   Tessel::Shutdown();
+  StopDownloads();
   delete CurrentWorld;
   CurrentWorld = nullptr;
   WriteDebugLog("free objects");

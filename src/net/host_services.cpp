@@ -1,7 +1,6 @@
 #include "net/host_services.h"
 
 void LoadBans() {}
-void InitDownloadLocks() {}
 void FreeHostList() {}
 void InitHostWindow() {}
 void PaintHostWindow() {}

@@ -2,7 +2,6 @@
 #pragma once
 
 void LoadBans();
-void InitDownloadLocks();
 void FreeHostList();
 void InitHostWindow();
 void PaintHostWindow();

@@ -7,6 +7,9 @@
 #include "net/net_session.h"
 #include "net/online_session.h"
 #include "net/tcp_packets.h"
+#include "net/http_download.h"
+#include "ui/colours.h"
+#include "ui/message_lines.h"
 
 void NetworkFrameStart(int sendPending) {
   if (OnlineMode == ONLINE_NONE || GameState == 3) return;
@@ -24,4 +27,9 @@ void NetworkFrameEnd() {
   SendCarStates();
   CountLagFrame();
   MonitorLag();
+  // Skins other players use: the next download, and what the last one said.
+  StartNextSkinDownload();
+  ShowResumedMessage();
+  char text[128];
+  if (TakeDownloadMessage(text, sizeof text)) AddMessage(text, &TextPalette.LightRed, -1);
 }

@@ -16,7 +16,15 @@ extern uint32_t SkinRefreshTime;
 // Held while a skin texture is loaded from "data\skins" or "data\skins_x".
 extern std::mutex SkinFileLock;
 
-// 1 when (carCode, skinName) is queued or already queued; 0 when refused.
+// Set while the replay skin screen holds the network for its downloads.
+extern int SkinScreenNetworkTaken;
+
+// 1 when (carCode, skinName) is queued or already queued; 0 when refused
+// (downloads off, the queue full, or a car code that is not a car's nor "HEL",
+// or a skin name that is not a plain file name).
 int QueueSkinDownload(const char* carCode, const char* skinName, int isHelmet);
 int SkinRequestCount();
 void ClearSkinRequests();
+// The oldest request; 0 when none.
+int PeekSkinRequest(char* carCode4, char* skinName16);
+void PopSkinRequest();
