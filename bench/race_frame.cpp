@@ -3,6 +3,8 @@
 // driver's seat, and the race interface, each timed apart.
 #include <benchmark/benchmark.h>
 
+#include "recording_device.h"
+
 #include "frame/config_keys.h"
 #include "frame/globals.h"
 #include "graphics/d3d_device.h"
@@ -18,18 +20,7 @@
 
 namespace {
 
-// One device for every run: the session's textures outlive a device reset.
-bool MakeDevice() {
-  static int made = -1;
-  if (made >= 0) return made;
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
-  BuildTrigTables();
-  if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
-  DisplayWidth = 800;
-  DisplayHeight = 600;
-  made = CreateD3DDevice(nullptr, 0, -1) == 0;
-  return made;
-}
+bool MakeDevice() { return MakeRecordingDevice(); }
 
 // The cars 6 x 4 on a 10 m grid, so that many are near and in view.
 void Grid(Race& race) {

@@ -46,6 +46,7 @@ struct VehicleSource {
   std::vector<std::pair<std::string, BoxShape>> Lamps;
   BoxShape Dials{}, Plate{};
   bool HasDials = false, HasPlate = false, HasMirror = false;
+  std::string DialFace = "s_clock";
   V3 Steering{0, 0, 0};
   double SteeringRadius = 0.18;
   V3 Mirror{0, 0, 0};
@@ -126,6 +127,8 @@ bool ParseSource(const std::string& path, const std::string& family, VehicleSour
       src.Lamps.emplace_back(name, b);
     } else if (key == "dials") {
       ok = src.HasDials = ReadBox(in, src.Dials, false);
+    } else if (key == "dial_face") {
+      ok = (in >> src.DialFace) && src.DialFace.rfind("s_clock", 0) == 0 && src.DialFace.size() < 16;
     } else if (key == "plate") {
       ok = src.HasPlate = ReadBox(in, src.Plate, false);
     } else if (key == "steering") {
@@ -220,7 +223,7 @@ BodyColumns AddBodyLists(ObjectBuilder& b, const VehicleSource& src) {
   c.Black = b.AddColumn("K_", Same(Colour4{22, 22, 24, 0}), plainMap);
   c.Interior = b.AddColumn("I0", {Colour4{70, 66, 60, 0}, Colour4{40, 40, 44, 0}}, plainMap);
   c.Chrome = b.AddColumn("S0", Same(Colour4{170, 170, 175, 0}), plainMap);
-  if (src.HasDials) c.Dials = FacePictureColumn(b, "s_clock", src.Dials, Colour4{255, 255, 255, 1});
+  if (src.HasDials) c.Dials = FacePictureColumn(b, src.DialFace.c_str(), src.Dials, Colour4{255, 255, 255, 1});
   if (src.HasPlate) c.Plate = FacePictureColumn(b, "s_plate", src.Plate, Colour4{255, 255, 255, 0});
   for (const char* name : kLampNames) {
     bool used = false;

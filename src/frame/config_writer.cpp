@@ -7,6 +7,7 @@
 #include "frame/protected_values.h"
 #include "frame/replace_file.h"
 #include "remote/tessel.h"
+#include "screens/custom_views.h"
 
 using namespace Config;
 
@@ -60,6 +61,8 @@ int WriteConfigValue(FILE* file, const ConfigKey& key) {
 }
 
 void WriteConfigFile() {
+  // The view page and the mirror keys change the car's custom views too.
+  SaveChangedCustomViews();
   ReplacingFile out;
   BeginReplacingFile(&out, "cfg.txt", "w");
   if (!out.File) return;

@@ -15,6 +15,7 @@
 #include "frame/window_services_pending.h"
 #include "net/car_positions.h"
 #include "net/ip_clients.h"
+#include "screens/car_panels.h"
 #include "screens/fkey_messages.h"
 #include "ui/dialogs.h"
 #include "ui/ui_elements.h"

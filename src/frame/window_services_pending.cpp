@@ -3,7 +3,6 @@
 void HostWindowKey(int) {}
 int HostLeaving = 0;
 int MultiplayerReplayPlaying = 0;
-void ClosePitInstructions() {}
 void RefreshSessionGraphics() {}
 void SetViewPixelRange(int, int) {}
 void RebuildScreenPreviews() {}

@@ -9,7 +9,6 @@ void HostWindowKey(int key);
 extern int HostLeaving;
 // Race session and in-car displays.
 extern int MultiplayerReplayPlaying;
-void ClosePitInstructions();
 void RefreshSessionGraphics();
 #include "world/world_display.h"
 // Graphics owners that rebuild after a mode change.

@@ -46,11 +46,18 @@ Material* LoadPicture(const char* name) {
 void ReleasePicture(Material** slot) {
   Material* m = *slot;
   if (!m) return;
+  *slot = nullptr;
   Texture* t = m->texture;
+  // Materials of one texture are shared: a missing picture's (the default
+  // texture) or one that another user still holds stays for them.
+  if (!t || t == DefaultTexture) return;
+  if (t->references > 1) {
+    --t->references;
+    return;
+  }
   DestroyMaterial(m);
   delete m;
-  if (t && t != DefaultTexture && --t->references <= 0) DeleteTexture(t);
-  *slot = nullptr;
+  if (--t->references <= 0) DeleteTexture(t);
 }
 
 void LoadNameLogo() {

@@ -31,8 +31,8 @@ void Car::StepRaceSide(int stoppedChanged, float dt) {
   // 1. Moving off.
   if (slot && stoppedChanged && !Stopped && (LightFlash[0] != 255 || LightFlash[1] != 255))
     QueueShortPacket(71, 0, 0, 0);
-  // 2. Delayed reports.
-  if (slot && NoPendingVoteAction()) {
+  // 2. Delayed reports; they wait while a player is connecting.
+  if (slot && NoPendingVoteAction() && !PlayerConnecting) {
     if (ReportCountdown[0] > 0 && --ReportCountdown[0] == 0) {
       uint8_t packet[16] = {69, slot->Info.PlayerId};
       for (int i = 0; i < 3; ++i) PutLittle32(packet + 4 + 4 * i, ReportValues[i]);

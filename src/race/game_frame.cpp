@@ -27,7 +27,9 @@
 #include "race/car_progress.h"
 #include "race/engine_sound_editor.h"
 #include "race/game_step.h"
+#include "race/in_car_displays.h"
 #include "remote/telemetry_outputs.h"
+#include "screens/custom_views.h"
 #include "race/sound_listener.h"
 #include "world/world.h"
 #include "race/race.h"
@@ -212,6 +214,7 @@ void GameFrame(GameSession* session) {
   RunEngineSoundEditor(session, drawing);
   UpdateCarDetail();
   Material* mirror = drawing ? RenderSessionMirror(session) : nullptr;
+  if (drawing) DrawSessionDashboard(session);
   MenuPacingFlag = 0;
   if (covered) {
     Screen::RunChild(session->Parent);
@@ -250,6 +253,7 @@ void ReadLocalControls(GameSession* session) {
   c.ViewMode = ViewMode;
   c.LookYaw = session->LookYaw;
   c.LookYawTarget = session->LookYawTarget;
+  c.CustomViewRotate = CustomView.Rotate;
   c.PendingControls = session->PendingControls;
   ReadHeadTracker(&session->TrackerData);
   c.TrackerRunning = session->TrackerData.Running;

@@ -15,6 +15,7 @@
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "race/game_session.h"
+#include "race/in_car_displays.h"
 #include "race/race.h"
 #include "race/session_camera.h"
 #include "race/session_commands.h"
@@ -180,6 +181,7 @@ void GameKeyHandler(GameSession* session, int kind, void* event) {
   if (!session || kind != INPUT_KEY || !event) return;
   int code = *(int*)event;
   if (code >= 'a' && code <= 'z') code -= 32;
+  if (InCarPanelKey(session, code)) return;
   if (CommonKey(session, code)) return;
   if (IsReplaySession(session)) {
     ReplayKey(session, code);

@@ -28,6 +28,7 @@
 #include "race/race.h"
 #include "race/session_camera.h"
 #include "race/votes.h"
+#include "screens/dashboard.h"
 #include "ui/font.h"
 #include "ui/text_draw.h"
 #include "world/world.h"
@@ -148,6 +149,7 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
     const int mode = DrawModeOf(*session, car, intoMirror);
     int32_t key = 0;
     if (mode) car->DrawCar(mode, &key);
+    if (car == session->ViewedCar && (mode == 2 || mode == 4)) DashboardMaterial = nullptr;  // on its dashboard
     if (car == session->ViewedCar) PathWindow(*session, intoMirror, &pathFirst, &pathLast);
     car->NameTag[0] = 0;
     // Every car counts as current: the cars keep no lag state of their own yet.

@@ -23,6 +23,8 @@
 #include "race/race.h"
 #include "race/session_commands.h"
 #include "race/votes.h"
+#include "race/car_settings_packets.h"
+#include "screens/dashboard.h"
 #include "remote/telemetry_outputs.h"
 #include "sound/car_sound_scene.h"
 #include "ui/message_lines.h"
@@ -137,6 +139,8 @@ GameSession* CreateGameSession(Screen* parent, int origin, int joinTime) {
     const uint8_t ask[4] = {41, 0, 0, 0};
     SendPacketToHost(ask, 4);
   }
+  SetupDashboard();
+  InstallCarSettingsHandlers();
   RaceInterfaceShown = 1;
   ResetFrameSteerForce();
   if (!session->IntroReplay) {

@@ -16,6 +16,7 @@
 #include "frame/screen.h"
 #include "race/game_session.h"
 #include "race/session_camera.h"
+#include "screens/custom_views.h"
 
 namespace {
 
@@ -59,6 +60,22 @@ void MouseLook(const GameSession& s, float* yaw, float* pitch) {
   *pitch = Pi / 8 * ApplyResponseCurve(y, Config::SteerLookReduce);
 }
 
+// The custom view's draw value in use: draw look while looking aside.
+int CustomDrawValue(const GameSession& s) {
+  return s.LookDirection != 0 && CustomView.DrawLook != -1 ? CustomView.DrawLook : CustomView.DrawMain;
+}
+
+// Inside the box of the car's contact points, 0.2 m in from every edge.
+int EyeInsideBody(const Car& car, const Vec3& eye) {
+  if (!car.Wheels || car.WheelCount <= 0) return 0;
+  float rear = car.Wheels[0].Position.y, front = rear;
+  for (int i = 1; i < car.WheelCount; ++i) {
+    rear = std::fmin(rear, car.Wheels[i].Position.y);
+    front = std::fmax(front, car.Wheels[i].Position.y);
+  }
+  return std::fabs(eye.x) < car.HalfWidth - 0.2f && rear + 0.2f < eye.y && eye.y < front - 0.2f;
+}
+
 }  // namespace
 
 void PlaceInCarCamera(GameSession* session, int mirror) {
@@ -73,8 +90,8 @@ void PlaceInCarCamera(GameSession* session, int mirror) {
   if (mirror) {
     o = Times(e, AboutUp(Pi));
   } else {
-    session->ViewPitch = 0.0f;  // the custom views' pitches come with their file
-    response = ViewMode == 3;
+    session->ViewPitch = ViewMode == 4 ? CustomView.Pitch : CustomView.InCarPitch;
+    response = ViewMode == 3 || (ViewMode == 4 && CustomView.AccelerationShift == 1);
     Matrix3 base = e;
     if (response) {
       ar = std::atan(car->GForce[0]);
@@ -114,8 +131,12 @@ void PlaceInCarCamera(GameSession* session, int mirror) {
       const float factor = FovFactor > 0.0f ? FovFactor : 2.0f;
       eye.y += (0.25f / factor - 0.1f) * (1.0f - w);
     } else {
-      session->EyeInsideCar = 1;
-      session->OwnCarDrawMode = 1;  // the custom views' draw values come with their file
+      eye.x = CustomView.Offset[0];
+      eye.y += CustomView.Offset[1];
+      eye.z += CustomView.Offset[2];
+      session->EyeInsideCar = EyeInsideBody(*car, eye);
+      const int draw = CustomDrawValue(*session);
+      session->OwnCarDrawMode = draw == 2 ? (session->EyeInsideCar ? 4 : 3) : draw;
     }
     if (response) {
       eye.x -= Config::VPGRight * w * ar;
@@ -180,5 +201,6 @@ int IsHeadLookActive() { return TheSession && InCarView() ? TheSession->HeadLook
 int IsDashboardShown() {
   if (!TheSession) return 0;
   if (ViewMode == 3) return Config::ClocksInternal & 1;
-  return 0;  // view 4 follows its custom view's file
+  if (ViewMode == 4) return CustomDrawValue(*TheSession) == 2 && (CustomView.ClocksMode & 1);
+  return 0;
 }

@@ -17,6 +17,7 @@
 #include "net/online_session.h"
 #include "physics/car.h"
 #include "race/game_session.h"
+#include "race/in_car_displays.h"
 #include "race/race.h"
 #include "race/race_mirror.h"
 #include "race/race_standings.h"
@@ -308,6 +309,8 @@ void DrawRaceInterface(GameSession* s, Material* mirror) {
   }
   if (s->IntroReplay) return;
   DrawOnScreenMirror(*s, mirror, letterbox);
+  DrawDashboardFallback();
+  DrawSuspensionOverlay(s);
   const Race* race = CurrentRace;
   int place = -1;
   if (race && race->OrderCount >= 2 && s->ViewedCar)
@@ -322,5 +325,6 @@ void DrawRaceInterface(GameSession* s, Material* mirror) {
     if (race && race->ResultCount && (Config::ScreenOptions & 0x800) && OverlayMode == 0) AddResultsTable(*s, letterbox);
     else AddRaceOrder(*s, letterbox);
   }
+  DrawInCarDisplays(s, top);
   DrawNoticeLine(s, letterbox);
 }

@@ -18,6 +18,7 @@
 #include "graphics/view.h"
 #include "race/game_session.h"
 #include "race/session_camera.h"
+#include "screens/custom_views.h"
 #include "ui/panels.h"
 #include "world/world.h"
 
@@ -29,11 +30,16 @@ void ScaleMirrorDetail(int up) {
   for (int* v : doubled) *v = up ? *v * 2 : *v / 2;
 }
 
+// The mirror setting of the view: "Mirror Internal " in view 3, the custom
+// view's in view 4.
+int MirrorModeOfView() { return ViewMode == 3 ? Config::MirrorInternal : ViewMode == 4 ? CustomView.MirrorMode : 0; }
+
 }  // namespace
 
 Material* RenderSessionMirror(GameSession* session) {
-  if (!session->ViewedCar || session->FreeViewActive || ViewMode != 3 || !Config::MirrorInternal) return nullptr;
-  Material* mirror = Config::MirrorInternal == 2 ? SharedMaterials.MirrorV : SharedMaterials.MirrorT;
+  const int mode = MirrorModeOfView();
+  if (!session->ViewedCar || session->FreeViewActive || !mode) return nullptr;
+  Material* mirror = mode == 2 ? SharedMaterials.MirrorV : SharedMaterials.MirrorT;
   Texture* texture = mirror ? mirror->texture : nullptr;
   if (!texture || !texture->texture || !CurrentView) return nullptr;
   const View saved = *CurrentView;
@@ -61,7 +67,7 @@ Material* RenderSessionMirror(GameSession* session) {
 }
 
 void DrawOnScreenMirror(const GameSession& session, Material* mirror, int letterbox) {
-  if (!mirror || !(Config::MirrorInternal == 2 || Config::MirrorInternal == 3) || session.LookDirection) return;
+  if (!mirror || !(MirrorModeOfView() == 2 || MirrorModeOfView() == 3) || session.LookDirection) return;
   float y0 = -0.65f, h = 0.075f;
   if (!letterbox) {
     const float pitch = std::fmin(1.0f, std::fmax(0.0f, session.ViewPitch / (-Pi / 8)));

@@ -16,6 +16,7 @@
 #include "race/game_session.h"
 #include "race/path_follower.h"
 #include "race/session_commands.h"
+#include "screens/custom_views.h"
 #include "world/pit_lane_zone.h"
 #include "world/scenery_objects.h"
 #include "world/world.h"
@@ -110,6 +111,7 @@ void UpdateViewForCar(GameSession* session) {
   Car* car = session->ViewedCar;
   if (!car) return;
   session->EngineSoundCopy = car->CarEngine.Sound;
+  if (ViewMode == 3 || ViewMode == 4) LoadCustomViews(car->CarCode);
   if (ViewMode == 0 && CurrentView) {
     const float* m = car->Orientation.m;  // columns: right, forward, up
     View& view = *CurrentView;
@@ -130,6 +132,8 @@ void StepSessionCamera(GameSession* session) {
     default:
       if (Config::SteerLook == 1)
         target = Config::SteerLookAmount * car->SteerAngleFromInput(car->Inputs.Values[CarInputs::Steer]);
+      else  // straight ahead as the custom views turn it
+        target = -(ViewMode == 4 ? CustomView.Rotate : CustomView.InCarRotate);
       break;
   }
   session->LookYawTarget = target;

@@ -12,6 +12,7 @@
 #include "race/game_session.h"
 #include "race/motion_records.h"
 #include "race/race.h"
+#include "screens/dashboard.h"
 #include "ui/message_lines.h"
 
 TelemetryOutput Movara::Output{-1, 0, 0, Movara::RecordSize, {}};
@@ -95,5 +96,15 @@ void SendTelemetry(const GameSession* session) {
       Movara::Send();
       motion.LastSent = step;
     }
+  }
+  // The dashboard record of the viewed car; during a replay only in mode 2 and up.
+  TelemetryOutput& dash = Dialix::Output;
+  const int playback = replay || MultiplayerReplayPlaying;
+  if (Due(dash, step, Config::DialixDelay) && (!playback || Config::DialixMode >= 2)) {
+    DialixPack pack;
+    FillDialixPacket(&pack, viewed, session->LocalCar);
+    memcpy(dash.Record, pack.Bytes, sizeof pack.Bytes);
+    Dialix::Send();
+    dash.LastSent = step;
   }
 }

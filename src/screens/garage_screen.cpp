@@ -21,6 +21,7 @@
 #include "race/race.h"
 #include "screens/car_select_screen.h"
 #include "screens/garage_view.h"
+#include "screens/wheel_views.h"
 #include "screens/player_profile.h"
 #include "screens/setup_editor.h"
 #include "sound/car_sound_scene.h"
@@ -428,8 +429,10 @@ static void DrawPreview(GarageScreen* g) {
   CurrentWorld = world;
   if (NoRenderFlag) return;
   if (g->SuspensionView) {
-    // Side and front at fixed places; the wheel information views come with the dashboard.
+    // The car from the side, then the suspension of the front and the rear axle.
     DrawCarPreview(*car, 0x4000, 0x2000, 0, 0, 0.3f, 3.5f, 1.0f);
+    DrawWheelInfo(car, 1, -0.28f, -0.96f, 0.9f, 0.66f);
+    DrawWheelInfo(car, 0, -0.28f, -0.2f, 0.9f, 0.66f);
     return;
   }
   const float distance = TripleScreenFlag ? 21.0f : 7.0f;

@@ -5,6 +5,7 @@
 
 #include "net/connection.h"
 #include "net/game_blocks.h"
+#include "race/car_settings_packets.h"
 #include "race/game_session.h"
 #include "race/race.h"
 #include "screens/setup_screen.h"
@@ -91,6 +92,7 @@ void HandleWind(const uint8_t* packet, int, int conn) {
 }  // namespace
 
 void InstallSetupPacketHandlers() {
+  InstallCarSettingsHandlers();  // the garage sends the strategy too
   SetGamePacketHandler(11, HandleRemoveOrSwap);
   SetGamePacketHandler(14, HandleReady);
   SetGamePacketHandler(18, HandleGarage);

@@ -134,7 +134,13 @@ TEST(VehicleObjects, EachIsACarOfItsClass) {
     // What the car code and the drawing look for.
     EXPECT_STREQ(o.Textures.Items[1].Name, "PDA_SKIN");
     EXPECT_TRUE(o.Textures.Items[1].Flags & ModelTexture::CarCodeBit);
-    EXPECT_TRUE(HasTexture(o, "s_clock"));
+    // The dial face names the dashboard kind the family's cars use.
+    const char* face = !strcmp(c.Family, "CA")   ? "s_clock_formula"
+                       : !strcmp(c.Family, "F1") ? "s_clock_f1"
+                       : !strcmp(c.Family, "F8") ? "s_clock_f3"
+                       : !strcmp(c.Family, "HO") ? "s_clock_white"
+                                                 : "s_clock";
+    EXPECT_TRUE(HasTexture(o, face)) << face;
     EXPECT_TRUE(HasMapping(o, "l_brk"));
     EXPECT_EQ(HasMapping(o, "l_head"), c.Lamps || !strcmp(c.Family, "BY"));
     EXPECT_NE(ChildOfType(o, 2), nullptr);  // steering wheel

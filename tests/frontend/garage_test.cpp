@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/config_keys.h"
 #include "frame/display_modes.h"
@@ -16,6 +17,7 @@
 #include "screens/car_select_screen.h"
 #include "screens/entry_screen.h"
 #include "screens/garage_screen.h"
+#include "screens/wheel_views.h"
 #include "screens/garage_view.h"
 #include "screens/player_profile.h"
 #include "screens/setup_editor.h"
@@ -439,7 +441,22 @@ TEST(Garage, ColourEditsRebuildTheSkinEightFramesLaterOnce) {
   ASSERT_TRUE(Press(program, "On"));  // the last "On" is the suspension view's
   EXPECT_TRUE(g->SuspensionView);
   EXPECT_EQ(GarageViewLift, 6 << 16);
+  static std::vector<std::string> wheelTexts;
+  wheelTexts.clear();
+  WheelViewTextHook = [](const char* text, float, float) { wheelTexts.push_back(text); };
+  program.Frames(1, 20);
+  WheelViewTextHook = nullptr;
   Snapshot(program, "garage_suspension_view.png");
+  // Both axles with their kind, the geometry of both wheels and the track.
+  auto shown = [&](const std::string& start) {
+    for (const std::string& t : wheelTexts)
+      if (t.rfind(start, 0) == 0) return 1;
+    return 0;
+  };
+  EXPECT_TRUE(shown(std::string("FRONT : ") + SuspensionKindName(g->PreviewCar->Axles[1].SuspensionType)));
+  EXPECT_TRUE(shown(std::string("REAR : ") + SuspensionKindName(g->PreviewCar->Axles[0].SuspensionType)));
+  EXPECT_TRUE(shown("Camber : ") && shown("Inclination : ") && shown("Caster : ") && shown("Scrub : "));
+  EXPECT_TRUE(shown("Track : "));
   ASSERT_TRUE(Press(program, "Off"));
   EXPECT_EQ(GarageViewLift, 0);
 

@@ -12,6 +12,8 @@
 
 #include "frame/config_keys.h"
 #include "frame/globals.h"
+#include "race/game_session.h"
+#include "screens/custom_views.h"
 #include "screens/entry_screen.h"
 #include "screens/driver_names.h"
 #include "screens/fkey_messages.h"
@@ -291,6 +293,39 @@ TEST(OptionsPages, ViewRowsFollowTheLookFunction) {
   const std::string cfg = program.Folder.Read("cfg.txt");
   EXPECT_NE(cfg.find("Steer Look 3"), std::string::npos);
   EXPECT_NE(cfg.find("Driver Pos View 1"), std::string::npos);
+}
+
+// In the custom view the page edits the car's custom views, saved with the page.
+TEST(OptionsPages, TheCustomViewSectionEditsTheCarsViewFile) {
+  ProgramDriver program(1);
+  program.Folder.Write("cfg.txt", "KVO First Run 0\nEditor Options 4\nOptions 3\n");
+  if (!program.Start()) GTEST_SKIP() << "no generated data or no display: " << program.Log();
+  ASSERT_EQ(LoadCustomViews("PDA"), 1);
+  ViewMode = 4;
+  ASSERT_TRUE(OpenOptions(program));
+  EXPECT_TRUE(ShowsText("Settings for custom view : [PDA]"));
+  EXPECT_TRUE(ShowsText("X offset %.3f m :"));
+  EXPECT_TRUE(ShowsText("Acceleration shifts viewpoint :"));
+  ASSERT_TRUE(PressOnRow(program, "Draw (main) :", "body"));
+  EXPECT_EQ(CustomView.DrawMain, 2);
+  ASSERT_TRUE(PressOnRow(program, "Draw (look) :", "body"));
+  EXPECT_EQ(CustomView.DrawLook, 2);
+  ASSERT_TRUE(PressOnRow(program, "Draw (main) :", "wheels"));
+  EXPECT_EQ(CustomView.DrawLook, 1) << "the look value follows the main one down";
+  ASSERT_TRUE(PressOnRow(program, "Draw (look) :", "wheels"));
+  EXPECT_EQ(CustomView.DrawLook, -1) << "the chosen look value unset";
+  ASSERT_TRUE(PressOnRow(program, "Clocks mode :", "all"));
+  EXPECT_EQ(CustomView.ClocksMode, 3);
+  EXPECT_TRUE(program.SaveBackBuffer(std::string(KIVORA_BINARY_DIR) + "/options_custom_view.png"));
+  ASSERT_TRUE(Press(program, "OK"));
+  program.Frames(1, 20);
+  ViewMode = 0;
+  const std::string file = program.Folder.Read("data/views/PDA.cvw");
+  ASSERT_EQ(file.size(), 60u) << "saved when the page closed";
+  EXPECT_EQ(file[8], 1);
+  EXPECT_EQ(file[9], 0);
+  EXPECT_EQ(file[12], 3);
+  memset(CustomView.ViewName, 0, 4);
 }
 
 TEST(OptionsPages, GraphicsRowsTakeEffect) {

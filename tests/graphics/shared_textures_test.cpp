@@ -189,6 +189,16 @@ TEST_F(SharedTextures, MissingPicturesAreReportedAndDrawPlain) {
   EXPECT_NE(std::string(MessageHistory[MessageLineTotal - 1].Text).find("Can't open :"), std::string::npos);
 }
 
+TEST_F(SharedTextures, ReleasingOneMissingPictureLeavesTheOthersMaterial) {
+  ASSERT_EQ(SetUpSharedTextures(), 1);
+  Material* logo = LoadPicture("nothere");
+  Material* marks = LoadPicture("notthere");
+  ASSERT_EQ(logo, marks) << "both fall back to the one default material";
+  ReleasePicture(&logo);
+  EXPECT_EQ(logo, nullptr);
+  EXPECT_EQ(marks->texture, DefaultTexture) << "still there for the other user";
+}
+
 TEST_F(SharedTextures, SharedTexturesSurviveADeviceReset) {
   ASSERT_EQ(SetUpSharedTextures(), 1);
   GetPlateHandle("RESET 1");

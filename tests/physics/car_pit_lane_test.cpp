@@ -187,6 +187,21 @@ TEST(CarPitLane, DelayedReportsGoWhenTheirCountdownsRunOut) {
   EXPECT_EQ(rig.Packets().size(), 2u);
 }
 
+TEST(CarPitLane, TheCountdownsStandStillWhileAPlayerConnects) {
+  PitLaneRig rig;
+  rig.PlaceCar(300.0f, 0.0f);
+  rig.car.ReportCountdown[0] = 1;
+  rig.car.ReportCountdown[1] = 1;
+  PlayerConnecting = 1;
+  rig.Step(), rig.Step();
+  EXPECT_TRUE(rig.Packets().empty());
+  EXPECT_EQ(rig.car.ReportCountdown[0], 1);
+  EXPECT_EQ(rig.car.ReportCountdown[1], 1);
+  PlayerConnecting = 0;
+  rig.Step();
+  EXPECT_EQ(rig.Packets().size(), 2u);
+}
+
 TEST(CarPitLane, NoRaceSlotNoPackets) {
   PitLaneRig rig;
   rig.race.Slots[0].Car = nullptr;

@@ -15,6 +15,7 @@
 #include "physics/car.h"
 #include "race/game_session.h"
 #include "race/session_camera.h"
+#include "screens/custom_views.h"
 #include "race/session_commands.h"
 #include "test_support/session_screen.h"
 #include "world/scenery_objects.h"
@@ -183,6 +184,17 @@ TEST_F(SessionCameraTest, TheLookYawFollowsItsSpringOrJumpsWithInstantLook) {
   StepSessionCamera(session_);
   EXPECT_FLOAT_EQ(session_->LookYaw, 0.0f) << "released, ahead in one step";
   EXPECT_FLOAT_EQ(session_->LookYawRate, 0.0f);
+  // Ahead is turned by the custom views' rotate values: view 4's own, else the in-car one.
+  CustomView.Rotate = 0.5f;
+  CustomView.InCarRotate = -0.25f;
+  const int view = ViewMode;
+  for (int mode : {4, 3}) {
+    ViewMode = mode;
+    StepSessionCamera(session_);
+    EXPECT_FLOAT_EQ(session_->LookYaw, mode == 4 ? -0.5f : 0.25f) << mode;
+  }
+  ViewMode = view;
+  CustomView.Rotate = CustomView.InCarRotate = 0.0f;
 }
 
 TEST_F(SessionCameraTest, LookingBackInTheCarMovesTheEyeForwardAndTheMirrorIgnoresTheHead) {

@@ -12,6 +12,7 @@
 
 #include "frame/config_keys.h"
 #include "frame/config_writer.h"
+#include "physics/car.h"
 #include "race/race.h"
 #include "frame/globals.h"
 #include "race/game_session.h"
@@ -136,4 +137,30 @@ TEST(TelemetryOutputs, TheMotionRecordFollowsTheViewTheModeAndTheDelay) {
   EXPECT_GE(got.size(), 19u) << "delay 1: a record every step";
   Config::MovaraMode = 0;
   Config::MovaraDelay = 1;
+}
+
+// The dashboard record of the viewed car every Delay steps in a race.
+TEST(TelemetryOutputs, TheDashboardRecordGoesOutEveryDelaySteps) {
+  Receiver receiver;
+  ASSERT_GT(receiver.Port, 0);
+  RaceProgram race;
+  const std::string settings = "Dialix Mode 1\nDialix Delay 5\nDialix IP 127.0.0.1\nDialix Port " + receiver.PortText() + "\n";
+  if (!race.Start(2, settings)) GTEST_SKIP() << race.Why;
+  ASSERT_TRUE(Dialix::Output.Open);
+  for (int i = 0; i < 200 && race.Record->StepCounter < 20; ++i) race.Frames(1, 20);
+  receiver.Take(5);
+  const uint32_t from = race.Record->StepCounter;
+  race.Frames(50, 10);
+  const uint32_t to = race.Record->StepCounter;
+  auto got = receiver.Take();
+  ASSERT_FALSE(got.empty());
+  EXPECT_NEAR((double)got.size(), (to - from) / 5.0, 1.5);
+  const Car* viewed = TheSession->ViewedCar;
+  for (const auto& d : got) {
+    ASSERT_EQ(d.size(), 92u);
+    EXPECT_EQ(std::string((const char*)d.data() + 4, 3), std::string(viewed->CarCode, 3));
+    EXPECT_EQ(d[7], 0);
+    EXPECT_LE(Word(d, 0), to * 10);
+  }
+  Config::DialixMode = 0;
 }
