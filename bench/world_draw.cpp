@@ -1,6 +1,7 @@
 // World drawing on the recording backend (the layer's own CPU cost): a frame
 // of the largest generated venue from its grid and from high above, the
-// draw calls it makes, and the full mesh rebuild with its longest slice.
+// draw calls it makes, and the full mesh rebuild with its longest slice; the
+// same frames through Mesa's llvmpipe (headless EGL) where it is present.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,8 +21,9 @@
 
 namespace {
 
-bool MakeDevice() {
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
+bool MakeDevice(GpuBackendKind kind = GPU_BACKEND_RECORDING) {
+  if (kind == GPU_BACKEND_HEADLESS && !ProbeGlRenderer(GPU_BACKEND_HEADLESS)) return false;
+  GpuBackendChoice = kind;
   BuildTrigTables();
   if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
   DisplayWidth = 800;
@@ -43,8 +45,8 @@ std::unique_ptr<World> LoadWithMeshes(const char* venue) {
 
 // The device and the venue with its meshes; null (the state told) when
 // either cannot be made.
-std::unique_ptr<World> Prepare(benchmark::State& state) {
-  if (!MakeDevice()) {
+std::unique_ptr<World> Prepare(benchmark::State& state, GpuBackendKind kind = GPU_BACKEND_RECORDING) {
+  if (!MakeDevice(kind)) {
     state.SkipWithError("no device");
     return nullptr;
   }
@@ -56,9 +58,9 @@ std::unique_ptr<World> Prepare(benchmark::State& state) {
   return w;
 }
 
-void DrawFrom(benchmark::State& state, double height) {
+void DrawFrom(benchmark::State& state, double height, GpuBackendKind kind = GPU_BACKEND_RECORDING) {
   TempProgramFolder folder;
-  std::unique_ptr<World> w = Prepare(state);
+  std::unique_ptr<World> w = Prepare(state, kind);
   if (!w) return;
   FixedVec at{};
   float heading = 0;
@@ -66,15 +68,18 @@ void DrawFrom(benchmark::State& state, double height) {
   at.z += (int32_t)(height * 65536);
   MainView.Init(at, FixedVec{0, -65536, height > 10 ? 65536 : 0}, 65536, 65536, FixedVec{0, 0, 65536});
   std::vector<GpuDrawRecord> log;
-  D3DDevice->drawLog = &log;
+  const bool recording = kind == GPU_BACKEND_RECORDING;
+  if (recording) D3DDevice->drawLog = &log;
   for (auto _ : state) {
     log.clear();
     BeginFrame();
     w->ResetAlphaTree();
     w->Draw(nullptr, 0, 0, 0, 0);
     EndFrame();
+    // Through llvmpipe the frame is rendered when it is presented.
+    if (!recording) PresentFrame();
   }
-  state.counters["draw_calls"] = (double)log.size();
+  if (recording) state.counters["draw_calls"] = (double)log.size();
   state.counters["world_meshes"] = w->WorldMeshCount;
   D3DDevice->drawLog = nullptr;
   w.reset();
@@ -87,6 +92,12 @@ BENCHMARK(BM_WorldDrawFromGrid)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldDrawFromAbove(benchmark::State& state) { DrawFrom(state, 400); }
 BENCHMARK(BM_WorldDrawFromAbove)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldDrawFromGridLlvmpipe(benchmark::State& state) { DrawFrom(state, 1.5, GPU_BACKEND_HEADLESS); }
+BENCHMARK(BM_WorldDrawFromGridLlvmpipe)->Unit(benchmark::kMillisecond);
+
+void BM_WorldDrawFromAboveLlvmpipe(benchmark::State& state) { DrawFrom(state, 400, GPU_BACKEND_HEADLESS); }
+BENCHMARK(BM_WorldDrawFromAboveLlvmpipe)->Unit(benchmark::kMillisecond);
 
 // The whole rebuild (loader state 17) and its longest slice in ms.
 void BM_WorldRebuild(benchmark::State& state) {

@@ -169,15 +169,20 @@ Duplicator MakeShape(const char* name, double radius, double height, int movable
 
 struct Builder {
   World* W{};
+  uint16_t AllConfigs{0xFFFF};  // the mask of every configuration of the venue
   std::vector<WorldObject*> Strips, Surfaces, Others;
   // Camera-zone triangles with the camera object they name (its index is
   // known once the object list is put together).
   std::vector<std::pair<CameraZoneTriangle, WorldObject*>> Zones;
   bool ZonesFull{};
 
+  // A corner of a camera zone; quads side by side share their corners.
   int ZonePoint(double x, double y) {
+    const CameraZonePoint p{Fix(x), Fix(y)};
+    for (int i = 0; i < W->CameraPointCount; ++i)
+      if (W->CameraPoints[i].X == p.X && W->CameraPoints[i].Y == p.Y) return i;
     if (W->CameraPointCount >= World::MaxZonePoints) return ZonesFull = true, 0;
-    W->CameraPoints[W->CameraPointCount] = CameraZonePoint{Fix(x), Fix(y)};
+    W->CameraPoints[W->CameraPointCount] = p;
     return W->CameraPointCount++;
   }
   // A quad (corners clockwise seen from above) of the camera's zone.
@@ -314,7 +319,9 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
     double cx, cy;
     Beside(at, 24, &cx, &cy);
     const int flags = first == 0 ? 1 : ((first / 48) % 2 ? 2 | 4 : 0);
-    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, mask);
+    // The zones pick cameras whatever the configuration: a camera serves
+    // every configuration, as configurations share stretches of road.
+    CameraObject* camera = b.Camera(cx, cy, at.Z + 6, flags, b.AllConfigs);
     camera->Heading = (float)std::atan2(-at.Dx, at.Dy), camera->Pitch = -0.1f;
     const int last = first + 48 < n ? first + 48 : n;
     for (int i = first; i < last; i += 8) {
@@ -327,6 +334,14 @@ void AddLoop(Builder& b, const VenueConfigSource& c, const std::vector<VenueNode
       b.ZoneQuad(q, (float)(std::fmin(a.Z, e.Z) - 3), camera);
     }
   }
+  // Rows of cones and tyre stacks standing on the ground beside the road.
+  for (const VenueRow& row : c.Rows)
+    for (int k = 0; k < row.Count; ++k) {
+      const VenueNode& v = nodes[NearestNode(nodes, row.Along + k * row.Step)];
+      double x, y;
+      Beside(v, row.Lateral, &x, &y);
+      b.Placed(x, y, std::atan2(-v.Dx, v.Dy), v.Z + v.Bank * row.Lateral, 8, row.Duplicator, 0, mask, 3);
+    }
   // The grids, forwards and reversed, with start markers on their slots.
   if (c.GridAt >= 0) {
     for (int dir = 0; dir < 2; ++dir) {
@@ -508,6 +523,11 @@ int ParseVenueSource(const std::string& text, VenueSource* venue, std::string* e
       c->PatchX = v[0], c->PatchY = v[1], c->PatchHalfX = v[2], c->PatchHalfY = v[3];
     } else if (key == "markers") {
       good = ParseNumbers(in, v, 1, 1) && v[0] >= 1 && v[0] <= 24, c->Markers = (int)v[0];
+    } else if (key == "row") {
+      std::string kind;
+      in >> kind;
+      good = (kind == "cone" || kind == "tyre") && ParseNumbers(in, v, 4, 4) && v[2] >= 1 && v[2] <= 64 && v[3] > 0;
+      c->Rows.push_back(VenueRow{kind == "cone" ? 0 : 1, v[0], v[1], (int)v[2], v[3]});
     } else if (key == "shared") {
       c->Shared = true;
     } else {
@@ -583,8 +603,10 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   w->ShadowLength = 1.0f, w->ShadowHeight = 1.0f;
   w->DuplicatorCount = 6;
   w->Duplicators = new Duplicator[6];
-  w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 1, 1, 0, VmKerb);
-  w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 1, 1, 0, VmRunOff);
+  // Cones and tyre stacks are movable of the second kind: their bodies wake
+  // when a car touches them (the first kind's never do).
+  w->Duplicators[0] = MakeShape("cone_small", 0.15, 0.5, 2, 1, 0, VmKerb);
+  w->Duplicators[1] = MakeShape("tyre_stack", 0.35, 0.8, 2, 1, 0, VmRunOff);
   w->Duplicators[2] = MakeShape("chalk_line", 0.5, 0.01, 0, 1, 0, VmApron);
   w->Duplicators[3] = MakeShape("post_marker", 0.05, 1.2, 0, 1, 0, VmKerb);
   w->Duplicators[4] = MakeShape("pit_box", 2.0, 0.2, 0, 0, 1, VmPit);
@@ -615,6 +637,7 @@ int BuildVenueWorld(const VenueSource& venue, World* w, BuiltVenue* built, std::
   Builder b;
   b.W = w;
   const uint16_t allConfigs = (uint16_t)(((1 << (configs + 1)) - 1));
+  b.AllConfigs = allConfigs;
   double patchX = 0, patchY = 0, patchHx = 0, patchHy = 0;
   for (int i = 0; i < configs; ++i) {
     const VenueConfigSource& c = venue.Configs[i];

@@ -20,6 +20,15 @@ struct VenueSegment {
   double Grade, Bank;
 };
 
+// A row of movable objects beside the road: Count of them from Along
+// metres round the lap, Step apart, Lateral metres right of the centre.
+struct VenueRow {
+  int Duplicator;  // 0 cones, 1 tyre stacks
+  double Along, Lateral;
+  int Count;
+  double Step;
+};
+
 struct VenueConfigSource {
   std::string Name;
   double StartX{}, StartY{}, StartHeading{}, Height{1.0};
@@ -29,6 +38,7 @@ struct VenueConfigSource {
   bool HasPatch{}, Shared{};
   double PatchX{}, PatchY{}, PatchHalfX{}, PatchHalfY{};
   int Markers{};
+  std::vector<VenueRow> Rows;
 };
 
 struct VenueSource {

@@ -39,7 +39,7 @@ std::string CheckVenueLoads(const char* name) {
 
 int BuildVenues(const ContentContext& context) {
   WorldModelWriter = WriteModelRecord;
-  for (const char* file : {"gravenmoor.txt", "varkfield.txt"}) {
+  for (const char* file : {"gravenmoor.txt", "varkfield.txt", "morrow_ring.txt", "jessacombe.txt"}) {
     std::string text, error;
     if (!ReadSourceFile(context.SourceFolder + "/venues/" + file, &text)) {
       fprintf(stderr, "kivora_content: cannot read venues/%s\n", file);

@@ -293,26 +293,34 @@ std::string CheckWorldRecord(const World& w) {
   return "";
 }
 
-int WriteWorldFile(const World& w, const char* logicalPath, std::string* error, int check) {
+int WriteWorldFile(const World& w, const char* logicalPath, std::string* error, int check, const char* lightPath) {
   const std::string problem = check ? CheckWorldRecord(w) : "";
   if (!problem.empty()) {
     if (error) *error = problem;
     return 0;
   }
-  BinaryFile f;
+  BinaryFile f, light;
   if (!f.Create(nullptr, logicalPath, "ZNWORL", 0, 250)) {
     if (error) *error = "cannot create the file";
     return 0;
   }
+  if (lightPath && !light.Create(nullptr, lightPath, "ZNLGHT", 0, 250)) {
+    f.Close();
+    if (error) *error = "cannot create the light file";
+    return 0;
+  }
+  BinaryFile& lf = lightPath ? light : f;
   for (int i = 0; i < 12; ++i) Float(f, w.LodBias[i]);
   f.WriteShort(w.ConfigCount);
-  f.WriteShort(0);
+  f.WriteShort(lightPath ? 1 : 0);
   for (int i = 0; i < w.ConfigCount; ++i) {
     const TrackConfig& c = w.Configs[i];
     Name(f, c.Name, 16);
-    WritePathRecord(c.Path, f);
+    if (!lightPath) WritePathRecord(c.Path, f);
     f.WriteShort(c.ImageRows), f.WriteShort(c.ImageColumns);
   }
+  // The light file starts with every configuration's path.
+  for (int i = 0; lightPath && i < w.ConfigCount; ++i) WritePathRecord(w.Configs[i].Path, light);
   f.WriteInt(0);
   f.WriteInt(w.Materials.Count);
   for (int i = 0; i < w.Materials.Count; ++i) WriteMaterial(w.Materials.Items[i], f);
@@ -336,8 +344,9 @@ int WriteWorldFile(const World& w, const char* logicalPath, std::string* error, 
   Float(f, w.CrowdDensity);
   for (int s = 0; s < w.LightSchemeCount; ++s)
     for (int i = 0; i < w.ObjectCount; ++i)
-      if (w.Objects[i]->IsLit()) WriteLighting(static_cast<const LitObject*>(w.Objects[i]), s, f);
-  if (!f.Close()) {
+      if (w.Objects[i]->IsLit()) WriteLighting(static_cast<const LitObject*>(w.Objects[i]), s, lf);
+  const int lightWritten = !lightPath || light.Close();
+  if (!f.Close() || !lightWritten) {
     if (error) *error = "cannot write the file";
     return 0;
   }

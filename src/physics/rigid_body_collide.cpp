@@ -1,4 +1,4 @@
-// Prediction and collision of a body: round posts, world objects, other
+// Prediction and collision of a body: radius objects (round posts), world objects, other
 // bodies and the ground plane, and the contacts taken from the best hits.
 #include "physics/physics_list.h"
 #include "physics/car_step_services.h"
@@ -30,14 +30,14 @@ void RigidBody::GatherPostImpulses(float dt) {
   const int32_t r = FloatToFixed(Radius);
   int c0, c1, r0, r1;
   if (!CurrentWorld->GetGridCells(c0, c1, r0, r1, Position.x, Position.y, r)) return;
-  RoundPost* posts[MaxCandidates];
+  WorldObject* posts[MaxCandidates];
   int count = 0;
   for (int row = r0; row <= r1; ++row) {
     for (int col = c0; col <= c1; ++col) {
       const CollisionCell& cell = CurrentWorld->CollisionGrid[row * World::GridSize + col];
-      for (int i = 0; i < cell.PostCount; ++i) {
-        RoundPost* post = cell.Posts[i];
-        const int64_t half = (int64_t)post->RadiusCm * 655;
+      for (int i = 0; i < cell.RadiusCount; ++i) {
+        WorldObject* post = cell.RadiusObjects[i];
+        const int64_t half = (int64_t)post->RadiusByte * 655;
         if (!((int64_t)post->X - half < (int64_t)Position.x + r && (int64_t)post->X + half > (int64_t)Position.x - r &&
               (int64_t)post->Y - half < (int64_t)Position.y + r && (int64_t)post->Y + half > (int64_t)Position.y - r))
           continue;
@@ -48,8 +48,8 @@ void RigidBody::GatherPostImpulses(float dt) {
   }
   const FixedVec centre = AddFixed(Position, ToFixed(Times(Orientation, CentreOfMass)));
   for (int i = 0; i < count; ++i) {
-    const RoundPost* post = posts[i];
-    const float p = (float)post->RadiusCm * 0.01f;
+    const WorldObject* post = posts[i];
+    const float p = (float)post->RadiusByte * 0.01f;
     const float reach = p + Radius;
     const float hx = (float)WrapSub(centre.x, post->X) * FixedToFloat;
     const float hy = (float)WrapSub(centre.y, post->Y) * FixedToFloat;

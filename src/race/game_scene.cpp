@@ -182,6 +182,7 @@ void DrawGameScene(GameSession* session, Texture* mirror) {
       const uint8_t* visible = VisibleSet(*session, &bit);
       world->Draw(visible, bit, shadows, pathFirst, pathLast);
     }
+    world->DrawMovingObjects();
   }
   DrawParticles();
   if (mirror) mirror->texture = mirrorImage;

@@ -217,6 +217,11 @@ void EndGameSession(GameSession* session) {
   if (session->BackdropPushed) PopBackdropMode();
   if (TopBackdropMode() == 1) AddInfoMessage(ended);
   session->Physics.Clear();
+  // Knocked objects go back to their places; their drawable goes too.
+  if (World* world = CurrentWorld) {
+    world->FreeGrid();
+    world->FreeDuplicatorMeshes();
+  }
   Movara::Close();
   Dialix::Close();
   if (Config::ControlType == 1) UpdateFFTimeout();

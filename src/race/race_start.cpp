@@ -289,7 +289,9 @@ void StartRace(GameSession* session, int replay, int join, int joinOffset) {
     // The view's backdrop follows the view it leaves, so ViewMode is set by it.
     SetViewMode(viewMode);
   }
+  // 14. The movable objects back at their places, then the cars.
   SetCurrentPhysicsList(&session->Physics);
+  if (CurrentWorld) CurrentWorld->RebuildGrid();
   session->Physics.AddRaceCars();
   // A new race (not a replay) forgets the hot-lap bests.
   if (!replay) race->ClearHotLapBest();

@@ -4,6 +4,7 @@
 
 #include "frame/binary_file.h"
 #include "graphics/object_file.h"
+#include "world/polygon_shape.h"
 #include "world/world_reading.h"
 
 ShapeProfile::~ShapeProfile() {
@@ -56,7 +57,13 @@ int Duplicator::Read(BinaryFile& file, int version, int materials) {
   return !file.PastEnd;
 }
 
+void Duplicator::FreeMesh() {
+  delete Drawable;
+  Drawable = nullptr;
+}
+
 void Duplicator::Free() {
+  FreeMesh();
   if (Model) {
     EObject::Free(Model);
     delete Model;

@@ -5,6 +5,7 @@
 
 struct BinaryFile;
 struct EObject;
+class PolygonShape;
 
 struct ShapeMapping {
   int32_t FirstPoint, LastPoint;
@@ -37,7 +38,15 @@ struct Duplicator {
   uint8_t Flags[4];  // [1] movable kind, [2] layout object, [3] pit-lane object
   EObject* Model;
   ShapeProfile* Shape;
+  // The drawable that moving objects share, in model axes scaled by Scale;
+  // null until built.
+  PolygonShape* Drawable;
 
   int Read(BinaryFile& file, int version, int materials);
+  // Builds Drawable when missing; 0 when the model gives nothing to draw.
+  int BuildMesh();
+  // Releases the drawable (built again when next drawn).
+  void FreeMesh();
+  // Releases model, shape and drawable.
   void Free();
 };

@@ -34,6 +34,14 @@ void LitObject::FreeLighting() {
   SchemeCount = 0;
 }
 
+void LitObject::ResetLighting() {
+  ReleaseShape();
+  const int schemes = SchemeCount;
+  FreeLighting();
+  AllocateLighting(schemes);
+  Prepare();
+}
+
 int LitObject::ReadLighting(int scheme, BinaryFile& file, int version) {
   if (scheme < 0 || scheme >= SchemeCount) return 0;
   LightingRecord& record = Lighting[scheme];

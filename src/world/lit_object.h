@@ -41,6 +41,9 @@ class LitObject : public WorldObject {
   // Reads the lighting record of the scheme; 0 when it is damaged.
   int ReadLighting(int scheme, BinaryFile& file, int version);
   void FreeLighting();
+  // Frees the shape and every scheme's baked colours (empty records stay),
+  // then prepares the object again.
+  void ResetLighting();
   // The current scheme's baked colours of the level, null without any.
   const LevelLighting* GetLighting(int level) const;
 

@@ -46,7 +46,8 @@ static int64_t SphereDistance(const LitObject& o) {
 }
 
 void LitObject::Draw() {
-  if (Hidden) return;
+  // A knocked object is drawn at its body (PlacedObject::DrawMoving).
+  if (Hidden || (Knocked && Body)) return;
   const int64_t distance = SphereDistance(*this);
   if (distance < 0) {
     Shadowed = 0;

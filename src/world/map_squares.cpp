@@ -23,39 +23,48 @@ void World::BuildMapSquares() {
   FreeSquares();
   for (int i = 0; i < ObjectCount; ++i)
     if (Objects[i]->GetType() == 9) static_cast<SurfaceObject*>(Objects[i])->Number = i;
-  // Two passes: count, then fill one shared store.
-  int total = 0;
+  // Two passes: count, then fill one shared store, every square's solids
+  // first and the radius objects after them all.
+  int solids = 0, radii = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    int used = 0;
+    int usedSolids = 0, usedRadii = solids;
     for (int row = 0; row < GridSize; ++row)
       for (int col = 0; col < GridSize; ++col) {
         CollisionCell& cell = CollisionGrid[row * GridSize + col];
         const int64_t x0 = GridOriginX + (int64_t)col * GridCellSize, x1 = x0 + GridCellSize;
         const int64_t y0 = GridOriginY + (int64_t)row * GridCellDepth, y1 = y0 + GridCellDepth;
-        int count = 0;
+        int solid = 0, radius = 0;
         for (int i = 0; i < ObjectCount; ++i) {
           WorldObject* o = Objects[i];
-          if (!o->InConfig(ConfigIndex) || !o->IsSolid()) continue;
-          if (o->MaxX < x0 || o->MinX > x1 || o->MaxY < y0 || o->MinY > y1) continue;
-          if (pass == 1) {
-            squareStore_[used + count] = o;
-            squareBoxes_[used + count] = SquareBox{o->MinX, o->MaxX, o->MinY, o->MaxY};
+          if (!o->InConfig(ConfigIndex)) continue;
+          if (o->IsSolid() && !(o->MaxX < x0 || o->MinX > x1 || o->MaxY < y0 || o->MinY > y1)) {
+            if (pass == 1) {
+              squareStore_[usedSolids + solid] = o;
+              squareBoxes_[usedSolids + solid] = SquareBox{o->MinX, o->MaxX, o->MinY, o->MaxY};
+            }
+            ++solid;
           }
-          ++count;
+          const int64_t half = (int64_t)o->RadiusByte * 655;
+          if (o->RadiusByte && !(o->X + half < x0 || o->X - half > x1 || o->Y + half < y0 || o->Y - half > y1)) {
+            if (pass == 1) squareStore_[usedRadii + radius] = o;
+            ++radius;
+          }
         }
         if (pass == 1) {
-          cell.SolidCount = (uint16_t)count;
-          cell.Solids = count ? &squareStore_[used] : nullptr;
-          cell.PostCount = 0;
-          cell.Posts = nullptr;
+          cell.SolidCount = (uint16_t)solid;
+          cell.Solids = solid ? &squareStore_[usedSolids] : nullptr;
+          cell.RadiusCount = (uint16_t)radius;
+          cell.RadiusObjects = radius ? &squareStore_[usedRadii] : nullptr;
         }
-        used += count;
+        usedSolids += solid;
+        usedRadii += radius;
       }
-    total = used;
     if (pass == 0) {
-      if (!total) return;
-      squareStore_ = new WorldObject*[total];
-      squareBoxes_ = new SquareBox[total];
+      radii = usedRadii;  // counted from 0 in this pass
+      solids = usedSolids;
+      if (!solids && !radii) return;
+      squareStore_ = new WorldObject*[solids + radii];
+      squareBoxes_ = new SquareBox[solids ? solids : 1];
     }
   }
 }

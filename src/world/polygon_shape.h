@@ -50,6 +50,9 @@ class PolygonShape : public DrawShape {
   // Each part with its material through the 3D batch, the triangles that
   // face the camera only.
   void Draw(int flag) override;
+  // The same with the shape's points moved by the transform first (a
+  // drawable in model axes).
+  void DrawAt(const FixedTransform& transform);
   PolygonShape(const PolygonShape&) = delete;
   PolygonShape& operator=(const PolygonShape&) = delete;
 

@@ -59,11 +59,13 @@ struct GridNode {
   WorldObject* Object;
 };
 
+// A map square: the solid objects whose box touches it, and the objects
+// with a radius byte (round posts, about a centimetre a unit) near it.
 struct CollisionCell {
   uint16_t SolidCount;
-  uint16_t PostCount;
+  uint16_t RadiusCount;
   WorldObject** Solids;
-  RoundPost** Posts;
+  WorldObject** RadiusObjects;
 };
 
 class World {
@@ -239,9 +241,27 @@ class World {
   int GetGridCells(int& colMin, int& colMax, int& rowMin, int& rowMax, int32_t x, int32_t y,
                    int32_t radius) const;
   // Add the movable object to, or remove it from, every cell that the circle of
-  // its body's radius around its body's position covers.
+  // its body's radius around its body's position covers. Never allocates.
   void GridInsert(WorldObject* object);
   void GridRemove(WorldObject* object);
+  // The movable objects of the selected configuration and direction get
+  // their bodies at rest and enter the grid: not position markers, nor
+  // objects whose sphere lies outside the division. Not on a dedicated host
+  // without graphics.
+  void BuildGrid();
+  // Every body freed, the movable list and the grid emptied.
+  void FreeGrid();
+  // FreeGrid, BuildGrid and the race's cars back in the physics list (a
+  // layout change).
+  void RebuildGrid();
+  // Takes the object out of the grid and the movable list (before it is
+  // deleted or detached).
+  void ForgetMovable(WorldObject* object);
+  // Releases the drawables of every duplicator (before a display change and
+  // at the end of a session); they are built again when next drawn.
+  void FreeDuplicatorMeshes();
+  // Draws every moving placed object at its body (after World::Draw).
+  void DrawMovingObjects();
 
   // Pit lane and timing of the current configuration.
   enum { MaxPitBoxes = 32 };
@@ -317,6 +337,7 @@ class World {
 
  private:
   SquareBox* squareBoxes_{};
+  WorldObject** movableStore_{};  // the movable list when the grid built it
   GridNode nodes_[MaxGridNodes]{};
   GridNode* freeNodes_{};
   int nodesUsed_{};

@@ -72,6 +72,7 @@ void World::SetConfig(int config, int reversed) {
   if (config > ConfigCount) config = ConfigCount;
   if (config < 1) config = 1;
   if (config == ConfigIndex && (reversed ? 1 : 0) == Reversed) return;
+  FreeGrid();
   if (Reversed) ReverseConfig();
   LightState = 4;
   ConfigIndex = config;

@@ -15,5 +15,6 @@ void RebuildWorldsAfterModeChange() {
   for (Mesh*& m : w->WorldMeshes) m = nullptr;
   w->WorldMeshCount = 0;
   w->ReleaseObjectMeshes();
+  w->FreeDuplicatorMeshes();
   w->StartRebuild(1);
 }

@@ -50,6 +50,7 @@ void World::SetProgressText(const char* text) { snprintf(ProgressText, sizeof Pr
 
 
 void World::Clear() {
+  FreeGrid();
   ReleaseVertexBuffers();
   ForgetLayout();
   delete[] TextureNames;

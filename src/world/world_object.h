@@ -15,12 +15,6 @@ struct SurfaceRecord {
   uint8_t Flags;
 };
 
-// A round post of the collision grid.
-struct RoundPost {
-  int32_t X, Y;       // centre, 16.16
-  uint8_t RadiusCm;
-};
-
 class WorldObject {
  public:
   virtual ~WorldObject() = default;

@@ -1,6 +1,7 @@
 // The paths name objects by index: their lists follow deletions and
 // additions of objects.
 #include "world/track_table.h"
+#include "physics/physics_list.h"
 #include "world/world.h"
 
 // Every list of every configuration's path and nodes.
@@ -36,6 +37,9 @@ void World::DeleteObject(int index) {
 }
 
 void World::RemoveAddedObjects() {
+  // The grid and the physics step may hold bodies of the objects that go.
+  FreeGrid();
+  if (CurrentPhysicsList) CurrentPhysicsList->Clear();
   for (; AddedObjectCount > 0 && ObjectCount > 0; --AddedObjectCount) DeleteObject(ObjectCount - 1);
   AddedObjectCount = 0;
 }

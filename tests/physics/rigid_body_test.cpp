@@ -213,3 +213,33 @@ TEST(RigidBody, SlowTurnsAreIntegrated) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RigidBody, ARadiusObjectStopsABodyThatRunsIntoIt) {
+  // A post's radius byte counts centimetres; 0 stands for no post.
+  for (int radius : {30, 0}) {
+    SCOPED_TRACE(radius);
+    PhysicsScene scene;
+    World& w = scene.Flat->Track;
+    w.Gravity = 0.0f;
+    PlacedObject* post = new PlacedObject();
+    post->X = FloatToFixed(5.0f), post->Y = 0;
+    post->RadiusByte = (uint8_t)radius;
+    w.Objects[w.ObjectCount++] = post;
+    w.BuildMapSquares();
+    // Off the middle of its face: the spoke to the post meets a triangle,
+    // not the diagonal between two.
+    RigidBody* box = scene.AddBox(0.0f, 0.2f, 1.0f, 0.5f);
+    box->Velocity = Vec3{5.0f, 0.0f, 0.0f};
+    scene.Step(300);
+    if (radius)
+      EXPECT_LT(X(box), 5.0f - 0.3f) << "held off by the post";
+    else
+      EXPECT_GT(X(box), 10.0f) << "nothing in the way";
+    w.DeleteObject(w.ObjectCount - 1);
+    w.BuildMapSquares();
+  }
+}
+
+}  // namespace

@@ -62,6 +62,8 @@ FlatWorld::FlatWorld(float eastEdge) {
 
 FlatWorld::~FlatWorld() {
   for (PlacedObject& object : Objects) PlacedObject::FreePhysics(&object);
+  Track.MovableCount = 0;
+  Track.Movables = nullptr;
 }
 
 PlacedObject* FlatWorld::AddMovable(const BodyProfile& profile, float x, float y, float z, float density) {

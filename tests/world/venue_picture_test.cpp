@@ -18,6 +18,8 @@
 #include "graphics/back_buffer.h"
 #include "graphics/d3d_device.h"
 #include "graphics/draw_batches.h"
+#include "graphics/fog.h"
+#include "ui/colours.h"
 #include "graphics/frame_begin.h"
 #include "graphics/sky.h"
 #include "graphics/view.h"
@@ -28,6 +30,7 @@
 #include "world/env_texture.h"
 #include "world/placed_object.h"
 #include "world/strip_object.h"
+#include "world/surface_object.h"
 #include "world/track_materials.h"
 #include "world/track_table.h"
 #include "world/venue_fixture.h"
@@ -68,7 +71,8 @@ int GroundMaterial(const World& w, double x, double y, double* height) {
 
 // One frame of the world as the race draws it, from the eye looking along
 // the heading (radians, forward (-sin h, cos h)), slightly down.
-std::vector<uint8_t> Draw(World& w, const FixedVec& eye, double heading) {
+// With a scheme given, its fog is on after the sky, as in the race scene.
+std::vector<uint8_t> Draw(World& w, const FixedVec& eye, double heading, const LightScheme* fog = nullptr) {
   const FixedVec back{(int32_t)std::lround(std::sin(heading) * 65536 * 0.995),
                       (int32_t)std::lround(-std::cos(heading) * 65536 * 0.995), (int32_t)std::lround(0.1 * 65536)};
   MainView.Init(eye, back, 98304, 65536, FixedVec{0, 0, 65536});
@@ -79,11 +83,29 @@ std::vector<uint8_t> Draw(World& w, const FixedVec& eye, double heading) {
     FrameBegun = 0;
     NoRenderFlag = 0;
     DrawSky();
+    if (fog) {
+      EnableFog(1);
+      SetFogColourMode(1);
+      SetFogRange(PackArgb(fog->FogColour) | 0xFF000000u, fog->FogStart, fog->FogEnd);
+    }
     w.ResetAlphaTree();
     w.Draw(nullptr, 0, 0, 0, 0);
     EndFrame();
   }
   return ReadBackBufferRgb(Width, Height);
+}
+
+// A road patch world made current with a daylight scheme and its
+// materials' colours and textures; its scheme.
+LightScheme& LightPatch(World& w) {
+  CurrentWorld = &w;
+  LightScheme& scheme = w.LightSchemes[0];
+  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
+  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
+  scheme.SunElevation = 0.8f;
+  w.Materials.ComputeVertexColours();
+  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
+  return scheme;
 }
 
 class VenuePicture : public ::testing::Test {
@@ -112,7 +134,7 @@ class VenuePicture : public ::testing::Test {
 }  // namespace
 
 TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
-  for (const char* venue : {"Gravenmoor", "Varkfield"}) {
+  for (const char* venue : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const int row = GetTrackIndex(venue);
     ASSERT_GE(row, 0);
     const TrackInfo* info = &TrackTable[row];
@@ -209,13 +231,7 @@ TEST_F(VenuePicture, EachConfigurationShowsRoadVergeAndSkyFromItsGrid) {
 TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
   World w;
   ASSERT_TRUE(BuildRoadPatchWorld(-50, 50, -50, 50, &w));
-  CurrentWorld = &w;
-  LightScheme& scheme = w.LightSchemes[0];
-  scheme.ThirdColour = Colour4{140, 175, 225, 0}, scheme.LitColour = Colour4{255, 250, 240, 0};
-  scheme.ThirdStrength = scheme.LitStrength = scheme.DistanceFactor = 1.0f;
-  scheme.SunElevation = 0.8f;
-  w.Materials.ComputeVertexColours();
-  for (int i = 0; i < w.Materials.Count; ++i) w.Materials.Items[i].LoadTexture();
+  LightPatch(w);
   struct Case {
     const char* what;
     int windings;  // 1 positive, 2 negative, 3 both
@@ -264,6 +280,49 @@ TEST_F(VenuePicture, AStripShowsOnlyTheSidesItsTrianglesFace) {
       EXPECT_GT(centre.r, 2 * centre.g) << Show(centre);
       EXPECT_GT(centre.r, 2 * centre.b) << Show(centre);
     }
+  }
+  CurrentWorld = nullptr;
+}
+
+// A long straight road under a scheme with fog, as the race scene sets it
+// up: the far road lies nearer the fog colour than the near road, and
+// without the fog both are the road's colour.
+TEST_F(VenuePicture, FogDrawsTheFarRoadNearerTheFogColour) {
+  World w;
+  ASSERT_TRUE(BuildRoadPatchWorld(-20, 20, -10, 1200, &w));
+  LightScheme& scheme = LightPatch(w);
+  scheme.Flags |= 1;
+  scheme.FogStart = 150.0f, scheme.FogEnd = 900.0f, scheme.FogColour = Colour4{200, 205, 215, 0};
+  // What the loader does after reading: the surface between its strips.
+  for (int i = 0; i < w.ObjectCount; ++i)
+    if (w.Objects[i]->GetType() == 9) {
+      SurfaceObject* surface = static_cast<SurfaceObject*>(w.Objects[i]);
+      surface->Start = static_cast<StripObject*>(w.Objects[surface->StartIndex]);
+      surface->End = static_cast<StripObject*>(w.Objects[surface->EndIndex]);
+    }
+  w.PrepareObjects(1);
+  w.BuildConfigObjects();
+  w.BuildMapSquares();
+  auto distance = [](Rgb a, const Colour4& b) { return std::abs(a.r - b.R) + std::abs(a.g - b.G) + std::abs(a.b - b.B); };
+  auto pixel = [](const std::vector<uint8_t>& rgb, double y) {
+    float px = 0, py = 0;
+    EXPECT_TRUE(ProjectToScreen(Metres(0, y, 0), &px, &py)) << y;
+    return At(rgb, std::clamp((int)std::lround((px + 1) * 0.5 * Width), 0, Width - 1),
+              std::clamp((int)std::lround((py + 1) * 0.5 * Height), 0, Height - 1));
+  };
+  for (int fog : {1, 0}) {
+    SCOPED_TRACE(fog);
+    // From 10 m up the far point stands a few rows below the horizon.
+    const std::vector<uint8_t> rgb = Draw(w, Metres(0, 0, 10), 0.0, fog ? &scheme : nullptr);
+    EnableFog(0);
+    const Rgb nearRoad = pixel(rgb, 60), farRoad = pixel(rgb, 500);
+    const Colour4& road = w.Materials.Items[VmRoad].LitColour;
+    EXPECT_TRUE(Near(nearRoad, road, 6)) << Show(nearRoad) << " not " << Show(road);
+    if (fog)
+      EXPECT_LT(distance(farRoad, scheme.FogColour) + 20, distance(nearRoad, scheme.FogColour))
+          << Show(farRoad) << " against " << Show(nearRoad);
+    else
+      EXPECT_TRUE(Near(farRoad, road, 6)) << Show(farRoad) << " not " << Show(road);
   }
   CurrentWorld = nullptr;
 }

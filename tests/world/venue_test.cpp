@@ -39,22 +39,23 @@ BuiltVenue Rebuild(const char* file) {
   return built;
 }
 
-// The ground under a point: kind and height, or kind -1.
+// The ground under a point: kind, height and normal, or kind -1.
 struct Ground {
   int kind;
   double height;
+  Vec3 normal;
 };
 Ground RayAt(double x, double y) {
   HitBlock hit{};
   if (!TraceTrackRay(FixedVec{(int32_t)std::lround(x * 65536), (int32_t)std::lround(y * 65536), 0},
                      FixedVec{0, 0, -50 * 65536}, hit))
-    return Ground{-1, 0};
-  return Ground{hit.TouchedSurface->Kind, hit.HitPosition.z / 65536.0};
+    return Ground{-1, 0, Vec3{}};
+  return Ground{hit.TouchedSurface->Kind, hit.HitPosition.z / 65536.0, hit.HitNormal};
 }
 
 TEST(Venues, EveryConfigurationDirectionAndSchemeLoadsWithItsTableCounts) {
   SessionHook session;
-  for (const char* name : {"Gravenmoor", "Varkfield"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const TrackInfo& info = TrackTable[GetTrackIndex(name)];
     for (int config = 1; config <= info.ConfigCount; ++config)
       for (int reversed = 0; reversed < 2; ++reversed)
@@ -114,7 +115,7 @@ TEST(Venues, EveryConfigurationDirectionAndSchemeLoadsWithItsTableCounts) {
   }
 }
 
-TEST(Venues, RaysAtEveryNodeFindTheSourcesGround) {
+TEST(Venues, RaysAtEveryNodeFindTheSourcesGroundAndItsNormal) {
   BuiltVenue built = Rebuild("gravenmoor.txt");
   for (int config = 1; config <= 2; ++config) {
     std::unique_ptr<World> w = LoadGameVenue("Gravenmoor", config, 0, 0);
@@ -134,6 +135,17 @@ TEST(Venues, RaysAtEveryNodeFindTheSourcesGround) {
             ADD_FAILURE() << "config " << config << " node at " << v.Along << " m, " << lateral << " m: kind " << g.kind
                           << " height " << g.height << " expected " << VenueMaterialKinds[v.Bands[band]] << " "
                           << v.Z + v.Bank * lateral;
+        }
+        // The normal leans against the bank across the road and the grade
+        // along it: (-gradient, 1), made unit.
+        const double gx = v.Bank * v.Dy + v.Grade * v.Dx, gy = -v.Bank * v.Dx + v.Grade * v.Dy;
+        const double len = std::sqrt(gx * gx + gy * gy + 1);
+        const Vec3 n = g.normal;
+        if (g.kind >= 0 && (std::fabs(n.x + gx / len) > 0.005 || std::fabs(n.y + gy / len) > 0.005 ||
+                            std::fabs(n.z - 1 / len) > 0.001)) {
+          if (++misses < 10)
+            ADD_FAILURE() << "config " << config << " node at " << v.Along << " m, " << lateral << " m: normal " << n.x
+                          << " " << n.y << " " << n.z << " expected " << -gx / len << " " << -gy / len << " " << 1 / len;
         }
       }
     }
@@ -222,7 +234,7 @@ TEST(Venues, ReversingTwiceRestoresThePathAndItsImages) {
 }  // namespace
 
 TEST(Venues, EveryStretchOfTrackHasACameraThatViewsIt) {
-  for (const char* name : {"Gravenmoor", "Varkfield"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     const int row = GetTrackIndex(name);
     for (int config = 1; config <= TrackTable[row].ConfigCount; ++config) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(config));

@@ -79,7 +79,7 @@ class WorldDrawTest : public RecordingDeviceTest {
 };
 
 TEST_F(WorldDrawTest, SimpleTrackChoosesWhatIsMerged) {
-  for (const char* venue : {"Gravenmoor", "Varkfield"}) {
+  for (const char* venue : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     SCOPED_TRACE(venue);
     ASSERT_TRUE(Load(venue, 1, 0));
     Census full = Count();

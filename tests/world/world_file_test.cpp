@@ -177,7 +177,7 @@ TEST(WorldFile, WriteReadWriteGivesTheSameBytes) {
 }
 
 TEST(WorldFile, TheGeneratedVenuesWriteBackByteForByte) {
-  for (const char* name : {"Gravenmoor", "Varkfield"}) {
+  for (const char* name : {"Gravenmoor", "Varkfield", "Morrow Ring", "Jessacombe"}) {
     std::unique_ptr<World> w = LoadGameVenue(name, 1, 0, 0);
     ASSERT_TRUE(w);
     // The start lamps write their colours into the gantry model: all off,
@@ -188,6 +188,40 @@ TEST(WorldFile, TheGeneratedVenuesWriteBackByteForByte) {
     const std::string original = ReadWholeFile(std::string(KIVORA_GAME_DIR) + "/data/wld/" + name + ".wld");
     EXPECT_TRUE(again == original) << name;
     if (again != original) folder.Write(std::string("../h23_") + name, again);
+  }
+}
+
+TEST(WorldFile, PathsAndLightingInALightFileReadAsInTheWorldFile) {
+  TempProgramFolder folder;
+  std::string plain;
+  {
+    World w;
+    MakeTestWorld(&w);
+    plain = WriteToString(w);
+    std::string error;
+    ASSERT_TRUE(WriteWorldFile(w, WorldPath, &error, 1, "data\\wld\\GV.lgh")) << error;
+  }
+  const std::string world = folder.Read("data/wld/Gravenmoor.wld"), light = folder.Read("data/wld/GV.lgh");
+  EXPECT_LT(world.size(), plain.size());
+  EXPECT_EQ(light.compare(0, 6, "ZNLGHT"), 0);
+  std::unique_ptr<World> read = LoadUntil(World::WL_BUMP_TEXTURES);
+  ASSERT_TRUE(read && !read->LoadFailed);
+  EXPECT_EQ(read->Configs[0].Path.NodeCount, 10);
+  EXPECT_EQ(static_cast<LitObject*>(read->Objects[2])->Lighting[1].Brightness, 0.75f);
+  // Written back without the light file, it is the world file that holds all.
+  EXPECT_TRUE(WriteToString(*read, "data\\wld\\again.wld") == plain);
+  read.reset();
+  // A light file cut short, or none, refuses the load.
+  for (size_t size : {light.size() - 1, light.size() / 2, (size_t)0}) {
+    SCOPED_TRACE(size);
+    if (size)
+      folder.Write("data/wld/GV.lgh", light.substr(0, size));
+    else
+      std::remove(NativePath("data\\wld\\GV.lgh").c_str());
+    std::unique_ptr<World> w(new World());
+    ASSERT_TRUE(w->StartLoad("Gravenmoor", "", 0, 0, 1, 0, 0));
+    EXPECT_FALSE(FinishLoad(w.get()));
+    EXPECT_EQ(w->ObjectCount, 0);
   }
 }
 

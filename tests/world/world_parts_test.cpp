@@ -371,6 +371,41 @@ TEST(MapSquares, CellsAreTenMetresAtLeastAndRaysOutsideFindNothing) {
   EXPECT_EQ(GetGroundBelow(M(5), M(5), M(1), 0), 0);
 }
 
+TEST(MapSquares, AnObjectWithARadiusByteIsListedInEverySquareItComesNear) {
+  PatchWorld p(40);
+  ASSERT_EQ(p.w.GridCellSize, 10 * 65536);
+  const struct {
+    double x, y;  // metres from the division's corner
+    int radius;   // about a centimetre a unit
+    std::vector<int> squares;
+  } cases[] = {
+      {25, 15, 200, {1 * 16 + 2}},
+      {21.5, 15, 200, {1 * 16 + 1, 1 * 16 + 2}},        // 2 m reach over the line at 20 m
+      {18.5, 21.5, 200, {16 + 1, 16 + 2, 32 + 1, 32 + 2}},  // near a corner: four squares
+      {22.5, 15, 200, {1 * 16 + 2}},                    // 2.5 m from the line: out of reach
+      {21.5, 15, 100, {1 * 16 + 2}},                    // 1.5 m from it, reaching 1 m
+      {21.5, 15, 0, {}},                                 // no radius byte: in no square
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y + c.radius * 1e6);
+    PlacedObject* post = new PlacedObject();
+    post->X = p.w.GridOriginX + M(c.x), post->Y = p.w.GridOriginY + M(c.y);
+    post->RadiusByte = (uint8_t)c.radius;
+    p.w.Objects[p.w.ObjectCount++] = post;
+    p.w.BuildMapSquares();
+    std::vector<int> listed;
+    for (int i = 0; i < World::GridSize * World::GridSize; ++i) {
+      const CollisionCell& cell = p.w.CollisionGrid[i];
+      for (int k = 0; k < cell.RadiusCount; ++k)
+        if (cell.RadiusObjects[k] == post) listed.push_back(i);
+      // The solids stay as they were: the road patch's surface.
+      for (int k = 0; k < cell.SolidCount; ++k) EXPECT_TRUE(cell.Solids[k]->IsSolid());
+    }
+    EXPECT_EQ(listed, c.squares);
+    p.w.DeleteObject(p.w.ObjectCount - 1);
+  }
+}
+
 TEST(CameraZones, TheHighestTriangleHoldingThePointWins) {
   World w;
   w.CameraPointCount = 6;
