@@ -21,9 +21,11 @@ LayoutObject RecordAt(const uint8_t* bytes) {
   return r;
 }
 
-// A movable object came in: the grid of resting bodies follows when the
-// movable-object code keeps one (none yet: nothing to rebuild).
-void MovablesChanged() {}
+// A movable object came in: the grid of resting bodies is made again, so
+// that cars knock it like the venue's own.
+void MovablesChanged() {
+  if (CurrentWorld) CurrentWorld->RebuildGrid();
+}
 
 void OnLayoutEdit(const uint8_t* packet, int length, int conn) {
   if (conn != 0 || length < 12) return;
