@@ -1,18 +1,13 @@
 #include "race/replay_layout.h"
 
 #include "frame/binary_file.h"
+#include "world/layout_files.h"
+#include "world/layout_objects.h"
+#include "world/world.h"
 
-void WriteReplayLayout(BinaryFile& file, int raceLength) {
-  file.WriteShort(0);
-  file.WriteByte(raceLength);
-  file.WriteByte(0);
-}
+void WriteReplayLayout(BinaryFile& file, int raceLength) { WriteLayout(file, raceLength); }
 
 int ReadReplayLayout(BinaryFile& file, int) {
-  const int count = file.ReadShort() & 0xFFFF;
-  file.ReadByte();
-  file.ReadByte();
-  uint8_t record[8];
-  for (int i = 0; i < count && !file.PastEnd; ++i) file.ReadBytes(record, sizeof record);
-  return !file.PastEnd;
+  if (CurrentWorld) ClearLayoutObjects();
+  return ReadLayoutObjects(file, LayoutFileVersion, 0, CurrentWorld != nullptr);
 }

@@ -62,11 +62,11 @@ void ForgetLayout() {
   LayoutRoute.LessonFinish = lessonFinish, LayoutRoute.LessonMode = lessonMode;
 }
 
-void WriteLayout(BinaryFile& file) {
+void WriteLayout(BinaryFile& file, int raceLength) {
   World* w = CurrentWorld;
   const int added = w ? w->AddedObjectCount : 0;
   file.WriteShort(added + LayoutCircleCount);
-  file.WriteByte(HostRaceLength);
+  file.WriteByte(raceLength >= 0 ? raceLength : HostRaceLength);
   file.WriteByte(0);
   for (int i = 0; i < added; ++i) {
     LayoutObject r{};

@@ -23,8 +23,8 @@ extern int PendingLayoutObjects;   // records still to send
 int IsLayoutNameUsable(const char* name);
 // 1 when saved; failures are said over the screen (or as a message).
 int SaveLayout(const char* name, Screen* screen);
-// The body of a layout: count, race length, the records.
-void WriteLayout(BinaryFile& file);
+// The body of a layout: count, race length (the layout's own when -1), the records.
+void WriteLayout(BinaryFile& file, int raceLength = -1);
 // Opens the layout and queues the clear packet; the records then go by
 // SendLayoutPacket. 1 when the file was taken.
 int LoadLayout(const char* name, int asDefault);

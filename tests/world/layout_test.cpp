@@ -17,6 +17,7 @@
 #include "race/race_length.h"
 #include "test_support/temp_folder.h"
 #include "ui/message_lines.h"
+#include "race/replay_layout.h"
 #include "world/layout_files.h"
 #include "world/layout_objects.h"
 #include "world/placed_object.h"
@@ -362,6 +363,26 @@ TEST_F(LayoutFileTest, SavedLayoutComesBackByteForByte) {
   SendAll();
   ASSERT_EQ(Sent.size(), 1u);
   EXPECT_EQ(Sent[0][0], 45);
+}
+
+TEST_F(LayoutFileTest, AReplayCarriesTheLayoutAndLaysItOutAgain) {
+  MakeLayout(5);
+  const int before = CountLayoutRecords();
+  ASSERT_EQ(before, 7);
+  BinaryFile out;
+  ASSERT_TRUE(out.Create(nullptr, "data\\layout\\replay_body.bin", "KVOTST", 0, 1));
+  WriteReplayLayout(out, 9);
+  ASSERT_TRUE(out.Close());
+  const std::string body = Folder->Read("data/layout/replay_body.bin").substr(8);
+  ASSERT_EQ(body.size(), 4u + 8 * 7);
+  EXPECT_EQ((uint8_t)body[2], 9) << "the race's length";
+  ClearLayoutObjects();
+  ASSERT_EQ(CountLayoutRecords(), 0);
+  BinaryFile in;
+  int reserved = 0, version = 0;
+  ASSERT_TRUE(in.Open(nullptr, "data\\layout\\replay_body.bin", "KVOTST", &reserved, &version, 1, 0));
+  ASSERT_TRUE(ReadReplayLayout(in, 8));
+  EXPECT_EQ(CountLayoutRecords(), before) << "the replay's layout is laid out again";
 }
 
 TEST_F(LayoutFileTest, DamagedFilesAreRefusedAndTheLayoutKept) {
