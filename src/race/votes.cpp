@@ -14,6 +14,7 @@
 #include "physics/car.h"
 #include "race/game_session.h"
 #include "race/race.h"
+#include "remote/tessel.h"
 #include "sound/sound_stream.h"
 #include "ui/language.h"
 #include "ui/message_lines.h"
@@ -24,9 +25,12 @@ int ActionCountdown = 0;
 int NoPendingVoteAction() { return !(PendingAction != ActionNone && ActionCountdown < 200); }
 
 void CancelVotes() {
+  int any = PendingAction != ActionNone;
+  for (const Connection& c : Connections) any |= c.Vote != 0;
   PendingAction = ActionNone;
   ActionCountdown = 0;
   for (Connection& c : Connections) c.Vote = c.VoteTime = 0;
+  if (any) Tessel::SendVoteCancel();
 }
 
 static void RunAction(GameSession* session, int action) {
@@ -82,6 +86,7 @@ static void CountOnlineVotes() {
     if (counts[action] < (n + 1) / 2) continue;
     PendingAction = action;
     ActionCountdown = 300;
+    Tessel::SendVoteAction(action);
     return;
   }
 }
@@ -118,6 +123,7 @@ void ApplyVote(int connection, int action, const char* format) {
     AddInfoMessage(text);
     Connections[connection].Vote = action;
     Connections[connection].VoteTime = 2000;
+    Tessel::SendVoteNotify(action, connection);
     return;
   }
   PendingAction = action;

@@ -17,6 +17,7 @@
 #include "net/connection.h"
 #include "net/game_blocks.h"
 #include "net/online_session.h"
+#include "physics/car.h"
 #include "race/game_session.h"
 #include "race/race.h"
 #include "race/session_camera.h"
@@ -29,6 +30,7 @@
 #include "sound/sound_system.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
+#include "world/free_view.h"
 #include "world/world.h"
 
 int PendingClockSteps = 0;
@@ -41,6 +43,7 @@ const float Pi = 3.14159265f;
 int32_t Get32(const uint8_t* p) { return (int32_t)(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24); }
 uint16_t Get16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 void Put16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8); }
+void Put32(uint8_t* p, uint32_t v) { Put16(p, v), Put16(p + 2, v >> 16); }
 void PutFloatBits(uint8_t* p, float f) {
   uint32_t v;
   memcpy(&v, &f, 4);
@@ -93,7 +96,20 @@ void AnswerCamera() {
     Tessel::BuildState(Link.LastState);
     const GameSession* session = TheSession;
     PutFloatBits(p + 24, Config::DriverFOV);
-    if (ViewMode >= 3 && session) {
+    if (TheFreeView && CurrentView) {
+      // The free camera: where it is (from the viewed car with state flag 32) and how it looks.
+      FixedVec at = CurrentView->Position;
+      if ((Link.LastState[8] & 32) && session && session->ViewedCar) {
+        const FixedVec car = session->ViewedCar->Position;
+        at = FixedVec{(int32_t)((uint32_t)at.x - (uint32_t)car.x), (int32_t)((uint32_t)at.y - (uint32_t)car.y),
+                      (int32_t)((uint32_t)at.z - (uint32_t)car.z)};
+      }
+      Put32(p + 4, (uint32_t)at.x), Put32(p + 8, (uint32_t)at.y), Put32(p + 12, (uint32_t)at.z);
+      Put16(p + 16, (uint32_t)CurrentView->Heading);
+      Put16(p + 18, (uint32_t)CurrentView->Pitch);
+      Put16(p + 20, (uint32_t)CurrentView->Roll);
+      PutFloatBits(p + 24, Config::EditorFOV);
+    } else if (ViewMode >= 3 && session) {
       float yaw = 0, pitch = 0, roll = 0;
       GetHeadLookAngles(&yaw, &pitch, &roll);
       Put16(p + 16, (uint16_t)Clamp16(yaw * 32768.0f / Pi));
@@ -201,8 +217,17 @@ void SetCamera(const uint8_t* p) {
   const uint16_t flags = Get16(p + 30);
   uint16_t time = Get16(p + 28);
   if (flags & 8) {
+    // The free view takes position, angles, field of view and time from it.
     Link.CameraRequest = 1;
-    if (!session || !session->FreeViewActive) Put16(Link.Camera + 28, 0), time = 0;
+    if (!TheFreeView && session) {
+      Put16(Link.Camera + 28, 0), time = 0;
+      OpenFreeView(session);
+    }
+    return;
+  }
+  if (TheFreeView) {
+    time = 0;
+    FreeView::Leave();
   } else if (ViewMode != oldView || (session && FindSlotOfViewedCar(session) != oldViewed)) {
     time = 0;
   }

@@ -18,6 +18,7 @@
 #include "remote/tessel_link.h"
 #include "screens/entry_screen.h"
 #include "sound/sound_system.h"
+#include "world/free_view.h"
 #include "world/track_table.h"
 #include "world/world.h"
 
@@ -100,7 +101,7 @@ void BuildState(uint8_t* p) {
   if (GameState == 2) flags |= 1;
   if (GameState == 3) flags |= 2;
   if (GamePaused) flags |= 4;
-  if (session && session->FreeViewActive) flags |= 8;
+  if (TheFreeView && FreeViewMode <= 1) flags |= 8 | (FreeViewMode == 1 ? 16 : 0);
   if (ScreenOptions & 0x400) flags |= 32;
   if (ScreenOptions & 0x8) flags |= 64;
   if (RaceInterfaceShown) flags |= 128;

@@ -16,6 +16,8 @@
 #include "frame/globals.h"
 #include "platform/clock.h"
 #include "remote/telemetry_outputs.h"
+#include "net/connection.h"
+#include "race/votes.h"
 #include "remote/tessel_link.h"
 #include "frontend/front_end_steps.h"
 #include "test_support/gl_drivers.h"
@@ -23,6 +25,8 @@
 #include "test_support/leak_check.h"
 #include "test_support/udp_peer.h"
 #include "test_support/program_driver.h"
+#include "test_support/race_program.h"
+#include "world/free_view.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 
@@ -345,4 +349,77 @@ TEST(TesselProgram, TheCommandLineOpensTheLinkAndTheFrameServesIt) {
   EXPECT_TRUE(idle);
   Config::ScreenOptions &= ~0x8;
   KeepGlDriversLoaded();
+}
+
+TEST(TesselProgram, TheControllersCameraOpensAndLeavesTheFreeView) {
+  Controller probe;
+  const int port = probe.Port;
+  probe.Release();
+  RaceProgram race;
+  if (!race.Start(2)) GTEST_SKIP() << race.Why;
+  snprintf(TesselPort, sizeof TesselPort, "%d", port);
+  ASSERT_TRUE(Tessel::Initialise());
+  Controller c;
+  c.SendTo(port, Init(0, 0, 0));
+  race.Frames(3, 20);
+  ASSERT_EQ(TesselState, 2);
+  race.Frames(100, 20);  // under way
+  c.Take(5);
+  // A camera record with state flag 8: the free view opens and takes its field of view.
+  Packet camera(32, 0);
+  memcpy(camera.data(), "CPP", 3);
+  camera[22] = 255, camera[23] = 255;
+  const float fov = 55.0f;
+  memcpy(camera.data() + 24, &fov, 4);
+  camera[30] = 8;
+  c.SendTo(port, camera);
+  for (int i = 0; i < 10 && !TheFreeView; ++i) race.Frames(1, 20);
+  ASSERT_NE(TheFreeView, nullptr);
+  race.Frames(3, 20);
+  EXPECT_FLOAT_EQ(Config::EditorFOV, 55.0f);
+  c.Take(5);
+  c.SendTo(port, Small("SCP", 0));
+  std::vector<Packet> got;
+  for (int i = 0; i < 10 && !Count(got, "CPP"); ++i) {
+    race.Frames(1, 20);
+    for (auto& p : c.Take(5)) got.push_back(p);
+  }
+  bool answered = false;
+  for (const Packet& p : got)
+    if (IdOf(p) == "CPP") {
+      float f = 0;
+      memcpy(&f, p.data() + 24, 4);
+      EXPECT_FLOAT_EQ(f, 55.0f) << "the free view's field of view";
+      EXPECT_TRUE(p[30] & 8) << "state flag: free view";
+      answered = true;
+    }
+  EXPECT_TRUE(answered);
+  // Without flag 8 the free view is left.
+  camera[30] = 0;
+  c.SendTo(port, camera);
+  for (int i = 0; i < 10 && TheFreeView; ++i) race.Frames(1, 20);
+  EXPECT_EQ(TheFreeView, nullptr);
+  Tessel::Shutdown();
+  snprintf(TesselPort, sizeof TesselPort, "0");
+}
+
+TEST(TesselReports, VotesReachTheController) {
+  static std::vector<Packet> sent;
+  sent.clear();
+  Tessel::SetSendHook([](const void* d, int n) { sent.emplace_back((const uint8_t*)d, (const uint8_t*)d + n); });
+  TesselState = 2;
+  const int connections = ConnectionCount;
+  ConnectionCount = 2;
+  snprintf(Connections[1].Name, sizeof Connections[1].Name, "guest");
+  ApplyVote(1, ActionRestart, "%s^8 voted to RESTART");
+  CancelVotes();
+  CancelVotes();  // nothing left to cancel: said once
+  TesselState = 0;
+  Tessel::SetSendHook(nullptr);
+  ConnectionCount = connections;
+  Connections[1] = Connection{};
+  ASSERT_EQ(Count(sent, "VTN"), 1);
+  for (const Packet& p : sent)
+    if (IdOf(p) == "VTN") EXPECT_EQ(Packet(p.begin() + 4, p.end()), Packet({1, ActionRestart, 0, 0}));
+  EXPECT_EQ(Count(sent, "VTC"), 1);
 }
