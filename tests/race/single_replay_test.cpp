@@ -277,7 +277,7 @@ TEST(SingleReplay, DamagedFilesAreRefusedOrStopCleanly) {
     else bytes[at + 2] = (char)200;
     folder.Write("data/spr/bad.spr", bytes);
     Playback play("bad");
-    ASSERT_TRUE(play.Opened);
+    ASSERT_TRUE(play.Opened) << field << " " << LastMessage();
     play.Run({10}, 2000);
     EXPECT_EQ(SPRPlaybackState(), 4);
     EXPECT_NE(LastMessage().find("Unknown SPR packet type"), std::string::npos);

@@ -382,6 +382,7 @@ TEST_F(LayoutFileTest, AReplayCarriesTheLayoutAndLaysItOutAgain) {
   int reserved = 0, version = 0;
   ASSERT_TRUE(in.Open(nullptr, "data\\layout\\replay_body.bin", "KVOTST", &reserved, &version, 1, 0));
   ASSERT_TRUE(ReadReplayLayout(in, 8));
+  in.Close();
   EXPECT_EQ(CountLayoutRecords(), before) << "the replay's layout is laid out again";
 }
 
