@@ -19,6 +19,7 @@
 #include "physics/car_data_blocks.h"
 #include "platform/files.h"
 #include "platform/secure_random.h"
+#include "remote/tessel.h"
 #include "ui/colours.h"
 #include "ui/message_lines.h"
 #include "world/track_table.h"
@@ -576,6 +577,7 @@ void HandleNewUser(const uint8_t* p, int, int) {
   char name[25];
   std::snprintf(name, sizeof name, "%.24s", c.Name);
   AddMessageFormat("%s^8 connected", name);
+  Tessel::SendNewConn(conn);
   // Every computer passes its blocks after this step to the newcomer, which
   // starts at the next step.
   SendRingToNewcomer(conn);

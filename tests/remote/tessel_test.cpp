@@ -423,3 +423,32 @@ TEST(TesselReports, VotesReachTheController) {
     if (IdOf(p) == "VTN") EXPECT_EQ(Packet(p.begin() + 4, p.end()), Packet({1, ActionRestart, 0, 0}));
   EXPECT_EQ(Count(sent, "VTC"), 1);
 }
+
+TEST(TesselReports, ANewConnectionIsReportedWithItsNames) {
+  static std::vector<Packet> sent;
+  sent.clear();
+  Tessel::SetSendHook([](const void* d, int n) { sent.emplace_back((const uint8_t*)d, (const uint8_t*)d + n); });
+  TesselState = 2;
+  TesselFlags = TESSEL_REPORTS;
+  const int connections = ConnectionCount;
+  ConnectionCount = 2;
+  snprintf(Connections[1].Name, sizeof Connections[1].Name, "Guest");
+  snprintf(Connections[1].UserName, sizeof Connections[1].UserName, "guest_user");
+  Connections[1].Admin = 1;
+  Tessel::SendNewConn(1);
+  Tessel::SendNewConn(2);  // no such connection
+  TesselState = 0;
+  TesselFlags = 0;
+  Tessel::SetSendHook(nullptr);
+  ConnectionCount = connections;
+  Connections[1] = Connection{};
+  ASSERT_EQ(sent.size(), 1u);
+  const Packet& p = sent[0];
+  ASSERT_EQ(p.size(), 60u);
+  EXPECT_EQ(IdOf(p), "NCN");
+  EXPECT_EQ(std::string((const char*)p.data() + 4), "guest_user");
+  EXPECT_EQ(std::string((const char*)p.data() + 28), "Guest");
+  EXPECT_EQ(p[52], 1) << "admin";
+  EXPECT_EQ(p[56], 1);
+  EXPECT_EQ(p[57], 2);
+}
