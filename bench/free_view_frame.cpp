@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "recording_device.h"
+
 #include "frame/globals.h"
-#include "graphics/d3d_device.h"
 #include "graphics/view.h"
-#include "platform/gpu_backend.h"
 #include "race/game_session.h"
 #include "race/session_camera.h"
 #include "test_support/venue_session.h"
@@ -18,18 +18,6 @@
 #include "world/world.h"
 
 namespace {
-
-bool MakeDevice() {
-  static int made = -1;
-  if (made >= 0) return made;
-  GpuBackendChoice = GPU_BACKEND_RECORDING;
-  BuildTrigTables();
-  if (PreInitialiseD3D(0, -1, 0, 0, 0) != 0) return false;
-  DisplayWidth = 800;
-  DisplayHeight = 600;
-  made = CreateD3DDevice(nullptr, 0, -1) == 0;
-  return made;
-}
 
 // A record `back` metres behind the first start place and `side` across.
 LayoutObject At(const FixedVec& base, float heading, float back, float side) {
@@ -44,7 +32,7 @@ LayoutObject At(const FixedVec& base, float heading, float back, float side) {
 }
 
 void FullLayoutFrame(benchmark::State& state) {
-  if (!MakeDevice()) {
+  if (!MakeRecordingDevice()) {
     state.SkipWithError("no device");
     return;
   }
